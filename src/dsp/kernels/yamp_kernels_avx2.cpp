@@ -1,13 +1,22 @@
 // AVX2 build of the distortion amp's loop on a stereo pair (yamp_kernels.h). The chain from
-// one sample's feedback to the next is the baseline's; what the wider registers take is the
-// work beside it: the sixteen values of the eight segments' cubics in four registers instead
-// of eight, the cubics of segments 1 to 6 in three, the lines of segments 0 and 7 in the
-// fourth, and their choice by blends, four lanes at a time. Each lane does the baseline's
-// multiplies and adds in the baseline's order (no fused steps: the kernels keep two roundings),
-// so every output, line value and memory is the baseline's, bit for bit.
+// one sample's feedback to the next is the baseline's, but for clamps that change nothing
+// (below); what the wider registers take is the work beside it: the sixteen values of the
+// eight segments' cubics in four registers instead of eight, the cubics of segments 1 to 6 in
+// three, the lines of segments 0 and 7 in the fourth, and their choice by blends, four lanes
+// at a time. Each lane does the baseline's multiplies and adds in the baseline's order (no
+// fused steps: the kernels keep two roundings), so every output, line value and memory is the
+// baseline's, bit for bit.
+//
+// The chain waited on the clamps of the section's output w (to +-1000 for the fed-back value,
+// to +-100000 for the section's memory), which leave w as it is but where a section runs away.
+// The loop takes w as it is while it lies within +-1000 (then both clamps give w's own bits: a
+// denormal w, which DAZ would clamp to zero, is no sum's result under FTZ), and a test beside
+// the chain (a branch that holds) finds the first w beyond or a NaN: that sample's memory and
+// line value take the clamps, and the rest of the run the clamped steps.
 #include <immintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/kernels/yamp_kernels.h"
 #include "dsp/kernels/ykernels.h"
@@ -48,7 +57,7 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
   const __m256d ends = edges(1, 7);
   const __m256d edge2 = _mm256_set1_pd(record[kEdges + 2]);
   const __m256d flipFirst = _mm256_castsi256_pd(_mm256_setr_epi64x(-1, 0, -1, 0));
-  const __m256d second = _mm256_castsi256_pd(_mm256_set1_epi64x(2));
+  const __m256d signBit = _mm256_set1_pd(-0.0);
   // Named locals rather than a structured binding: the per-sample lambda below captures them,
   // which not every compiler the project builds with accepts of a binding.
   const SectionLanes<__m256d> section =
@@ -89,7 +98,9 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
     place += run;
     if (place >= ringLength) place = 0;
     i += run;
-    const auto sample = [&](int32_t k) __attribute__((always_inline)) {
+    // Sample k, with w taken as it is for kWithin; then true when w lies within +-1000.
+    const auto sample = [&](int32_t k, auto withinTag) __attribute__((always_inline)) {
+      constexpr bool kWithin = decltype(withinTag)::value;
       const __m256d blend = _mm256_add_pd(wetLane, _mm256_mul_pd(stepLane, at));
       at = _mm256_add_pd(at, one);
       const __m256d d = widen(backLeft + k, backRight + k);
@@ -117,10 +128,11 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
       const __m256d s = _mm256_blendv_pd(inner, rim, _mm256_or_pd(at3, outer));
       const __m256d odd = _mm256_xor_pd(at2, at3);
       // Per channel, in both its lanes: the second lane holds u's segment. Its bit 1 takes that
-      // lane's value into both, one step on the chain instead of a swap and a blend.
+      // lane's value into both, one step on the chain instead of a swap and a blend (the
+      // choice reads no other bit of the mask, so the mask goes in as it is).
       const __m256d upper = _mm256_xor_pd(_mm256_xor_pd(odd, _mm256_permute_pd(odd, 0x5)),
                                           _mm256_cmp_pd(u, edge2, _CMP_GE_OQ));
-      const __m256d picked = _mm256_permutevar_pd(s, _mm256_castpd_si256(_mm256_and_pd(upper, second)));
+      const __m256d picked = _mm256_permutevar_pd(s, _mm256_castpd_si256(upper));
       const __m256d y = _mm256_mul_pd(picked, overB0);
       const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b1, x1), _mm256_mul_pd(b2, x2)),
                                         _mm256_add_pd(_mm256_mul_pd(fa1, y1), _mm256_mul_pd(fa2, y2)));
@@ -128,22 +140,49 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
       x2 = x1;
       x1 = y;
       y2 = y1;
-      y1 = _mm256_min_pd(stateHigh, _mm256_max_pd(stateLow, w));
-      fb = _mm256_min_pd(feedbackHigh, _mm256_max_pd(feedbackLow, w));
+      if constexpr (kWithin) {
+        y1 = w;
+        fb = w;
+      } else {
+        y1 = _mm256_min_pd(stateHigh, _mm256_max_pd(stateLow, w));
+        fb = _mm256_min_pd(feedbackHigh, _mm256_max_pd(feedbackLow, w));
+      }
       const __m128 out = _mm256_cvtpd_ps(_mm256_add_pd(in, _mm256_mul_pd(blend, _mm256_sub_pd(y, in))));
       const __m128 back = _mm256_cvtpd_ps(fb);
       _mm_store_ss(backLeft + k, back);
       _mm_store_ss(backRight + k, _mm_movehl_ps(back, back));
       _mm_store_ss(outLeft + k, out);
       _mm_store_ss(outRight + k, _mm_movehl_ps(out, out));
+      if constexpr (kWithin) {
+        // |w| <= 1000 fails for a NaN too.
+        const __m256d beyond = _mm256_cmp_pd(_mm256_andnot_pd(signBit, w), feedbackHigh, _CMP_NLE_UQ);
+        return _mm256_testz_pd(beyond, beyond) != 0;
+      }
+      return true;
     };
-    // Two samples a turn, so that the section's memories trade registers by their names.
+    // Sample k's w beyond +-1000, taken as it is: its clamps, and its line value again.
+    const auto clampAt = [&](int32_t k) {
+      y1 = _mm256_min_pd(stateHigh, _mm256_max_pd(stateLow, y1));
+      fb = _mm256_min_pd(feedbackHigh, _mm256_max_pd(feedbackLow, fb));
+      const __m128 back = _mm256_cvtpd_ps(fb);
+      _mm_store_ss(backLeft + k, back);
+      _mm_store_ss(backRight + k, _mm_movehl_ps(back, back));
+    };
+    // Two samples a turn, so that the section's memories trade registers by their names: w as
+    // it is up to the first w beyond +-1000, then that sample's clamps and the clamped steps.
     int32_t k = 0;
-    for (; k + 2 <= run; k += 2) {
-      sample(k);
-      sample(k + 1);
+#pragma GCC unroll 2
+    for (; k < run; ++k) {
+      if (__builtin_expect(!sample(k, std::true_type{}), 0)) break;
     }
-    if (k < run) sample(k);
+    if (k < run) {
+      clampAt(k++);
+      for (; k + 2 <= run; k += 2) {
+        sample(k, std::false_type{});
+        sample(k + 1, std::false_type{});
+      }
+      if (k < run) sample(k, std::false_type{});
+    }
   }
   keep(kFeedback, fb);
   keep(kX1, x1);

@@ -1,13 +1,13 @@
 // AVX2 build of the distortion destroyer's stereo tail (ydestroyer_kernels.h): eight samples
 // of a channel a step, along time. The Reducer's phase is a chain from sample to sample and
-// runs first, alone, over a stretch of the block; then each group of eight takes its phases,
-// and the one latch of the Reducer and the one capture of the hold that fall in it become a
-// value broadcast from its lane and a choice of the lanes from there on. A group with two
-// latches or two captures (a rate above an eighth of the sample rate, a hold shorter than
-// seven samples) and the last few samples of the block take the baseline's steps, two
-// channels in the lanes of one vector. Every lane does the baseline's float steps in the
-// baseline's order (no fused steps: the kernels keep two roundings), so every sample and
-// memory is the baseline's, bit for bit.
+// runs a stretch of the block ahead, beside the groups of the stretch before; each group of
+// eight takes its phases, and the one latch of the Reducer and the one capture of the hold
+// that fall in it become a value broadcast from its lane and a choice of the lanes from there
+// on. A group with two latches or two captures (a rate above an eighth of the sample rate, a
+// hold shorter than seven samples) and the last few samples of the block take the baseline's
+// steps, two channels in the lanes of one vector. Every lane does the baseline's float steps
+// in the baseline's order (no fused steps: the kernels keep two roundings), so every sample
+// and memory is the baseline's, bit for bit.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -145,8 +145,23 @@ int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t cou
   const __m256 highest = _mm256_set1_ps(1.0f);
   const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
   const __m256 bound = _mm256_set1_ps(33554432.0f);
-  Phases phases;
-  phases.latches = 0;
+  // The stretch's phases and the next one's: see below.
+  Phases phases[2];
+  // The phases of samples from .. from + count - 1 of a stretch into `into` (each after the
+  // subtraction of its latch); their latches' bits.
+  const auto phaseSteps = [&](Phases& into, int32_t from, int32_t count) __attribute__((always_inline)) {
+    uint64_t latches = 0;
+#pragma GCC unroll 8
+    for (int32_t j = from; j < from + count; ++j) {
+      if (phase >= 1) {
+        phase -= 1;
+        latches |= uint64_t{1} << j;
+      }
+      into.at[j] = phase;
+      phase += rate;
+    }
+    return latches;
+  };
   // One channel's group of eight at x, with the group's latch and capture (when it has them)
   // broadcast from the lanes at latchAt and captureAt to the lanes from there on.
   auto group = [&](float* x, __m256 phase8, bool latch, __m256i latchAt, __m256 fromLatch, bool capture,
@@ -186,8 +201,8 @@ int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t cou
     }
     _mm256_storeu_ps(x, _mm256_max_ps(_mm256_min_ps(v, highest), lowest));
   };
-  auto baselineSteps = [&](int32_t from, int32_t to, int32_t at) {
-    const Lanes after = BaselineSteps<kReduce, kHold, kCrush>(gather(), left, right, from, to, at, phases, countdown,
+  auto baselineSteps = [&](int32_t from, int32_t to, int32_t at, const Phases& now) {
+    const Lanes after = BaselineSteps<kReduce, kHold, kCrush>(gather(), left, right, from, to, at, now, countdown,
                                                               length, amount, grid, inverse);
     previousLeft = after.previous[0];
     previousRight = after.previous[1];
@@ -198,25 +213,26 @@ int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t cou
     holdingLeft = after.holding[0];
     holdingRight = after.holding[1];
   };
-  for (int32_t first = 0; first < n; first += kStretch) {
+  // The phase is a chain of additions from sample to sample, which on its own waited on each
+  // step while the groups' work stood still. The first stretch's phases come first; then each
+  // group of a whole stretch takes eight steps of the next whole stretch beside its own work,
+  // and the chain runs in the time the groups leave free. Every phase is the same step on the
+  // same phase before it, in its order, so the phases are the ones a stretch at a time gives.
+  phases[0].latches = kReduce ? phaseSteps(phases[0], 0, std::min(kStretch, n)) : 0;
+  for (int32_t first = 0, buffer = 0; first < n; first += kStretch, buffer ^= 1) {
     const int32_t m = std::min(kStretch, n - first);
-    if constexpr (kReduce) {
-      // The phase of each sample, after the subtraction of its latch.
-      uint64_t latches = 0;
-#pragma GCC unroll 8
-      for (int32_t j = 0; j < m; ++j) {
-        if (phase >= 1) {
-          phase -= 1;
-          latches |= uint64_t{1} << j;
-        }
-        phases.at[j] = phase;
-        phase += rate;
-      }
-      phases.latches = latches;
-    }
+    const Phases& now = phases[buffer];
+    Phases& ahead = phases[buffer ^ 1];
+    const int32_t next = std::min(kStretch, n - first - m);
+    // The next stretch's phases beside this one's groups when both are whole.
+    const bool beside = kReduce && m == kStretch && next == kStretch;
+    uint64_t aheadLatches = 0;
     int32_t j = 0;
     for (; j + 8 <= m; j += 8) {
-      const uint32_t latchLanes = kReduce ? static_cast<uint32_t>((phases.latches >> j) & 0xff) : 0u;
+      if constexpr (kReduce) {
+        if (beside) aheadLatches |= phaseSteps(ahead, j, 8);
+      }
+      const uint32_t latchLanes = kReduce ? static_cast<uint32_t>((now.latches >> j) & 0xff) : 0u;
       bool alone = (latchLanes & (latchLanes - 1)) == 0;
       // The lane of the group's capture (8 for none) and the countdown after the group.
       int32_t capture = 8;
@@ -232,7 +248,7 @@ int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t cou
         }
       }
       if (!alone) {
-        baselineSteps(first + j, first + j + 8, j);
+        baselineSteps(first + j, first + j + 8, j, now);
         continue;
       }
       countdown = after;
@@ -251,13 +267,17 @@ int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t cou
         fromCapture = _mm256_loadu_ps(reinterpret_cast<const float*>(kFromLane + 8 - capture));
         atCapture = _mm256_loadu_ps(reinterpret_cast<const float*>(kAtLane + 8 - capture));
       }
-      const __m256 phase8 = kReduce ? _mm256_load_ps(phases.at + j) : _mm256_setzero_ps();
+      const __m256 phase8 = kReduce ? _mm256_load_ps(now.at + j) : _mm256_setzero_ps();
       group(left + first + j, phase8, latchLanes != 0, latchAt, fromLatch, capture < 8, captureAt, fromCapture,
             atCapture, previousLeft, latchedLeft, spanLeft, holdingLeft);
       group(right + first + j, phase8, latchLanes != 0, latchAt, fromLatch, capture < 8, captureAt, fromCapture,
             atCapture, previousRight, latchedRight, spanRight, holdingRight);
     }
-    if (j < m) baselineSteps(first + j, first + m, j);
+    if (j < m) baselineSteps(first + j, first + m, j, now);
+    if constexpr (kReduce) {
+      if (!beside && next > 0) aheadLatches = phaseSteps(ahead, 0, next);
+    }
+    ahead.latches = aheadLatches;
   }
   lanes = gather();
   if constexpr (kReduce) {

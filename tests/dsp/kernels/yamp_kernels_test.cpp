@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,9 @@ struct AmpCase {
   int32_t n, ringLength, place;
   double direct, delayed, wet, step, scale;
   std::vector<int32_t> runs;  // the block in runs of these lengths (the rest in one more)
+  // The feedback's clamp holds some of the line's values and leaves the others (the line as
+  // long as the block, so that the block writes every value).
+  bool sometimes = false;
 };
 
 // The block in the given runs, each from where the last one ended.
@@ -90,7 +94,8 @@ void ExpectSame(const LoopRun& a, const LoopRun& b) {
 // Every build this machine runs gives the baseline's samples, lines, memory and place bit for
 // bit, and a block split into runs gives what one run gives: with the line shorter and longer
 // than the block, starting at its last place, the blend ramping, feedback direct and delayed,
-// and a curve so steep that the feedback's clamp holds it.
+// a curve so steep that the feedback's clamp holds it, and curves that the clamp holds in one
+// channel only from some sample on (where the wide build leaves its loop without the clamps).
 TEST(AmpLoopPairTest, BuildsAndRunsAgreeBitForBit) {
   const AmpCase cases[] = {
       {256, 480, 0, 0.6, 0.0, 1.0, 0.0, 1.0, {}},
@@ -98,6 +103,9 @@ TEST(AmpLoopPairTest, BuildsAndRunsAgreeBitForBit) {
       {300, 37, 36, 0.7, 0.1, 1.0, 0.0, 1.0, {37, 37, 5}},
       {64, 1, 0, 0.5, 0.3, 0.0, 1.0 / 64, 1.0, {63}},
       {128, 480, 10, 0.9, 0.05, 1.0, 0.0, 3000.0, {64}},
+      {256, 256, 0, 0.9, 0.05, 1.0, 0.0, 2.3, {}, true},
+      {255, 255, 0, 0.3, 0.05, 0.7, 0.001, 6.0, {2, 63, 1}, true},
+      {201, 201, 0, 0.9, 0.1, 1.0, 0.0, 10.0, {100}, true},
   };
   std::vector<std::pair<std::string, AmpLoop*>> builds = {{"baseline", &ykernels::baseline::AmpLoopPair}};
   if (GetProcessorLevel() >= 8) builds.emplace_back("avx2", &ykernels::avx2::AmpLoopPair);
@@ -108,6 +116,13 @@ TEST(AmpLoopPairTest, BuildsAndRunsAgreeBitForBit) {
     AmpCase whole = c;
     whole.runs.clear();
     const LoopRun reference = RunBlock(&ykernels::baseline::AmpLoopPair, whole, record, seed);
+    if (c.sometimes) {
+      std::vector<float> values = reference.ringLeft;
+      values.insert(values.end(), reference.ringRight.begin(), reference.ringRight.end());
+      const auto held = [](float v) { return std::fabs(v) == 1000.0f; };
+      EXPECT_TRUE(std::any_of(values.begin(), values.end(), held));
+      EXPECT_FALSE(std::all_of(values.begin(), values.end(), held));
+    }
     for (const auto& [name, loop] : builds) {
       SCOPED_TRACE(name);
       ExpectSame(RunBlock(loop, c, record, seed), reference);

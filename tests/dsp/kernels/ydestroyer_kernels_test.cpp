@@ -139,8 +139,9 @@ std::vector<std::pair<std::string, Tail*>> Builds() {
 // Every build gives the stage by stage passes' samples, memory and countdown bit for bit, and a
 // block in runs what one run gives: Redux's rate and hold, latches and captures close enough to
 // fall twice in eight samples, holds of no length, countdowns long and spent, a hold that
-// blends and one that pushes past its value, each stage alone and none, and samples on both
-// sides of 2^25 and far beyond, where the Crusher blends in doubles.
+// blends and one that pushes past its value, each stage alone and none, samples on both sides
+// of 2^25 and far beyond, where the Crusher blends in doubles, and blocks of many stretches
+// (whose phases run a stretch ahead) in runs of whole stretches and not.
 TEST(DestroyerTailPairTest, BuildsAgreeWithTheStagesOneAfterAnother) {
   constexpr float kRedux = 4000.0f / 48000.0f;
   const TailCase cases[] = {
@@ -161,6 +162,8 @@ TEST(DestroyerTailPairTest, BuildsAgreeWithTheStagesOneAfterAnother) {
       {kReduce | kHold | kCrush, 256, kRedux, 11, 3, 1.0f, 32.0f, {100}, 1.0e8f},
       {kReduce | kHold | kCrush, 200, 0.3f, 3, 0, 0.37f, 2.0f, {}, 1.0e10f},
       {kCrush, 77, kRedux, 11, 0, 1.0f, 32.0f, {}, 1.0e8f},
+      {kReduce | kHold | kCrush, 1000, kRedux, 11, 4, 1.0f, 32.0f, {129, 64, 384}},
+      {kReduce | kHold, 700, 0.3f, 3, 9, 0.37f, 2.0f, {}},
   };
   uint32_t seed = 11;
   for (const TailCase& c : cases) {
