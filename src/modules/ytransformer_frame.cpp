@@ -606,8 +606,11 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // tests the range of the magnitudes above bin 0 for the smoothing below.
   bool plainAbove0 = false;
   if (peakFrequencies) {
-    YVectorKernels::PeakFrequencies(detector.frequency.data, detector.previousPhase.data, detector.phase.data, peaks,
-                                    formed, detector.phaseAdvance, detector.binWidth);
+    // The peaks' frequencies in their order also go to the row that the partials' targets are
+    // formed in, so that the targets read them there rather than gathering them again.
+    YVectorKernels::PeakFrequencies(detector.frequency.data, detector.extraDoubles[1].data,
+                                    detector.previousPhase.data, detector.phase.data, peaks, formed,
+                                    detector.phaseAdvance, detector.binWidth);
     plainAbove0 = YVectorKernels::WidenClearingPlain(detector.previousPhase.data + 1, outMagnitude + 1,
                                                      detector.phase.data + 1, magnitude + 1, half - 1);
     outMagnitude[0] = 0.0;
@@ -719,6 +722,11 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
   double* levels = sines;
   double* targets = shares;
   const int32_t frequencyCount = blockTargets ? targetCount : 0;
+  // The targets' row holds the peaks' frequencies in their order where the frame formed them
+  // peak by peak (without the pitch gate), until the shares take it.
+  const auto gatherFrequencies = [&] {
+    for (int32_t i = 0; i < frequencyCount; ++i) targets[i] = frequency[peaks[i]];
+  };
   const YStraightCurve levelLine(levelEvaluator);
   double levelRecord[ypeaklevels::kRecordSize] = {};
   PutStraightCurve(levelRecord, ypeaklevels::kMapFrom, transformLine);
@@ -727,7 +735,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
     levelRecord[ypeaklevels::kAmount] = v.levelAmount;
     levelRecord[ypeaklevels::kWet] = v.wetScale;
     PutStraightCurve(levelRecord, ypeaklevels::kFrom, levelLine);
-    YVectorKernels::PeakLevels(levels, targets, magnitude, frequency, peaks, levelRecord, peakCount, frequencyCount);
+    if (v.pitchGate) gatherFrequencies();
+    YVectorKernels::PeakLevels(levels, targets, magnitude, targets, peaks, levelRecord, peakCount, frequencyCount);
   } else {
     const __m128d largestPair = _mm_set1_pd(m);
     const __m128d smallest = _mm_set1_pd(1e-10);
@@ -760,7 +769,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
     }
     // The shares are no longer needed.
     if (frequencyCount > 0) {
-      YVectorKernels::PeakLevels(levels, targets, magnitude, frequency, peaks, levelRecord, 0, frequencyCount);
+      gatherFrequencies();
+      YVectorKernels::PeakLevels(levels, targets, magnitude, targets, peaks, levelRecord, 0, frequencyCount);
     }
   }
 

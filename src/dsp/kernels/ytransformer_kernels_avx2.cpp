@@ -71,8 +71,8 @@ bool WidenClearingPlain(double* out, double* cleared, const float* x, const floa
 
 // The baseline's steps four peaks at a time, each lane the same unfused operations; the
 // phases and previous phases read one by one rather than gathered.
-void PeakFrequencies(double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count,
-                     double advance, double binWidth) {
+void PeakFrequencies(double* frequency, double* frequencies, const double* previous, const float* phase,
+                     const int32_t* peaks, int32_t count, double advance, double binWidth) {
   constexpr double kPi = 3.14159265358979323846;
   const __m256d sign = _mm256_set1_pd(-0.0);
   const __m256d most = _mm256_set1_pd(0x1p30);
@@ -90,7 +90,7 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     const __m256d d = _mm256_sub_pd(p, _mm256_add_pd(before, _mm256_mul_pd(k, step)));
     const __m256d q = _mm256_div_pd(_mm256_andnot_pd(sign, d), pi);
     if (_mm256_movemask_pd(_mm256_cmp_pd(q, most, _CMP_LT_OQ)) != 15) {
-      PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, i + 4, advance, binWidth);
+      PeakFrequenciesOneByOne(frequency, frequencies, previous, phase, peaks, i, i + 4, advance, binWidth);
       continue;
     }
     const __m128i count32 = _mm256_cvttpd_epi32(q);
@@ -105,8 +105,9 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     _mm_storeh_pd(frequency + K1, low);
     _mm_storel_pd(frequency + K2, high);
     _mm_storeh_pd(frequency + K3, high);
+    _mm256_storeu_pd(frequencies + i, f);
   }
-  PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, count, advance, binWidth);
+  PeakFrequenciesOneByOne(frequency, frequencies, previous, phase, peaks, i, count, advance, binWidth);
 }
 
 }  // namespace ykernels::avx2
