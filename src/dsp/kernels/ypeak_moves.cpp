@@ -45,8 +45,8 @@ struct PairLanes {
   static V Gather(const double* base, const int32_t* index) {
     return _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
   }
-  static V GatherFloats(const float* base, const int32_t* index) {
-    return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(base + index[0]), _mm_load_ss(base + index[1])));
+  static V Floats(const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
   }
   static void StoreInts(int32_t* to, V a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_cvttpd_epi32(a)); }
   static void Halves(V q, V& whole, V& turns) {
@@ -82,11 +82,11 @@ struct PairLanes {
 }  // namespace
 
 int32_t PeakMoves(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
-                  const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
-                  const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context,
+                  const double* frequencies, const double* targets, const double* levels, const uint32_t* draws,
+                  const double* previous, const float* phases, const double* record, YPeakMapping mapping, void* context,
                   int32_t first, int32_t end) {
-  return PeakMoveLanes<PairLanes>::Run(moves, values, counts, peaks, bounds, frequency, targets, levels, draws,
-                                       previous, phase, record, mapping, context, first, end);
+  return PeakMoveLanes<PairLanes>::Run(moves, values, counts, peaks, bounds, frequencies, targets, levels, draws,
+                                       previous, phases, record, mapping, context, first, end);
 }
 
 }  // namespace ykernels::baseline

@@ -51,11 +51,7 @@ struct QuadLanes {
     const __m128d high = _mm_loadh_pd(_mm_load_sd(base + index[2]), base + index[3]);
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
   }
-  static V GatherFloats(const float* base, const int32_t* index) {
-    const __m128 low = _mm_unpacklo_ps(_mm_load_ss(base + index[0]), _mm_load_ss(base + index[1]));
-    const __m128 high = _mm_unpacklo_ps(_mm_load_ss(base + index[2]), _mm_load_ss(base + index[3]));
-    return _mm256_cvtps_pd(_mm_movelh_ps(low, high));
-  }
+  static V Floats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
   static void StoreInts(int32_t* to, V a) { _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(a)); }
   static void Halves(V q, V& whole, V& turns) {
     const __m128i count = _mm256_cvttpd_epi32(q);
@@ -88,11 +84,11 @@ struct QuadLanes {
 }  // namespace
 
 int32_t PeakMoves(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
-                  const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
-                  const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context,
+                  const double* frequencies, const double* targets, const double* levels, const uint32_t* draws,
+                  const double* previous, const float* phases, const double* record, YPeakMapping mapping, void* context,
                   int32_t first, int32_t end) {
-  return PeakMoveLanes<QuadLanes>::Run(moves, values, counts, peaks, bounds, frequency, targets, levels, draws,
-                                       previous, phase, record, mapping, context, first, end);
+  return PeakMoveLanes<QuadLanes>::Run(moves, values, counts, peaks, bounds, frequencies, targets, levels, draws,
+                                       previous, phases, record, mapping, context, first, end);
 }
 
 }  // namespace ykernels::avx2

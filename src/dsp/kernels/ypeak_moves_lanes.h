@@ -9,10 +9,10 @@
 // operand where either is a NaN, as the instructions give it), And, Or, AndNot, Xor, Abs,
 // Choose (mask, yes, no), the comparisons Ge, Gt, Lt, Le, Eq (false where unordered), NotGt
 // and NotEq (true where unordered), Mask (the lanes' sign bits), Load, Ints (kLanes ints as
-// doubles), Gather (base[index[k]]), GatherFloats, StoreInts (truncated), Halves (the truncated
-// count of a whole number of half turns below 2^30 and its turns, (count + 1) / 2), Draws (the
-// lanes' generator values less 2^31 as doubles, exactly, and where each is the largest) and
-// Append (the moves of a group whose lanes all move, in order, their bins as whole doubles).
+// doubles), Floats (kLanes floats as doubles), Gather (base[index[k]]), StoreInts (truncated),
+// Halves (the truncated count of a whole number of half turns below 2^30 and its turns,
+// (count + 1) / 2), Draws (the lanes' generator values less 2^31 as doubles, exactly, and where
+// each is the largest) and Append (the moves of a group whose lanes all move, in order, their bins as whole doubles).
 #pragma once
 
 namespace {
@@ -113,12 +113,12 @@ struct PeakMoveLanes {
   // lane whose target the runtime's functions must form takes its mapped frequency from the
   // caller's mapping, and the rest of its steps from there as the one-by-one loop takes them.
   static void TargetsOf(const Frame& c, Targets& t, const int32_t* peaks, const int32_t* bounds,
-                        const double* frequency, const double* targets, const uint32_t* draws, int32_t& drawn,
+                        const double* frequencies, const double* targets, const uint32_t* draws, int32_t& drawn,
                         YPeakMapping mapping, void* context, int32_t i) {
     t.K = L::Ints(peaks + i);
     t.lo = L::Ints(bounds + i);
     t.hi = L::Ints(bounds + i + 1);
-    const V f = L::Gather(frequency, peaks + i);
+    const V f = L::Load(frequencies + i);
     t.f = f;
     const V atLeastTen = L::Ge(f, c.ten);
     const V notAbove = L::NotGt(f, c.highestTarget);
@@ -199,8 +199,8 @@ struct PeakMoveLanes {
 
   // The moves of partials i .. i + kLanes - 1 from their targets, appended from moveCount on.
   static void MovesOf(const Frame& c, const Targets& t, int32_t* moveBins, double* moveLevels, double* moveTurns,
-                      int32_t& moveCount, const int32_t* peaks, const double* levels, const double* previous,
-                      const float* phase, int32_t i) {
+                      int32_t& moveCount, const double* levels, const double* previous, const float* phases,
+                      int32_t i) {
     const V K = t.K;
     const V lo = t.lo;
     const V hi = t.hi;
@@ -240,7 +240,7 @@ struct PeakMoveLanes {
     L::StoreInts(moved, U);
     if (moves == kAll) {
       L::Append(moveBins + 3 * moveCount, moveLevels + moveCount, moveTurns + moveCount, to, from, length, levels + i,
-                WrapLess(c, L::Add(turned, L::Gather(previous, moved)), L::GatherFloats(phase, peaks + i)));
+                WrapLess(c, L::Add(turned, L::Gather(previous, moved)), L::Floats(phases + i)));
       moveCount += kLanes;
       return;
     }
@@ -258,15 +258,15 @@ struct PeakMoveLanes {
       moveBins[3 * moveCount + 1] = fromBins[j];
       moveBins[3 * moveCount + 2] = counts[j];
       moveLevels[moveCount] = levels[i + j];
-      moveTurns[moveCount] = WrapToPi(turns[j] + previous[moved[j]]) - phase[peaks[i + j]];
+      moveTurns[moveCount] = WrapToPi(turns[j] + previous[moved[j]]) - phases[i + j];
       ++moveCount;
     }
   }
 
   // The kernel: groups of four from first while one fits below end; returns where they end.
   static int32_t Run(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
-                     const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
-                     const double* previous, const float* phase, const double* record, YPeakMapping mapping,
+                     const double* frequencies, const double* targets, const double* levels, const uint32_t* draws,
+                     const double* previous, const float* phases, const double* record, YPeakMapping mapping,
                      void* context, int32_t first, int32_t end) {
     constexpr int32_t kSteps = ypeakmoves::kGroup / kLanes;
     static_assert(kSteps * kLanes == ypeakmoves::kGroup);
@@ -279,8 +279,8 @@ struct PeakMoveLanes {
     for (; i + ypeakmoves::kGroup <= end; i += ypeakmoves::kGroup) {
       for (int32_t s = 0; s < kSteps; ++s) {
         Targets t;
-        TargetsOf(c, t, peaks, bounds, frequency, targets, draws, drawn, mapping, context, i + s * kLanes);
-        MovesOf(c, t, moves, moveLevels, moveTurns, moveCount, peaks, levels, previous, phase, i + s * kLanes);
+        TargetsOf(c, t, peaks, bounds, frequencies, targets, draws, drawn, mapping, context, i + s * kLanes);
+        MovesOf(c, t, moves, moveLevels, moveTurns, moveCount, levels, previous, phases, i + s * kLanes);
       }
     }
     counts[0] = moveCount;
