@@ -42,7 +42,9 @@ struct PairLanes {
   static V Load(const double* p) { return _mm_loadu_pd(p); }
   static void Store(double* p, V a) { _mm_storeu_pd(p, a); }
   static V Ints(const int32_t* p) { return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
-  static V Gather(const double* base, const int32_t* index) {
+  static V Gather(const double* base, V whole) {
+    alignas(16) int32_t index[4];
+    StoreInts(index, whole);
     return _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
   }
   static V Floats(const float* p) {

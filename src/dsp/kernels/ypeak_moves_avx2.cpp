@@ -45,12 +45,7 @@ struct QuadLanes {
   static V Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, V a) { _mm256_storeu_pd(p, a); }
   static V Ints(const int32_t* p) { return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
-  // Four loads, which cost less here than the gather instruction.
-  static V Gather(const double* base, const int32_t* index) {
-    const __m128d low = _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
-    const __m128d high = _mm_loadh_pd(_mm_load_sd(base + index[2]), base + index[3]);
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
-  }
+  static V Gather(const double* base, V whole) { return _mm256_i32gather_pd(base, _mm256_cvttpd_epi32(whole), 8); }
   static V Floats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
   static void StoreInts(int32_t* to, V a) { _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(a)); }
   static void Halves(V q, V& whole, V& turns) {

@@ -9,7 +9,7 @@
 // operand where either is a NaN, as the instructions give it), And, Or, AndNot, Xor, Abs,
 // Choose (mask, yes, no), the comparisons Ge, Gt, Lt, Le, Eq (false where unordered), NotGt
 // and NotEq (true where unordered), Mask (the lanes' sign bits), Load, Ints (kLanes ints as
-// doubles), Floats (kLanes floats as doubles), Gather (base[index[k]]), StoreInts (truncated),
+// doubles), Floats (kLanes floats as doubles), Gather (base at the lanes' whole numbers), StoreInts (truncated),
 // Halves (the truncated count of a whole number of half turns below 2^30 and its turns,
 // (count + 1) / 2), Draws (the lanes' generator values less 2^31 as doubles, exactly, and where
 // each is the largest) and Append (the moves of a group whose lanes all move, in order, their bins as whole doubles).
@@ -236,14 +236,14 @@ struct PeakMoveLanes {
     const V to = L::Add(t0, first);
     const V from = L::Add(s0, first);
     const V length = L::Sub(end, first);
-    alignas(16) int32_t moved[4];
-    L::StoreInts(moved, U);
     if (moves == kAll) {
       L::Append(moveBins + 3 * moveCount, moveLevels + moveCount, moveTurns + moveCount, to, from, length, levels + i,
-                WrapLess(c, L::Add(turned, L::Gather(previous, moved)), L::Floats(phases + i)));
+                WrapLess(c, L::Add(turned, L::Gather(previous, U)), L::Floats(phases + i)));
       moveCount += kLanes;
       return;
     }
+    alignas(16) int32_t moved[4];
+    L::StoreInts(moved, U);
     alignas(16) int32_t toBins[4];
     alignas(16) int32_t fromBins[4];
     alignas(16) int32_t counts[4];
