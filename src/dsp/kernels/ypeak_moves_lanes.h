@@ -5,14 +5,15 @@
 // and the doubles' sums, differences, comparisons, smaller and larger of two are those of the
 // ints exactly), so every width gives the same moves. Included inside the build's namespace.
 //
-// The policy L gives V (L::kLanes doubles), Set, Add, Sub, Mul, Div, Min, Max (the second
-// operand where either is a NaN, as the instructions give it), And, Or, AndNot, Xor, Abs,
-// Choose (mask, yes, no), the comparisons Ge, Gt, Lt, Le, Eq (false where unordered), NotGt
-// and NotEq (true where unordered), Mask (the lanes' sign bits), Load, Ints (kLanes ints as
-// doubles), Floats (kLanes floats as doubles), Gather (base at the lanes' whole numbers), StoreInts (truncated),
+// The policy L gives V (L::kLanes doubles), Set, Add, Sub, Mul, Div, Min, Max (the second operand
+// where either is a NaN, as the instructions give it), And, Or, AndNot, Xor, Abs, Choose (mask,
+// yes, no), the comparisons Ge, Gt, Lt, Le, Eq (false where unordered), NotGt and NotEq (true
+// where unordered), Mask (the lanes' sign bits), Load, Ints (kLanes ints as doubles), Floats
+// (kLanes floats as doubles), Gather (base at the lanes' whole numbers), StoreInts (truncated),
 // Halves (the truncated count of a whole number of half turns below 2^30 and its turns,
 // (count + 1) / 2), Draws (the lanes' generator values less 2^31 as doubles, exactly, and where
-// each is the largest) and Append (the moves of a group whose lanes all move, in order, their bins as whole doubles).
+// each is the largest) and Append (the moves of a group whose lanes all move, in order, their
+// bins as whole doubles).
 #pragma once
 
 namespace {
