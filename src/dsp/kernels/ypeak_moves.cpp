@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/kernels/ypeak_moves.h"
@@ -38,6 +39,11 @@ struct PairLanes {
   static V Eq(V a, V b) { return _mm_cmpeq_pd(a, b); }
   static V NotGt(V a, V b) { return _mm_cmpngt_pd(a, b); }
   static V NotEq(V a, V b) { return _mm_cmpneq_pd(a, b); }
+  // RoundToEven's sum and difference, as SSE2 has no rounding instruction.
+  static V Round(V a) {
+    const V shift = _mm_set1_pd(6755399441055744.0);
+    return _mm_sub_pd(_mm_add_pd(a, shift), shift);
+  }
   static int32_t Mask(V a) { return _mm_movemask_pd(a); }
   static V Load(const double* p) { return _mm_loadu_pd(p); }
   static void Store(double* p, V a) { _mm_storeu_pd(p, a); }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/kernels/ypeak_moves.h"
@@ -41,6 +42,7 @@ struct QuadLanes {
   static V Eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
   static V NotGt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NGT_UQ); }
   static V NotEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
+  static V Round(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
   static int32_t Mask(V a) { return _mm256_movemask_pd(a); }
   static V Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, V a) { _mm256_storeu_pd(p, a); }
