@@ -50,16 +50,18 @@ struct QuadLanes {
   static V Gather(const double* base, V whole) { return _mm256_i32gather_pd(base, _mm256_cvttpd_epi32(whole), 8); }
   static V Floats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
   static void StoreInts(int32_t* to, V a) { _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(a)); }
+  // (count + 1) / 2 as count less half of it, for a count of 0 or more: no constant to form.
   static void Halves(V q, V& whole, V& turns) {
     const __m128i count = _mm256_cvttpd_epi32(q);
     whole = _mm256_cvtepi32_pd(count);
-    turns = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count, _mm_set1_epi32(1)), 1));
+    turns = _mm256_cvtepi32_pd(_mm_sub_epi32(count, _mm_srai_epi32(count, 1)));
   }
-  // r less 2^31 as a signed int.
+  // r less 2^31 as a signed int, its top bit from the all-ones that the largest's test takes.
   static void Draws(const uint32_t* r, V& x, V& top) {
     const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
-    x = _mm256_cvtepi32_pd(_mm_xor_si128(bits, _mm_set1_epi32(static_cast<int32_t>(0x80000000u))));
-    top = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(bits, _mm_set1_epi32(-1))));
+    const __m128i ones = _mm_set1_epi32(-1);
+    x = _mm256_cvtepi32_pd(_mm_xor_si128(bits, _mm_slli_epi32(ones, 31)));
+    top = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(bits, ones)));
   }
   // The four moves' bins (t0 f0 c0 t1 | f1 c1 t2 f2 | c2 t3 f3 c3) in three stores.
   static void Append(int32_t* bins, double* levelsOut, double* turnsOut, V to, V from, V counts, const double* levels,
