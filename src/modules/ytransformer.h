@@ -207,7 +207,9 @@ class YTransformer : public YSpectralModule {
     // A frame's moves when its bins are resynthesised by rotation: each partial's first target
     // bin, first source bin and bin count, and (in four rows of the same length) its level, its
     // turn and the turn's sine and cosine. Peaks lie at least three bins apart, so a row
-    // holds every partial of a frame.
+    // holds every partial of a frame. Until the moves are made, the sines' row holds the
+    // peaks' frequencies in their order and the cosines' row, after the draws, their phases
+    // (see ListedPeaks).
     std::vector<int32_t> moveBins;
     std::vector<double> moveValues;
   };
@@ -218,6 +220,16 @@ class YTransformer : public YSpectralModule {
   // Whether a frame's moves are listed in its partial loop and made after it, as rotations of
   // the working spectrum's pairs.
   static bool RotatesMoves(const Channel& channel, bool unitRatios, int32_t peakCount);
+  // Where the frame's first count peaks' frequencies and phases lie in their order, from where
+  // the frequencies are formed to where the moves are made: in the moves' rows, which have
+  // room for every peak; otherwise in the detector's row that the targets are then formed in
+  // (the phases after the frequencies, as peaks lie at least three bins apart), where the
+  // moves do not read them.
+  struct PeakList {
+    double* frequencies;
+    float* phases;
+  };
+  static PeakList ListedPeaks(Channel& channel, int32_t count);
   // The first peakCount partials; the targets of the first targetCount (at least as many) are
   // formed together. With phasesInPlace (only where RotatesMoves holds) the new phases are
   // written over the previous ones, else into nextPhases. The output is the input's dry share

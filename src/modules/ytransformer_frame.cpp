@@ -606,8 +606,12 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // tests the range of the magnitudes above bin 0 for the smoothing below.
   bool plainAbove0 = false;
   if (peakFrequencies) {
-    YVectorKernels::PeakFrequencies(detector.frequency.data, detector.previousPhase.data, detector.phase.data, peaks,
-                                    formed, detector.phaseAdvance, detector.binWidth);
+    // The peaks' frequencies and phases also go into lists in their order, from which the
+    // targets and the moves read them rather than gathering them again.
+    const PeakList listed = ListedPeaks(channel, formed);
+    YVectorKernels::PeakFrequencies(detector.frequency.data, listed.frequencies, listed.phases,
+                                    detector.previousPhase.data, detector.phase.data, peaks, formed,
+                                    detector.phaseAdvance, detector.binWidth);
     plainAbove0 = YVectorKernels::WidenClearingPlain(detector.previousPhase.data + 1, outMagnitude + 1,
                                                      detector.phase.data + 1, magnitude + 1, half - 1);
     outMagnitude[0] = 0.0;
@@ -666,6 +670,17 @@ void YTransformer::PassClick(Channel& channel, const float* w, float* output, in
   WidenFloats(phases.phases.data(), phase, half);
 }
 
+YTransformer::PeakList YTransformer::ListedPeaks(Channel& channel, int32_t count) {
+  const size_t room = channel.moveBins.size() / 3;
+  if (static_cast<size_t>(count) <= room) {
+    // The sines' row, and the cosines' row's second half (the draws take the first).
+    double* sines = channel.moveValues.data() + 2 * room;
+    return {sines, reinterpret_cast<float*>(sines + room) + room};
+  }
+  double* row = channel.detector.extraDoubles[1].data;
+  return {row, reinterpret_cast<float*>(row + count)};
+}
+
 bool YTransformer::RotatesMoves(const Channel& channel, bool unitRatios, int32_t peakCount) {
   return unitRatios && channel.detector.productPasses == 0 &&
          peakCount <= static_cast<int32_t>(channel.moveBins.size() / 3);
@@ -719,6 +734,17 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
   double* levels = sines;
   double* targets = shares;
   const int32_t frequencyCount = blockTargets ? targetCount : 0;
+  // The peaks' frequencies and phases in their order, listed as the frame formed the
+  // frequencies peak by peak (without the pitch gate), else gathered here; where the lists
+  // share the targets' row, the shares take it, the frequencies are gathered again after them
+  // and the moves do not read the phases.
+  const PeakList listed = ListedPeaks(channel, targetCount);
+  const bool listedApart = listed.frequencies != targets;
+  const auto gatherFrequencies = [&] {
+    for (int32_t i = 0; i < frequencyCount; ++i) listed.frequencies[i] = frequency[peaks[i]];
+    if (!listedApart) return;
+    for (int32_t i = 0; i < frequencyCount; ++i) listed.phases[i] = phase[peaks[i]];
+  };
   const YStraightCurve levelLine(levelEvaluator);
   double levelRecord[ypeaklevels::kRecordSize] = {};
   PutStraightCurve(levelRecord, ypeaklevels::kMapFrom, transformLine);
@@ -727,7 +753,9 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
     levelRecord[ypeaklevels::kAmount] = v.levelAmount;
     levelRecord[ypeaklevels::kWet] = v.wetScale;
     PutStraightCurve(levelRecord, ypeaklevels::kFrom, levelLine);
-    YVectorKernels::PeakLevels(levels, targets, magnitude, frequency, peaks, levelRecord, peakCount, frequencyCount);
+    if (v.pitchGate) gatherFrequencies();
+    YVectorKernels::PeakLevels(levels, targets, magnitude, listed.frequencies, peaks, levelRecord, peakCount,
+                               frequencyCount);
   } else {
     const __m128d largestPair = _mm_set1_pd(m);
     const __m128d smallest = _mm_set1_pd(1e-10);
@@ -760,7 +788,9 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
     }
     // The shares are no longer needed.
     if (frequencyCount > 0) {
-      YVectorKernels::PeakLevels(levels, targets, magnitude, frequency, peaks, levelRecord, 0, frequencyCount);
+      if (v.pitchGate || !listedApart) gatherFrequencies();
+      YVectorKernels::PeakLevels(levels, targets, magnitude, listed.frequencies, peaks, levelRecord, 0,
+                                 frequencyCount);
     }
   }
 
@@ -919,7 +949,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
   // checks become masks and a partial that fails one adds no move. A target the runtime's
   // functions must form again comes from mapped's steps, through the kernel's mapping.
   int32_t next = 0;
-  if (rotate && blockTargets && !v.envelopeOn && !(v.pitchGate && pitchKnown) && (drawsAhead || !varied)) {
+  if (rotate && blockTargets && listedApart && !v.envelopeOn && !(v.pitchGate && pitchKnown) &&
+      (drawsAhead || !varied)) {
     double record[ypeakmoves::kRecordSize];
     record[ypeakmoves::kAmount] = v.transformAmount;
     record[ypeakmoves::kRatio] = v.pitchRatio;
@@ -945,8 +976,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
       return std::pow(10.0, map.line.straight ? map.line.At(x) : map.evaluator->GetValue(x));
     };
     int32_t counts[2] = {moveCount, drawn};
-    next = YVectorKernels::PeakMoves(moveBins, moveLevels, counts, peaks, bounds, frequency, targets, levels, draws,
-                                     previous, phase, record, mapping, &context, 0,
+    next = YVectorKernels::PeakMoves(moveBins, moveLevels, counts, peaks, bounds, listed.frequencies, targets, levels,
+                                     draws, previous, listed.phases, record, mapping, &context, 0,
                                      peakCount & ~(ypeakmoves::kGroup - 1));
     moveCount = counts[0];
     drawn = counts[1];

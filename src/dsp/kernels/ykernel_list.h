@@ -305,11 +305,11 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* v[j] = (slope x v[j] + offset) / v[j] for each and true; else false and v as it was */ \
   X(204, StraightGains, bool, (double* v, int32_t m, double floor, double start, double end, double slope, double offset), (v, m, floor, start, end, slope, offset)) \
   /* the transformer's partials from first to its move list, groups of four at a time while one fits below end (ypeak_moves.h); returns where the groups end */ \
-  X(205, PeakMoves, int32_t, (int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds, const double* frequency, const double* targets, const double* levels, const uint32_t* draws, const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context, int32_t first, int32_t end), (moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase, record, mapping, context, first, end)) \
+  X(205, PeakMoves, int32_t, (int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds, const double* frequencies, const double* targets, const double* levels, const uint32_t* draws, const double* previous, const float* phases, const double* record, YPeakMapping mapping, void* context, int32_t first, int32_t end), (moves, values, counts, peaks, bounds, frequencies, targets, levels, draws, previous, phases, record, mapping, context, first, end)) \
   /* PowerAmplitudeLogs of a into logA and of b into logB (two blocks apart), then LevelFollowerPair of those amplitudes and logarithms */ \
   X(206, LevelFollowerPowerPair, void, (float* a, float* b, float* logA, float* logB, double* chains, int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, offset, update, context)) \
   /* the transformer's peak levels (ypeak_levels.h) of peaks 0 .. n - 1 into levels, and the targets of partials 0 .. count - 1 from their frequencies through its straight map into frequencies */ \
-  X(207, PeakLevels, void, (double* levels, double* frequencies, const float* magnitude, const double* frequency, const int32_t* peaks, const double* record, int32_t n, int32_t count), (levels, frequencies, magnitude, frequency, peaks, record, n, count)) \
+  X(207, PeakLevels, void, (double* levels, double* targets, const float* magnitude, const double* frequencies, const int32_t* peaks, const double* record, int32_t n, int32_t count), (levels, targets, magnitude, frequencies, peaks, record, n, count)) \
   /* the gate's detector over m weighted powers v[j] in place, state[0] its mean square and state[1] its level before and after; where pairLeft is not null, */ \
   /* each v[j] is first share x (0.5 x (pairLeft[j] pairLeft[j] + pairRight[j] pairRight[j] in floats)). Each step: mean square = weight x mean square + v[j], */ \
   /* root r its square root, level = r + (level - r) x (rise where r > level, else fall), v[j] = level */ \
@@ -322,7 +322,7 @@ using YPeakMapping = double (*)(void* context, double frequency);
   X(210, WidenClearingPlain, bool, (double* out, double* cleared, const float* x, const float* m, int32_t n), (out, cleared, x, m, n)) \
   /* the phase-vocoder frequency of each of the count bins peaks[i] into frequency[peaks[i]] from its phase and previous phase, */ \
   /* as the pitch detector's BinFrequencies forms it (the peaks distinct) */ \
-  X(211, PeakFrequencies, void, (double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth), (frequency, previous, phase, peaks, count, advance, binWidth)) \
+  X(211, PeakFrequencies, void, (double* frequency, double* frequencies, float* phases, const double* previous, const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth), (frequency, frequencies, phases, previous, phase, peaks, count, advance, binWidth)) \
   /* TransientRise, then FlooredLogFloats of the levels it leaves (level in place, floor logFloor, scale logScale) */ \
   X(212, TransientRiseLogs, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor, float logFloor, float logScale), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor, logScale)) \
   /* valleys[0] = 1, valleys[i] the first smallest bin between peaks[i - 1] and peaks[i] (0 < i < found), valleys[found] = count; */ \

@@ -38,10 +38,13 @@ inline bool FinishWidenClearingPlain(double* out, double* cleared, const float* 
 
 // Peaks i .. end - 1 one by one in BinFrequencyAt's steps: the rest after the lanes, and a
 // group of lanes one of whose steps lies beyond their bound.
-inline void PeakFrequenciesOneByOne(double* frequency, const double* previous, const float* phase,
-                                    const int32_t* peaks, int32_t i, int32_t end, double advance, double binWidth) {
+inline void PeakFrequenciesOneByOne(double* frequency, double* frequencies, float* phases, const double* previous,
+                                    const float* phase, const int32_t* peaks, int32_t i, int32_t end, double advance,
+                                    double binWidth) {
   for (; i < end; ++i) {
     const int32_t K = peaks[i];
     frequency[K] = BinFrequencyAt(previous[K], phase[K], K, advance, binWidth);
+    frequencies[i] = frequency[K];
+    phases[i] = phase[K];
   }
 }

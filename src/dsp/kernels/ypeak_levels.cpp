@@ -1,5 +1,5 @@
 // Baseline build of the transformer's peak level kernel (ypeak_levels.h): two peaks and two
-// targets at a time in SSE2 lanes, the checks as masks.
+// logarithms' maps at a time in SSE2 lanes, the checks as masks.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace ykernels::baseline {
 
 #include "dsp/kernels/ypeak_levels_step.h"
 
-void PeakLevels(double* levels, double* targets, const float* magnitude, const double* frequency,
+void PeakLevels(double* levels, double* targets, const float* magnitude, const double* frequencies,
                 const int32_t* peaks, const double* record, int32_t n, int32_t count) {
   using namespace ypeaklevels;
   const __m128d largest = _mm_set1_pd(record[kLargest]);
@@ -42,13 +42,8 @@ void PeakLevels(double* levels, double* targets, const float* magnitude, const d
     _mm_storeu_pd(levels + i, _mm_div_pd(_mm_mul_pd(sum, wet), x));
   }
   for (; i < n; ++i) levels[i] = PeakLevel(magnitude[peaks[i]], record);
-  i = 0;
-  for (; i + 2 <= count; i += 2) {
-    _mm_storeu_pd(targets + i, _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]));
-  }
-  for (; i < count; ++i) targets[i] = frequency[peaks[i]];
   if (count == 0) return;
-  YVectorKernels::LogDoubles(targets, targets, count);
+  YVectorKernels::LogDoubles(targets, frequencies, count);
   const __m128d log10e = _mm_set1_pd(kLog10e);
   const __m128d ln10 = _mm_set1_pd(kLn10);
   const __m128d mapFrom = _mm_set1_pd(record[kMapFrom]);

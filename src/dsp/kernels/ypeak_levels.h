@@ -7,8 +7,8 @@
 // offset below to, above from there. Peak i's share x = max(magnitude[peaks[i]] / largest,
 // 1e-10) and the level curve's value y at sqrt(x) give its level (x + amount x (y^2 - x)) x
 // wet / x; partial i's target is ExpDoubles of ln 10 x the map's value at log10 e x (LogDoubles
-// of its frequency frequency[peaks[i]]), each step rounded as the transformer's own loops round
-// it, the logarithms and powers through the kernel table.
+// of its frequency frequencies[i], which the targets' row itself may hold), each step rounded as
+// the transformer's own loops round it, the logarithms and powers through the kernel table.
 #include <cstdint>
 
 namespace ypeaklevels {

@@ -1,7 +1,6 @@
 // AVX2 build of the transformer's peak level kernel (ypeak_levels.h): four peaks in one
 // register, each lane taking the baseline's steps in its order (no fused steps), so the levels
-// are the baseline's bit for bit; the targets' frequencies and their logarithms' map four at a
-// time.
+// are the baseline's bit for bit; the logarithms' map four at a time.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -15,7 +14,7 @@ namespace ykernels::avx2 {
 
 #include "dsp/kernels/ypeak_levels_step.h"
 
-void PeakLevels(double* levels, double* targets, const float* magnitude, const double* frequency,
+void PeakLevels(double* levels, double* targets, const float* magnitude, const double* frequencies,
                 const int32_t* peaks, const double* record, int32_t n, int32_t count) {
   using namespace ypeaklevels;
   const __m256d largest = _mm256_set1_pd(record[kLargest]);
@@ -44,15 +43,8 @@ void PeakLevels(double* levels, double* targets, const float* magnitude, const d
     _mm256_storeu_pd(levels + i, _mm256_div_pd(_mm256_mul_pd(sum, wet), x));
   }
   for (; i < n; ++i) levels[i] = PeakLevel(magnitude[peaks[i]], record);
-  i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128d low = _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]);
-    const __m128d high = _mm_loadh_pd(_mm_load_sd(frequency + peaks[i + 2]), frequency + peaks[i + 3]);
-    _mm256_storeu_pd(targets + i, _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1));
-  }
-  for (; i < count; ++i) targets[i] = frequency[peaks[i]];
   if (count == 0) return;
-  YVectorKernels::LogDoubles(targets, targets, count);
+  YVectorKernels::LogDoubles(targets, frequencies, count);
   const __m256d log10e = _mm256_set1_pd(kLog10e);
   const __m256d ln10 = _mm256_set1_pd(kLn10);
   const __m256d mapFrom = _mm256_set1_pd(record[kMapFrom]);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/kernels/ypeak_moves.h"
@@ -38,15 +39,22 @@ struct PairLanes {
   static V Eq(V a, V b) { return _mm_cmpeq_pd(a, b); }
   static V NotGt(V a, V b) { return _mm_cmpngt_pd(a, b); }
   static V NotEq(V a, V b) { return _mm_cmpneq_pd(a, b); }
+  // RoundToEven's sum and difference, as SSE2 has no rounding instruction.
+  static V Round(V a) {
+    const V shift = _mm_set1_pd(6755399441055744.0);
+    return _mm_sub_pd(_mm_add_pd(a, shift), shift);
+  }
   static int32_t Mask(V a) { return _mm_movemask_pd(a); }
   static V Load(const double* p) { return _mm_loadu_pd(p); }
   static void Store(double* p, V a) { _mm_storeu_pd(p, a); }
   static V Ints(const int32_t* p) { return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
-  static V Gather(const double* base, const int32_t* index) {
+  static V Gather(const double* base, V whole) {
+    alignas(16) int32_t index[4];
+    StoreInts(index, whole);
     return _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
   }
-  static V GatherFloats(const float* base, const int32_t* index) {
-    return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(base + index[0]), _mm_load_ss(base + index[1])));
+  static V Floats(const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
   }
   static void StoreInts(int32_t* to, V a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_cvttpd_epi32(a)); }
   static void Halves(V q, V& whole, V& turns) {
@@ -82,11 +90,11 @@ struct PairLanes {
 }  // namespace
 
 int32_t PeakMoves(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
-                  const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
-                  const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context,
+                  const double* frequencies, const double* targets, const double* levels, const uint32_t* draws,
+                  const double* previous, const float* phases, const double* record, YPeakMapping mapping, void* context,
                   int32_t first, int32_t end) {
-  return PeakMoveLanes<PairLanes>::Run(moves, values, counts, peaks, bounds, frequency, targets, levels, draws,
-                                       previous, phase, record, mapping, context, first, end);
+  return PeakMoveLanes<PairLanes>::Run(moves, values, counts, peaks, bounds, frequencies, targets, levels, draws,
+                                       previous, phases, record, mapping, context, first, end);
 }
 
 }  // namespace ykernels::baseline

@@ -2,7 +2,7 @@
 // The record that the transformer's move list kernel (PeakMoves) reads: the frame's settings
 // of the partial loop, as doubles. Pure data only: this header reaches the wide-build files.
 //
-// Partial i (peak bin peaks[i], region bounds[i] .. bounds[i + 1], frequency frequency[peaks[i]],
+// Partial i (peak bin peaks[i], region bounds[i] .. bounds[i + 1], frequency frequencies[i],
 // the frame's target targets[i] and level levels[i]) reaches the loop where its frequency is at
 // least 10 Hz and not above 20 kHz unless kept; then its mapped frequency F = f + (g - f) x
 // amount (f itself above 20 kHz), its factor (from the next of the generator's draws where
@@ -11,7 +11,7 @@
 // within the targets' bound of it, the target is formed again from the caller's mapping, as the
 // loop forms it from the runtime's functions. A move is appended at counts[0]: its three bins in
 // moves, its level in values and its turn, wrapped into -pi .. pi less the peak's phase, room
-// after it; counts[1] is the next draw.
+// after it; counts[1] is the next draw. The peaks' phases come in their order, phases[i].
 #include <cstdint>
 
 namespace ypeakmoves {

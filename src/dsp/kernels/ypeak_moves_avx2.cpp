@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/kernels/ypeak_moves.h"
@@ -41,32 +42,26 @@ struct QuadLanes {
   static V Eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
   static V NotGt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NGT_UQ); }
   static V NotEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
+  static V Round(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
   static int32_t Mask(V a) { return _mm256_movemask_pd(a); }
   static V Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, V a) { _mm256_storeu_pd(p, a); }
   static V Ints(const int32_t* p) { return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
-  // Four loads, which cost less here than the gather instruction.
-  static V Gather(const double* base, const int32_t* index) {
-    const __m128d low = _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
-    const __m128d high = _mm_loadh_pd(_mm_load_sd(base + index[2]), base + index[3]);
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
-  }
-  static V GatherFloats(const float* base, const int32_t* index) {
-    const __m128 low = _mm_unpacklo_ps(_mm_load_ss(base + index[0]), _mm_load_ss(base + index[1]));
-    const __m128 high = _mm_unpacklo_ps(_mm_load_ss(base + index[2]), _mm_load_ss(base + index[3]));
-    return _mm256_cvtps_pd(_mm_movelh_ps(low, high));
-  }
+  static V Gather(const double* base, V whole) { return _mm256_i32gather_pd(base, _mm256_cvttpd_epi32(whole), 8); }
+  static V Floats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
   static void StoreInts(int32_t* to, V a) { _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(a)); }
+  // (count + 1) / 2 as count less half of it, for a count of 0 or more: no constant to form.
   static void Halves(V q, V& whole, V& turns) {
     const __m128i count = _mm256_cvttpd_epi32(q);
     whole = _mm256_cvtepi32_pd(count);
-    turns = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count, _mm_set1_epi32(1)), 1));
+    turns = _mm256_cvtepi32_pd(_mm_sub_epi32(count, _mm_srai_epi32(count, 1)));
   }
-  // r less 2^31 as a signed int.
+  // r less 2^31 as a signed int, its top bit from the all-ones that the largest's test takes.
   static void Draws(const uint32_t* r, V& x, V& top) {
     const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
-    x = _mm256_cvtepi32_pd(_mm_xor_si128(bits, _mm_set1_epi32(static_cast<int32_t>(0x80000000u))));
-    top = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(bits, _mm_set1_epi32(-1))));
+    const __m128i ones = _mm_set1_epi32(-1);
+    x = _mm256_cvtepi32_pd(_mm_xor_si128(bits, _mm_slli_epi32(ones, 31)));
+    top = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(bits, ones)));
   }
   // The four moves' bins (t0 f0 c0 t1 | f1 c1 t2 f2 | c2 t3 f3 c3) in three stores.
   static void Append(int32_t* bins, double* levelsOut, double* turnsOut, V to, V from, V counts, const double* levels,
@@ -88,11 +83,11 @@ struct QuadLanes {
 }  // namespace
 
 int32_t PeakMoves(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
-                  const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
-                  const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context,
+                  const double* frequencies, const double* targets, const double* levels, const uint32_t* draws,
+                  const double* previous, const float* phases, const double* record, YPeakMapping mapping, void* context,
                   int32_t first, int32_t end) {
-  return PeakMoveLanes<QuadLanes>::Run(moves, values, counts, peaks, bounds, frequency, targets, levels, draws,
-                                       previous, phase, record, mapping, context, first, end);
+  return PeakMoveLanes<QuadLanes>::Run(moves, values, counts, peaks, bounds, frequencies, targets, levels, draws,
+                                       previous, phases, record, mapping, context, first, end);
 }
 
 }  // namespace ykernels::avx2

@@ -5,14 +5,16 @@
 // and the doubles' sums, differences, comparisons, smaller and larger of two are those of the
 // ints exactly), so every width gives the same moves. Included inside the build's namespace.
 //
-// The policy L gives V (L::kLanes doubles), Set, Add, Sub, Mul, Div, Min, Max (the second
-// operand where either is a NaN, as the instructions give it), And, Or, AndNot, Xor, Abs,
-// Choose (mask, yes, no), the comparisons Ge, Gt, Lt, Le, Eq (false where unordered), NotGt
-// and NotEq (true where unordered), Mask (the lanes' sign bits), Load, Ints (kLanes ints as
-// doubles), Gather (base[index[k]]), GatherFloats, StoreInts (truncated), Halves (the truncated
-// count of a whole number of half turns below 2^30 and its turns, (count + 1) / 2), Draws (the
-// lanes' generator values less 2^31 as doubles, exactly, and where each is the largest) and
-// Append (the moves of a group whose lanes all move, in order, their bins as whole doubles).
+// The policy L gives V (L::kLanes doubles), Set, Add, Sub, Mul, Div, Min, Max (the second operand
+// where either is a NaN, as the instructions give it), And, Or, AndNot, Xor, Abs, Choose (mask,
+// yes, no), the comparisons Ge, Gt, Lt, Le, Eq (false where unordered), NotGt and NotEq (true
+// where unordered), Round (the nearest whole number, ties to even, for magnitudes below 2^51),
+// Mask (the lanes' sign bits), Load, Ints (kLanes ints as doubles), Floats (kLanes floats as
+// doubles), Gather (base at the lanes' whole numbers), StoreInts (truncated),
+// Halves (the truncated count of a whole number of half turns below 2^30 and its turns,
+// (count + 1) / 2), Draws (the lanes' generator values less 2^31 as doubles, exactly, and where
+// each is the largest) and Append (the moves of a group whose lanes all move, in order, their
+// bins as whole doubles).
 #pragma once
 
 namespace {
@@ -84,7 +86,7 @@ struct PeakMoveLanes {
   // Wrapped turns less the peaks' phases, WrapToPi(x) - less: the lanes whose half turns lie
   // below 2^30 and away from a whole number take the quick form in vectors, with the same steps;
   // the rest WrapToPi itself.
-  static V WrapLess(const Frame& c, V x, V less) {
+  __attribute__((always_inline)) static V WrapLess(const Frame& c, V x, V less) {
     const V q = L::Mul(L::Abs(x), c.perHalfTurn);
     const V inRange = L::Lt(q, c.most);
     // Out of range the count is not used: the lane goes the scalar way.
@@ -112,13 +114,14 @@ struct PeakMoveLanes {
   // The targets of partials i .. i + kLanes - 1, taking their factors from draws[drawn] on; a
   // lane whose target the runtime's functions must form takes its mapped frequency from the
   // caller's mapping, and the rest of its steps from there as the one-by-one loop takes them.
-  static void TargetsOf(const Frame& c, Targets& t, const int32_t* peaks, const int32_t* bounds,
-                        const double* frequency, const double* targets, const uint32_t* draws, int32_t& drawn,
+  template <bool kVaried>
+  __attribute__((always_inline)) static void TargetsOf(const Frame& c, Targets& t, const int32_t* peaks, const int32_t* bounds,
+                        const double* frequencies, const double* targets, const uint32_t* draws, int32_t& drawn,
                         YPeakMapping mapping, void* context, int32_t i) {
     t.K = L::Ints(peaks + i);
     t.lo = L::Ints(bounds + i);
     t.hi = L::Ints(bounds + i + 1);
-    const V f = L::Gather(frequency, peaks + i);
+    const V f = L::Load(frequencies + i);
     t.f = f;
     const V atLeastTen = L::Ge(f, c.ten);
     const V notAbove = L::NotGt(f, c.highestTarget);
@@ -127,7 +130,7 @@ struct PeakMoveLanes {
     const V g = L::Load(targets + i);
     const V F = L::Choose(fromBlock, L::Add(f, L::Mul(L::Sub(g, f), c.amount)), f);
     V factor = c.one;
-    if (c.varied) {
+    if (kVaried) {
       const int32_t takes = L::Mask(t.reaches);
       if (takes == kAll) {
         // r less 2^31 times 2^-31 is r / 2^31 - 1 exactly, as Factor forms it; the largest
@@ -148,7 +151,7 @@ struct PeakMoveLanes {
         factor = L::Load(lanes);
       }
     }
-    const auto targetOf = [&](V G) { return L::Add(L::Mul(c.varied ? L::Mul(G, factor) : G, c.ratio), c.offset); };
+    const auto targetOf = [&](V G) { return L::Add(L::Mul(kVaried ? L::Mul(G, factor) : G, c.ratio), c.offset); };
     t.T = targetOf(F);
     // SameWholeNumbers at both ends of the spread, its ratios only where a lane needs them.
     const V spread = L::Mul(c.spreadBound, L::Add(L::Abs(g), L::Abs(F)));
@@ -198,9 +201,9 @@ struct PeakMoveLanes {
   }
 
   // The moves of partials i .. i + kLanes - 1 from their targets, appended from moveCount on.
-  static void MovesOf(const Frame& c, const Targets& t, int32_t* moveBins, double* moveLevels, double* moveTurns,
-                      int32_t& moveCount, const int32_t* peaks, const double* levels, const double* previous,
-                      const float* phase, int32_t i) {
+  __attribute__((always_inline)) static void MovesOf(const Frame& c, const Targets& t, int32_t* moveBins, double* moveLevels, double* moveTurns,
+                      int32_t& moveCount, const double* levels, const double* previous, const float* phases,
+                      int32_t i) {
     const V K = t.K;
     const V lo = t.lo;
     const V hi = t.hi;
@@ -208,7 +211,7 @@ struct PeakMoveLanes {
     const V T = t.T;
     const V targetKept = L::And(L::And(t.reaches, L::Ge(T, c.one)),
                                 L::And(L::Or(c.aboveKept, L::NotGt(T, c.highestTarget)), L::Ge(L::Mul(T, c.perHz), c.one)));
-    const V d = Rounded(L::Max(L::Min(L::Mul(L::Sub(T, f), c.perHz), c.farthest), c.nearest));
+    const V d = L::Round(L::Max(L::Min(L::Mul(L::Sub(T, f), c.perHz), c.farthest), c.nearest));
     const V U = L::Add(K, d);
     V kept = L::And(L::And(targetKept, L::Ge(U, c.one)), L::And(L::Gt(L::Add(hi, d), c.zero), L::Lt(U, c.half)));
     V W = L::Add(lo, d);
@@ -217,11 +220,12 @@ struct PeakMoveLanes {
     // Downwards the region narrows with the ratio.
     const V narrows = L::Gt(f, T);
     if (L::Mask(narrows)) {
+      // A lane that keeps its target narrows by a ratio below 1, so the products lie within N / 2.
       const V rho = L::Div(T, L::Max(f, c.one));
-      const V narrowW = L::Add(U, Rounded(L::Mul(L::Sub(lo, K), rho)));
+      const V narrowW = L::Add(U, L::Round(L::Mul(L::Sub(lo, K), rho)));
       W = L::Choose(narrows, narrowW, W);
       Vs = L::Choose(narrows, L::Sub(narrowW, d), Vs);
-      S = L::Choose(narrows, L::Add(K, Rounded(L::Mul(L::Sub(hi, K), rho))), S);
+      S = L::Choose(narrows, L::Add(K, L::Round(L::Mul(L::Sub(hi, K), rho))), S);
     }
     S = L::Min(S, L::Sub(c.half, d));
     // W >= 2 ? W : 1, for a whole number W.
@@ -236,14 +240,14 @@ struct PeakMoveLanes {
     const V to = L::Add(t0, first);
     const V from = L::Add(s0, first);
     const V length = L::Sub(end, first);
-    alignas(16) int32_t moved[4];
-    L::StoreInts(moved, U);
     if (moves == kAll) {
       L::Append(moveBins + 3 * moveCount, moveLevels + moveCount, moveTurns + moveCount, to, from, length, levels + i,
-                WrapLess(c, L::Add(turned, L::Gather(previous, moved)), L::GatherFloats(phase, peaks + i)));
+                WrapLess(c, L::Add(turned, L::Gather(previous, U)), L::Floats(phases + i)));
       moveCount += kLanes;
       return;
     }
+    alignas(16) int32_t moved[4];
+    L::StoreInts(moved, U);
     alignas(16) int32_t toBins[4];
     alignas(16) int32_t fromBins[4];
     alignas(16) int32_t counts[4];
@@ -258,31 +262,46 @@ struct PeakMoveLanes {
       moveBins[3 * moveCount + 1] = fromBins[j];
       moveBins[3 * moveCount + 2] = counts[j];
       moveLevels[moveCount] = levels[i + j];
-      moveTurns[moveCount] = WrapToPi(turns[j] + previous[moved[j]]) - phase[peaks[i + j]];
+      moveTurns[moveCount] = WrapToPi(turns[j] + previous[moved[j]]) - phases[i + j];
       ++moveCount;
     }
   }
 
-  // The kernel: groups of four from first while one fits below end; returns where they end.
-  static int32_t Run(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
-                     const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
-                     const double* previous, const float* phase, const double* record, YPeakMapping mapping,
-                     void* context, int32_t first, int32_t end) {
+  // The groups of four from i while one fits below end, with or without factors; returns where
+  // they end.
+  template <bool kVaried>
+  __attribute__((always_inline)) static int32_t Groups(const Frame& c, int32_t* moves, double* moveLevels, double* moveTurns, int32_t& moveCount,
+                        int32_t& drawn, const int32_t* peaks, const int32_t* bounds, const double* frequencies,
+                        const double* targets, const double* levels, const uint32_t* draws, const double* previous,
+                        const float* phases, YPeakMapping mapping, void* context, int32_t i, int32_t end) {
     constexpr int32_t kSteps = ypeakmoves::kGroup / kLanes;
     static_assert(kSteps * kLanes == ypeakmoves::kGroup);
+    for (; i + ypeakmoves::kGroup <= end; i += ypeakmoves::kGroup) {
+      for (int32_t s = 0; s < kSteps; ++s) {
+        Targets t;
+        TargetsOf<kVaried>(c, t, peaks, bounds, frequencies, targets, draws, drawn, mapping, context, i + s * kLanes);
+        MovesOf(c, t, moves, moveLevels, moveTurns, moveCount, levels, previous, phases, i + s * kLanes);
+      }
+    }
+    return i;
+  }
+
+  // The kernel: groups of four from first while one fits below end; returns where they end.
+  static int32_t Run(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
+                     const double* frequencies, const double* targets, const double* levels, const uint32_t* draws,
+                     const double* previous, const float* phases, const double* record, YPeakMapping mapping,
+                     void* context, int32_t first, int32_t end) {
     const Frame c(record);
     double* moveLevels = values;
     double* moveTurns = values + static_cast<int64_t>(record[ypeakmoves::kRoom]);
     int32_t moveCount = counts[0];
     int32_t drawn = counts[1];
-    int32_t i = first;
-    for (; i + ypeakmoves::kGroup <= end; i += ypeakmoves::kGroup) {
-      for (int32_t s = 0; s < kSteps; ++s) {
-        Targets t;
-        TargetsOf(c, t, peaks, bounds, frequency, targets, draws, drawn, mapping, context, i + s * kLanes);
-        MovesOf(c, t, moves, moveLevels, moveTurns, moveCount, peaks, levels, previous, phase, i + s * kLanes);
-      }
-    }
+    const auto groups = [&](auto varied) {
+      return Groups<decltype(varied)::value>(c, moves, moveLevels, moveTurns, moveCount, drawn, peaks, bounds,
+                                             frequencies, targets, levels, draws, previous, phases, mapping, context,
+                                             first, end);
+    };
+    const int32_t i = c.varied ? groups(std::true_type{}) : groups(std::false_type{});
     counts[0] = moveCount;
     counts[1] = drawn;
     return i;

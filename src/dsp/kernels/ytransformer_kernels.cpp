@@ -64,8 +64,8 @@ bool WidenClearingPlain(double* out, double* cleared, const float* x, const floa
 
 // Two peaks at a time where both steps d lie within 2^30 half turns (the conversions to 32
 // bits then truncate as those to 64 do), with BinFrequencyAt's steps; the rest one by one.
-void PeakFrequencies(double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count,
-                     double advance, double binWidth) {
+void PeakFrequencies(double* frequency, double* frequencies, float* phases, const double* previous,
+                     const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth) {
   constexpr double kPi = 3.14159265358979323846;
   const __m128d sign = _mm_set1_pd(-0.0);
   const __m128d most = _mm_set1_pd(0x1p30);
@@ -78,6 +78,8 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     const int32_t K0 = peaks[i];
     const int32_t K1 = peaks[i + 1];
     const __m128d k = _mm_set_pd(K1, K0);
+    phases[i] = phase[K0];
+    phases[i + 1] = phase[K1];
     const __m128d p = _mm_set_pd(phase[K1], phase[K0]);
     const __m128d d = _mm_sub_pd(p, _mm_add_pd(_mm_set_pd(previous[K1], previous[K0]), _mm_mul_pd(k, step)));
     // |d| / pi is -d / pi for d <= 0 and d / pi above; a NaN fails the bound, and so does an
@@ -85,7 +87,7 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     const __m128d q = _mm_div_pd(_mm_andnot_pd(sign, d), _mm_set1_pd(kPi));
     const __m128d inRange = _mm_cmplt_pd(q, most);
     if (_mm_movemask_pd(inRange) != 3) {
-      PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, i + 2, advance, binWidth);
+      PeakFrequenciesOneByOne(frequency, frequencies, phases, previous, phase, peaks, i, i + 2, advance, binWidth);
       continue;
     }
     const __m128i count32 = _mm_cvttpd_epi32(q);
@@ -96,8 +98,9 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     const __m128d f = _mm_mul_pd(_mm_add_pd(_mm_div_pd(wrapped, step), k), width);
     _mm_storel_pd(frequency + K0, f);
     _mm_storeh_pd(frequency + K1, f);
+    _mm_storeu_pd(frequencies + i, f);
   }
-  PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, count, advance, binWidth);
+  PeakFrequenciesOneByOne(frequency, frequencies, phases, previous, phase, peaks, i, count, advance, binWidth);
 }
 
 }  // namespace ykernels::baseline

@@ -71,8 +71,8 @@ bool WidenClearingPlain(double* out, double* cleared, const float* x, const floa
 
 // The baseline's steps four peaks at a time, each lane the same unfused operations; the
 // phases and previous phases read one by one rather than gathered.
-void PeakFrequencies(double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count,
-                     double advance, double binWidth) {
+void PeakFrequencies(double* frequency, double* frequencies, float* phases, const double* previous,
+                     const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth) {
   constexpr double kPi = 3.14159265358979323846;
   const __m256d sign = _mm256_set1_pd(-0.0);
   const __m256d most = _mm256_set1_pd(0x1p30);
@@ -85,12 +85,14 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
   for (; i + 4 <= count; i += 4) {
     const int32_t K0 = peaks[i], K1 = peaks[i + 1], K2 = peaks[i + 2], K3 = peaks[i + 3];
     const __m256d k = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(peaks + i)));
-    const __m256d p = _mm256_cvtps_pd(_mm_setr_ps(phase[K0], phase[K1], phase[K2], phase[K3]));
+    const __m128 peakPhases = _mm_setr_ps(phase[K0], phase[K1], phase[K2], phase[K3]);
+    _mm_storeu_ps(phases + i, peakPhases);
+    const __m256d p = _mm256_cvtps_pd(peakPhases);
     const __m256d before = _mm256_setr_pd(previous[K0], previous[K1], previous[K2], previous[K3]);
     const __m256d d = _mm256_sub_pd(p, _mm256_add_pd(before, _mm256_mul_pd(k, step)));
     const __m256d q = _mm256_div_pd(_mm256_andnot_pd(sign, d), pi);
     if (_mm256_movemask_pd(_mm256_cmp_pd(q, most, _CMP_LT_OQ)) != 15) {
-      PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, i + 4, advance, binWidth);
+      PeakFrequenciesOneByOne(frequency, frequencies, phases, previous, phase, peaks, i, i + 4, advance, binWidth);
       continue;
     }
     const __m128i count32 = _mm256_cvttpd_epi32(q);
@@ -105,8 +107,9 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     _mm_storeh_pd(frequency + K1, low);
     _mm_storel_pd(frequency + K2, high);
     _mm_storeh_pd(frequency + K3, high);
+    _mm256_storeu_pd(frequencies + i, f);
   }
-  PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, count, advance, binWidth);
+  PeakFrequenciesOneByOne(frequency, frequencies, phases, previous, phase, peaks, i, count, advance, binWidth);
 }
 
 }  // namespace ykernels::avx2

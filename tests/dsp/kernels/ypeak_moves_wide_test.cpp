@@ -54,11 +54,14 @@ int32_t RunFrame(Kernel kernel, Arena& m, const Call& c) {
       if (picks[i] > 0.96) frequency[peaks[i]] = picks[i] > 0.98 ? std::numeric_limits<double>::infinity() : -30.0;
     }
   }
-  // The targets: the frequency moved by up to a third either way, some almost in place.
+  // The partials' frequencies in their order, and their targets: the frequency moved by up to
+  // a third either way, some almost in place.
+  double* frequencies = m.Block<double>(count + 4, Fill::Zero);
   const double* shifts = m.Block<double>(count + 4, Fill::Noise, -0.33, 0.33);
   double* targets = m.Block<double>(count + 4, Fill::Zero);
   for (int32_t i = 0; i < count; ++i) {
     const double f = frequency[peaks[i]];
+    frequencies[i] = f;
     targets[i] = f * (1 + (i % 5 == 0 ? shifts[i] * 1e-3 : shifts[i]));
   }
   const double* levels = m.Block<double>(count + 4, Fill::Noise, 0.0, 2.0);
@@ -69,7 +72,8 @@ int32_t RunFrame(Kernel kernel, Arena& m, const Call& c) {
   if (wide) {
     for (int32_t j = 0; j < half; j += 5) previous[j] = (j % 2 == 0 ? 1e10 : -1e10) * (j + 1);
   }
-  const float* phase = m.Block<float>(half, Fill::Noise, -3.2, 3.2);
+  // The peaks' phases in their order.
+  const float* phases = m.Block<float>(count + 4, Fill::Noise, -3.2, 3.2);
   double* record = m.Block<double>(ypeakmoves::kRecordSize, Fill::Zero);
   record[ypeakmoves::kAmount] = m.Scalar(0.3, 1.0);
   record[ypeakmoves::kRatio] = c.n % 2 == 0 ? m.Scalar(0.45, 1.0) : m.Scalar(1.0, 2.2);
@@ -95,7 +99,7 @@ int32_t RunFrame(Kernel kernel, Arena& m, const Call& c) {
     ++static_cast<Mapped*>(context)->calls;
     return f * 1.25 + 7;
   };
-  const int32_t next = kernel(moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase,
+  const int32_t next = kernel(moves, values, counts, peaks, bounds, frequencies, targets, levels, draws, previous, phases,
                               record, mapping, &mapped, 0, count & ~(ypeakmoves::kGroup - 1));
   return mapped.calls * 65536 + next;
 }

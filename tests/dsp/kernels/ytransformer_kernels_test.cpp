@@ -164,7 +164,8 @@ TEST(WidenClearingPlainTest, WidensClearsAndTestsTheRange) {
 
 // Every build gives each peak's frequency to the bit as BinFrequencies gives it for every bin,
 // also where a step lies beyond the vector steps' bound (a previous phase far away, a NaN, a
-// step beyond 1e15) in one lane of a group, and writes nothing but the peaks' frequencies.
+// step beyond 1e15) in one lane of a group, and writes nothing but the peaks' frequencies, at
+// their bins and in their order, and their phases in their order.
 TEST(PeakFrequenciesTest, EachPeakTakesTheFrequencyOfItsBin) {
   constexpr int32_t kBins = 64;
   const struct {
@@ -195,8 +196,17 @@ TEST(PeakFrequenciesTest, EachPeakTakesTheFrequencyOfItsBin) {
          BuildsOf(&ykernels::baseline::PeakFrequencies, &ykernels::avx2::PeakFrequencies)) {
       SCOPED_TRACE(name);
       std::vector<double> got(kBins, -1.0);
-      frequencies(got.data(), previous.data(), phase.data(), c.peaks.data(), static_cast<int32_t>(c.peaks.size()),
-                  advance, binWidth);
+      std::vector<double> listed(c.peaks.size() + 1, -1.0);
+      std::vector<float> phases(c.peaks.size() + 1, -7.0f);
+      frequencies(got.data(), listed.data(), phases.data(), previous.data(), phase.data(), c.peaks.data(),
+                  static_cast<int32_t>(c.peaks.size()), advance, binWidth);
+      for (size_t i = 0; i < c.peaks.size(); ++i) {
+        const size_t k = static_cast<size_t>(c.peaks[i]);
+        EXPECT_EQ(std::memcmp(&listed[i], &got[k], sizeof(double)), 0) << i;
+        EXPECT_EQ(phases[i], phase[k]) << i;
+      }
+      EXPECT_EQ(listed.back(), -1.0);
+      EXPECT_EQ(phases.back(), -7.0f);
       std::vector<bool> isPeak(kBins, false);
       for (const int32_t k : c.peaks) isPeak[static_cast<size_t>(k)] = true;
       for (int32_t k = 0; k < kBins; ++k) {
