@@ -35,6 +35,12 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
 // the partial's frequency f), 10^map(log10 f) for the transformer's map.
 using YPeakMapping = double (*)(void* context, double frequency);
 
+// What MixGeneratedRows calls for a draw whose cell an edge passes through: (context, the draws
+// of its eight, its place j among them, their count m, its negative cell), the draw's row.
+// The eights start at every eighth draw of the call, so that a group of four of them lies
+// within one eight.
+using YSmearEdge = int32_t (*)(void* context, const uint32_t* draws, int32_t j, int32_t m, int32_t cell);
+
 // clang-format off
 #define YKERNEL_LIST(X) \
   /* wavetable reads and wavetable oscillators */ \
@@ -339,5 +345,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the smearing's reads mixed with the input: out[at + j] = in[at + j] kept + rows[picked[j] stride + at + j] smeared for j below n, */ \
   /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written; */ \
   /* picked[j] stride + at + j below 2^31) */ \
-  X(218, MixDrawnRows, void, (float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, stride, picked, at, n, kept, smeared))
+  X(218, MixDrawnRows, void, (float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, stride, picked, at, n, kept, smeared)) \
+  /* GeneratorDraws of n draws from state, each draw's row its entry in cells as DrawCells reads it (shift), edge's row for a */ \
+  /* negative one, or without cells its WholeSlots slot at top, and then MixDrawnRows of those rows; returns the last state */ \
+  X(219, MixGeneratedRows, uint64_t, (float* out, const float* in, const float* rows, int32_t stride, uint64_t state, int32_t at, int32_t n, float kept, float smeared, const int32_t* cells, int32_t shift, int32_t top, YSmearEdge edge, void* context), (out, in, rows, stride, state, at, n, kept, smeared, cells, shift, top, edge, context))
 // clang-format on
