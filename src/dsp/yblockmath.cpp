@@ -496,10 +496,11 @@ void BinAngles(float* angle, const float* pairs, int32_t n) {
   AngleBlock<BaselineFloatLanes>(angle, pairs, n, [](int32_t, int32_t, __m128, __m128) {});
 }
 
-void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
+float BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
   AngleBlock<BaselineFloatLanes>(angle, pairs, n, [&](int32_t i, int32_t m, __m128, __m128) {
     BinMagnitudeBlock<BaselineDoubleLanes>(magnitude + i, pairs + 2 * i, m);
   });
+  return PeakMagnitude(magnitude, n, 0.0f);
 }
 
 void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n) {
@@ -1016,8 +1017,8 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 }
 
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::BinMagnitudes(magnitude, pairs, n); }
-void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
-  YVectorKernels::BinAnglesMagnitudes(angle, magnitude, pairs, n);
+float BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
+  return YVectorKernels::BinAnglesMagnitudes(angle, magnitude, pairs, n);
 }
 
 int32_t LagProductSums(double* sums, const float* pairs, int32_t n) {

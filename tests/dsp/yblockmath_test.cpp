@@ -424,7 +424,8 @@ TEST(YBlockMath, BinAnglesMatchTheRuntime) {
   }
 }
 
-// The one pass gives the bits of the two: every kind of pair the angles leave to the runtime,
+// The one pass gives the bits of the two, and the largest of its magnitudes the bits of
+// PeakMagnitude's: every kind of pair the angles leave to the runtime,
 // in the lanes and in the last short vector, at lengths about each width.
 TEST(YBlockMath, BinAnglesMagnitudesGiveTheBitsOfBothPasses) {
   const float inf = std::numeric_limits<float>::infinity();
@@ -449,9 +450,10 @@ TEST(YBlockMath, BinAnglesMagnitudesGiveTheBitsOfBothPasses) {
       const float* from = pairs.data() + 2 * start;
       std::vector<float> angle(size_t(length), 9.0f), magnitude(size_t(length), 9.0f);
       std::vector<float> wantAngle(size_t(length), 7.0f), wantMagnitude(size_t(length), 7.0f);
-      BinAnglesMagnitudes(angle.data(), magnitude.data(), from, length);
+      const float peak = BinAnglesMagnitudes(angle.data(), magnitude.data(), from, length);
       BinAngles(wantAngle.data(), from, length);
       BinMagnitudes(wantMagnitude.data(), from, length);
+      EXPECT_EQ(bits(peak), bits(PeakMagnitude(wantMagnitude.data(), length, 0.0f))) << length;
       for (int32_t k = 0; k < length; ++k) {
         SCOPED_TRACE(testing::Message() << from[2 * k] << ", " << from[2 * k + 1] << " of " << length);
         EXPECT_EQ(bits(angle[size_t(k)]), bits(wantAngle[size_t(k)]));

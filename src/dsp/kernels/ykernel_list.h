@@ -336,8 +336,9 @@ using YSmearEdge = int32_t (*)(void* context, const uint32_t* draws, int32_t j, 
   X(213, PeakValleys, void, (int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count), (valleys, m, peaks, found, count)) \
   /* GeneratorDraws of n draws from state, then WholeSlots of them at top (0 to 2^21) into out, the draws themselves kept nowhere; returns the last state */ \
   X(214, GeneratorSlots, uint64_t, (int32_t* out, uint64_t state, int32_t n, int32_t top), (out, state, n, top)) \
-  /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives */ \
-  X(215, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n)) \
+  /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives; */ \
+  /* returns the largest magnitude, as PeakMagnitude(magnitude, n, 0) gives it */ \
+  X(215, BinAnglesMagnitudes, float, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n)) \
   /* out = x with every NaN and infinity as +0 (ZeroNonFiniteSamples of a copy, in one pass); out is x or lies apart from it */ \
   X(216, CopyFiniteSamples, void, (float* out, const float* x, int32_t n), (out, x, n)) \
   /* PairMagnitudes times g, each magnitude rounded before its product as the two passes round them */ \

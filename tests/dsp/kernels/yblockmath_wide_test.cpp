@@ -570,7 +570,7 @@ const widetest::WideCase kCases[] = {
                [](auto kernel, Arena& m, const Call& c) {
                  float* angle = m.Block<float>(c.n, Fill::Zero);
                  float* magnitude = m.Block<float>(c.n, Fill::Zero);
-                 kernel(angle, magnitude, AnglePairs(m, c), c.n);
+                 return kernel(angle, magnitude, AnglePairs(m, c), c.n);
                }),
 };
 
