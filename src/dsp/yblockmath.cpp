@@ -496,10 +496,11 @@ void BinAngles(float* angle, const float* pairs, int32_t n) {
   AngleBlock<BaselineFloatLanes>(angle, pairs, n, [](int32_t, int32_t, __m128, __m128) {});
 }
 
-void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
+float BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
   AngleBlock<BaselineFloatLanes>(angle, pairs, n, [&](int32_t i, int32_t m, __m128, __m128) {
     BinMagnitudeBlock<BaselineDoubleLanes>(magnitude + i, pairs + 2 * i, m);
   });
+  return PeakMagnitude(magnitude, n, 0.0f);
 }
 
 void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n) {
@@ -949,6 +950,36 @@ uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
   return state;
 }
 
+uint64_t MixGeneratedRows(float* out, const float* in, const float* rows, int32_t stride, uint64_t state, int32_t at,
+                          int32_t n, float kept, float smeared, const int32_t* cells, int32_t shift, int32_t top,
+                          YSmearEdge edge, void* context) {
+  // The kernels one after another over runs of draws that wait in the cache; a run starts at
+  // a multiple of eight, so its eights are the call's.
+  constexpr int32_t kRun = 64;
+  uint32_t draws[kRun];
+  int32_t picked[kRun];
+  uint32_t edges[kRun / 32];
+  for (int32_t start = 0; start < n; start += kRun) {
+    const int32_t count = n - start < kRun ? n - start : kRun;
+    state = GeneratorDraws(draws, state, count);
+    if (cells != nullptr) {
+      DrawCells(picked, edges, draws, cells, count, shift);
+      for (int32_t word = 0; word < (count + 31) / 32; ++word) {
+        for (uint32_t bits = edges[word]; bits != 0; bits &= bits - 1) {
+          const int32_t k = 32 * word + __builtin_ctz(bits);
+          const int32_t eight = k & ~7;
+          const int32_t m = count - eight < 8 ? count - eight : 8;
+          picked[k] = edge(context, draws + eight, k - eight, m, picked[k]);
+        }
+      }
+    } else {
+      WholeSlots(picked, draws, count, top);
+    }
+    MixDrawnRows(out, in, rows, stride, picked, at + start, count, kept, smeared);
+  }
+  return state;
+}
+
 int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
   return static_cast<int32_t>(PeakGroupsOfFour(peaks, m, first, end) - peaks);
 }
@@ -986,8 +1017,8 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 }
 
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::BinMagnitudes(magnitude, pairs, n); }
-void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
-  YVectorKernels::BinAnglesMagnitudes(angle, magnitude, pairs, n);
+float BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
+  return YVectorKernels::BinAnglesMagnitudes(angle, magnitude, pairs, n);
 }
 
 int32_t LagProductSums(double* sums, const float* pairs, int32_t n) {

@@ -66,7 +66,8 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n);
 // BinAngles(angle, pairs, n) and BinMagnitudes(magnitude, pairs, n) in one pass over the pairs,
 // to the bit what the two give. angle and magnitude may not overlap pairs or each other.
-void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n);
+// Returns the largest magnitude, PeakMagnitude(magnitude, n, 0).
+float BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n);
 // The sums of a spectrum's energy and of each bin times the conjugate of the one below, over
 // bins 1, 2, ... of n (re, im) pairs while four more lie above the bin, in four interleaved
 // parts formed in double precision: part p takes the bins 1 + p, 5 + p, ... in rising order,

@@ -190,7 +190,8 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t firstBin, in
 
   float* ph = phase.data;
   float* m = magnitude.data;
-  BinAnglesMagnitudes(ph, m, spectrum, half);
+  // The peak comes with the magnitudes, before the harmonic products change them.
+  peak = BinAnglesMagnitudes(ph, m, spectrum, half);
 
   // The phase step beyond the one the bin's own frequency explains moves the estimate off the
   // bin centre; a hop of H samples resolves deviations up to N / (2H) bins.
@@ -201,8 +202,6 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t firstBin, in
                    binWidth);
   }
   if (analysedFrames < 2) ++analysedFrames;
-
-  peak = PeakMagnitude(m, half, 0.0f);
 
   // Each pass folds bins 2k and 2k+1 onto bin k, so a fundamental gains from its octave; the
   // products are scaled back to the frame's peak. Working upwards in place is safe: bin k is

@@ -70,6 +70,13 @@ class YSmearSlots {
   // generator's own lanes can make without the draws: no other use of them then needs them.
   bool Whole() const { return !cells && exponent == 1.0 && frames <= (1 << 21); }
   int32_t Top() const { return frames - 1; }
+  // The cells Pick reads the slots from (DrawCells at CellShift()), none where it forms them
+  // otherwise.
+  const int32_t* Cells() const { return cells ? cellSlot : nullptr; }
+  static constexpr int32_t CellShift() { return 32 - kCellBits; }
+  // MixGeneratedRows' edge, with the picks as its context: the slot Pick gives a draw whose
+  // cell an edge passes through.
+  static int32_t EdgeSlot(void* context, const uint32_t* draws, int32_t j, int32_t m, int32_t cell);
 
  private:
   double exponent = 1.0;

@@ -340,6 +340,11 @@ int32_t YSmearSlots::SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint
   return sure != may ? std::clamp(ExactSlot(raw, j, m, exponent, frames - 1), 0, frames - 1) : sure;
 }
 
+int32_t YSmearSlots::EdgeSlot(void* context, const uint32_t* draws, int32_t j, int32_t m, int32_t cell) {
+  const YSmearSlots& picks = *static_cast<const YSmearSlots*>(context);
+  return picks.SlotByEdges(draws, j, m, draws[j] == 4294967295u ? 0u : draws[j], -1 - cell);
+}
+
 void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
   const double top = frames - 1;
   if (cells) {
@@ -510,8 +515,18 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     const int32_t stride = static_cast<int32_t>(workingSize);
     const int32_t draws = v.keepPhase ? half : n;
     const bool whole = v.slots->Whole();
+    // Where the slots come from the cells or whole, each draw goes from the generator's lanes
+    // to its slot and its mixed read in one kernel, neither the draws nor the slots stored.
+    const int32_t* cells = v.slots->Cells();
+    const bool direct = !v.keepPhase && (whole || cells != nullptr);
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
+      if (direct) {
+        RandomState = YVectorKernels::MixGeneratedRows(w, input, rows, stride, RandomState, start, m, 1 - s, s, cells,
+                                                       YSmearSlots::CellShift(), v.slots->Top(), &YSmearSlots::EdgeSlot,
+                                                       const_cast<YSmearSlots*>(v.slots));
+        continue;
+      }
       if (whole) {
         RandomState = GeneratorSlots(picked, RandomState, m, v.slots->Top());
       } else {

@@ -1,5 +1,7 @@
 #include "dsp/yblockmath.h"
 
+#include "dsp/kernels/ykernels.h"
+
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -422,7 +424,8 @@ TEST(YBlockMath, BinAnglesMatchTheRuntime) {
   }
 }
 
-// The one pass gives the bits of the two: every kind of pair the angles leave to the runtime,
+// The one pass gives the bits of the two, and the largest of its magnitudes the bits of
+// PeakMagnitude's: every kind of pair the angles leave to the runtime,
 // in the lanes and in the last short vector, at lengths about each width.
 TEST(YBlockMath, BinAnglesMagnitudesGiveTheBitsOfBothPasses) {
   const float inf = std::numeric_limits<float>::infinity();
@@ -447,9 +450,10 @@ TEST(YBlockMath, BinAnglesMagnitudesGiveTheBitsOfBothPasses) {
       const float* from = pairs.data() + 2 * start;
       std::vector<float> angle(size_t(length), 9.0f), magnitude(size_t(length), 9.0f);
       std::vector<float> wantAngle(size_t(length), 7.0f), wantMagnitude(size_t(length), 7.0f);
-      BinAnglesMagnitudes(angle.data(), magnitude.data(), from, length);
+      const float peak = BinAnglesMagnitudes(angle.data(), magnitude.data(), from, length);
       BinAngles(wantAngle.data(), from, length);
       BinMagnitudes(wantMagnitude.data(), from, length);
+      EXPECT_EQ(bits(peak), bits(PeakMagnitude(wantMagnitude.data(), length, 0.0f))) << length;
       for (int32_t k = 0; k < length; ++k) {
         SCOPED_TRACE(testing::Message() << from[2 * k] << ", " << from[2 * k + 1] << " of " << length);
         EXPECT_EQ(bits(angle[size_t(k)]), bits(wantAngle[size_t(k)]));
@@ -767,6 +771,17 @@ TEST(YBlockMath, BinFrequenciesAndMagnitudesFollowTheirScalarSteps) {
 
 // The transformer frame's sums, products, cells and whole slots against their scalar steps, at every length
 // around the groups the lanes take (the table's build at this machine's width).
+// A stand-in for the smearing's edge steps: a row of three from the draw's group of four (as
+// far as its eight's count reaches) and its cell, so that the wrong draws, place or count
+// handed to it would read another row.
+namespace {
+int32_t EdgeRowStandIn(void*, const uint32_t* draws, int32_t j, int32_t m, int32_t cell) {
+  uint32_t mixed = static_cast<uint32_t>(-1 - cell) * 2654435761u;
+  for (int32_t k = j & ~3; k < std::min((j & ~3) + 4, m); ++k) mixed = (mixed ^ draws[k]) * 16777619u;
+  return static_cast<int32_t>(mixed % 3u);
+}
+}  // namespace
+
 TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
   std::vector<float> pairs;
   for (int32_t i = 0; i < 300; ++i) {
@@ -950,5 +965,34 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
     std::copy(expected.begin(), expected.end(), after.begin() + stride);
     MixDrawnRows(rows.data() + stride, input.data(), rows.data(), stride, picked.data(), kAt, n, kept, 0.6f);
     EXPECT_EQ(rows, after);
+    // The generator's draws straight to their rows and reads, as the draws, the cells (the
+    // negative ones through the edge, which sees the draws of their eight) or whole slots, and
+    // the reads give them one after another.
+    std::vector<int32_t> cellRows(64);
+    for (int32_t i = 0; i < 64; ++i) cellRows[size_t(i)] = i % 4 == 0 ? -1 - i / 4 : i % 3;
+    const uint64_t from = 0x123456789ABCull;
+    std::vector<uint32_t> drawn(count);
+    const uint64_t last = GeneratorDraws(drawn.data(), from, n);
+    const int32_t* const cellChoices[] = {cellRows.data(), nullptr};
+    for (const int32_t* cells : cellChoices) {
+      std::vector<int32_t> slots(count);
+      if (cells != nullptr) {
+        for (int32_t i = 0; i < n; ++i) {
+          const int32_t cell = cells[(drawn[size_t(i)] == 4294967295u ? 0u : drawn[size_t(i)]) >> 26];
+          const int32_t eight = i & ~7;
+          slots[size_t(i)] =
+              cell >= 0 ? cell : EdgeRowStandIn(nullptr, drawn.data() + eight, i - eight, std::min(8, n - eight), cell);
+        }
+      } else {
+        WholeSlots(slots.data(), drawn.data(), n, 2);
+      }
+      std::vector<float> each(size_t(kAt + n), -7.0f);
+      MixDrawnRows(each.data(), input.data(), rows.data(), stride, slots.data(), kAt, n, kept, 0.6f);
+      std::vector<float> direct(size_t(kAt + n), -7.0f);
+      EXPECT_EQ(YVectorKernels::MixGeneratedRows(direct.data(), input.data(), rows.data(), stride, from, kAt, n, kept,
+                                                 0.6f, cells, 26, 2, EdgeRowStandIn, nullptr),
+                last);
+      EXPECT_EQ(direct, each) << (cells != nullptr ? "cells" : "whole");
+    }
   }
 }

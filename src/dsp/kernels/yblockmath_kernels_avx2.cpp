@@ -236,6 +236,57 @@ uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
   return GeneratorSlotTail(out, state, i, n, top);
 }
 
+// The rows of an eight whose cells an edge passes through: the draws wait in memory for the
+// edge's steps, a few times a frame.
+[[gnu::noinline, gnu::cold]] __m256i EdgeRows(__m256i d, __m256i cells, uint32_t negative, YSmearEdge edge,
+                                              void* context) {
+  alignas(32) uint32_t draws[8];
+  alignas(32) int32_t picked[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(draws), d);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(picked), cells);
+  for (; negative != 0; negative &= negative - 1) {
+    const int32_t k = __builtin_ctz(negative);
+    picked[k] = edge(context, draws, k, 8, picked[k]);
+  }
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(picked));
+}
+
+uint64_t MixGeneratedRows(float* out, const float* in, const float* rows, int32_t stride, uint64_t state, int32_t at,
+                          int32_t n, float kept, float smeared, const int32_t* cells, int32_t shift, int32_t top,
+                          YSmearEdge edge, void* context) {
+  // Each eight goes from the generator's lanes to its cells or slots and on to the gather of
+  // its reads, so that neither the draws nor the rows wait in memory between kernels.
+  const __m256 keptLanes = _mm256_set1_ps(kept);
+  const __m256 smearedLanes = _mm256_set1_ps(smeared);
+  const __m256i strideLanes = _mm256_set1_epi32(stride);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // The gathers' base moves with the eights, so that their places are the rows' offsets alone.
+  const auto mix = [&](int32_t j, __m256i picks) __attribute__((always_inline)) {
+    const __m256i places = _mm256_add_epi32(_mm256_mullo_epi32(picks, strideLanes), lanes);
+    const __m256 x = _mm256_i32gather_ps(rows + at + j, places, 4);
+    _mm256_storeu_ps(out + at + j, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(in + at + j), keptLanes),
+                                                 _mm256_mul_ps(x, smearedLanes)));
+  };
+  int32_t i = 0;
+  if (cells != nullptr) {
+    const __m256i largest = _mm256_set1_epi32(-1);
+    const __m128i bits = _mm_cvtsi32_si128(shift);
+    state = GeneratorGroups(state, n, &i, [&](int32_t j, __m256i d) {
+      const __m256i folded = _mm256_srl_epi32(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), bits);
+      __m256i picks = _mm256_i32gather_epi32(cells, folded, 4);
+      const uint32_t negative = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(picks)));
+      if (__builtin_expect(negative != 0, 0)) picks = EdgeRows(d, picks, negative, edge, context);
+      mix(j, picks);
+    });
+  } else {
+    const WholeSlotLanes slots(top);
+    state = GeneratorGroups(state, n, &i, [&](int32_t j, __m256i d) { mix(j, slots(d)); });
+  }
+  return i < n ? MixGeneratedRowsTail(out, in, rows, stride, state, at, i, n - i, kept, smeared, cells, shift, top,
+                                      edge, context)
+               : state;
+}
+
 // For each mask of eight bins the positions of its set bits, first to last, as bytes: one
 // widening load gives a step's eight lanes of peaks.
 struct PeakOctets {

@@ -545,12 +545,18 @@ void BinAngles(float* angle, const float* pairs, int32_t n) {
   AngleBlock<FloatLanes>(angle, pairs, n, [](int32_t, int32_t, FloatLanes::V, FloatLanes::V) {});
 }
 
-void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
+float BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
   using F = FloatLanes;
   using D = DoubleLanes;
+  // The largest magnitude in lanes as each vector is stored: the magnitudes are +0, positive
+  // or NaN, which a lane's maximum passes over as PeakMagnitude's chains do, and the order of
+  // a maximum is free.
+  F::V most = F::Zero();
+  float peak = 0.0f;
   AngleBlock<F>(angle, pairs, n, [&](int32_t i, int32_t m, F::V x, F::V y) {
     if (m < F::kLanes) {
       BinMagnitudeBlock<D>(magnitude + i, pairs + 2 * i, m);
+      for (int32_t k = i; k < i + m; ++k) peak = peak < magnitude[k] ? magnitude[k] : peak;
       return;
     }
     // The x and y lanes the angles read, widened as they stand: BinMagnitudeBlock's steps on
@@ -563,8 +569,14 @@ void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int
     FloatRampLanes::Widen(y, yLow, yHigh);
     const D::V low = D::Sqrt(D::Add(D::Mul(xLow, xLow), D::Mul(yLow, yLow)));
     const D::V high = D::Sqrt(D::Add(D::Mul(xHigh, xHigh), D::Mul(yHigh, yHigh)));
-    F::Store(magnitude + i, FloatRampLanes::ToFloats(low, high));
+    const F::V v = FloatRampLanes::ToFloats(low, high);
+    F::Store(magnitude + i, v);
+    most = F::Max(v, most);
   });
+  alignas(64) float lanes[F::kLanes];
+  F::Store(lanes, most);
+  for (float v : lanes) peak = peak < v ? v : peak;
+  return peak;
 }
 
 void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n) {

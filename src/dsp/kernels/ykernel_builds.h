@@ -11,8 +11,9 @@
 // list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix`, `LagProductSums`,
 // `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs`, `AmpLoopPair`, `GeneratorDraws`,
 // `PeakGroups`, `DestroyerTailPair`, `StraightGains`, `PeakMoves`, `PeakLevels`, `GateDetector`,
-// `RoughLagSums`, `WidenClearingPlain`, `PeakFrequencies`, `PeakValleys`, `MixDrawnRows` (level 9
-// takes their AVX2 build) and `ScrambleBytes` (level 9 takes its baseline build).
+// `RoughLagSums`, `WidenClearingPlain`, `PeakFrequencies`, `PeakValleys`, `MixDrawnRows`,
+// `MixGeneratedRows` (level 9 takes their AVX2 build) and `ScrambleBytes` (level 9 takes its
+// baseline build).
 // ykernels.h checks this at compile time.
 
 // clang-format off
@@ -264,7 +265,8 @@
   X(WidenClearingPlain) \
   X(PeakFrequencies) \
   X(PeakValleys) \
-  X(MixDrawnRows)
+  X(MixDrawnRows) \
+  X(MixGeneratedRows)
 
 #define YKERNEL_AVX512_BUILDS(X) YKERNEL_WIDE_BUILDS(X)
 // clang-format on

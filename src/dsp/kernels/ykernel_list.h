@@ -35,6 +35,12 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
 // the partial's frequency f), 10^map(log10 f) for the transformer's map.
 using YPeakMapping = double (*)(void* context, double frequency);
 
+// What MixGeneratedRows calls for a draw whose cell an edge passes through: (context, the draws
+// of its eight, its place j among them, their count m, its negative cell), the draw's row.
+// The eights start at every eighth draw of the call, so that a group of four of them lies
+// within one eight.
+using YSmearEdge = int32_t (*)(void* context, const uint32_t* draws, int32_t j, int32_t m, int32_t cell);
+
 // clang-format off
 #define YKERNEL_LIST(X) \
   /* wavetable reads and wavetable oscillators */ \
@@ -330,8 +336,9 @@ using YPeakMapping = double (*)(void* context, double frequency);
   X(213, PeakValleys, void, (int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count), (valleys, m, peaks, found, count)) \
   /* GeneratorDraws of n draws from state, then WholeSlots of them at top (0 to 2^21) into out, the draws themselves kept nowhere; returns the last state */ \
   X(214, GeneratorSlots, uint64_t, (int32_t* out, uint64_t state, int32_t n, int32_t top), (out, state, n, top)) \
-  /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives */ \
-  X(215, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n)) \
+  /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives; */ \
+  /* returns the largest magnitude, as PeakMagnitude(magnitude, n, 0) gives it */ \
+  X(215, BinAnglesMagnitudes, float, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n)) \
   /* out = x with every NaN and infinity as +0 (ZeroNonFiniteSamples of a copy, in one pass); out is x or lies apart from it */ \
   X(216, CopyFiniteSamples, void, (float* out, const float* x, int32_t n), (out, x, n)) \
   /* PairMagnitudes times g, each magnitude rounded before its product as the two passes round them */ \
@@ -339,5 +346,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the smearing's reads mixed with the input: out[at + j] = in[at + j] kept + rows[picked[j] stride + at + j] smeared for j below n, */ \
   /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written; */ \
   /* picked[j] stride + at + j below 2^31) */ \
-  X(218, MixDrawnRows, void, (float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, stride, picked, at, n, kept, smeared))
+  X(218, MixDrawnRows, void, (float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, stride, picked, at, n, kept, smeared)) \
+  /* GeneratorDraws of n draws from state, each draw's row its entry in cells as DrawCells reads it (shift), edge's row for a */ \
+  /* negative one, or without cells its WholeSlots slot at top, and then MixDrawnRows of those rows; returns the last state */ \
+  X(219, MixGeneratedRows, uint64_t, (float* out, const float* in, const float* rows, int32_t stride, uint64_t state, int32_t at, int32_t n, float kept, float smeared, const int32_t* cells, int32_t shift, int32_t top, YSmearEdge edge, void* context), (out, in, rows, stride, state, at, n, kept, smeared, cells, shift, top, edge, context))
 // clang-format on

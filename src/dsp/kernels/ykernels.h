@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 219 function pointers, one slot per
+// The vector kernel table: one process-wide record of 220 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -43,6 +43,7 @@
 //   211 PeakFrequencies         level 9 takes the AVX2 build
 //   213 PeakValleys             level 9 takes the AVX2 build
 //   218 MixDrawnRows            level 9 takes the AVX2 build
+//   219 MixGeneratedRows        level 9 takes the AVX2 build
 // and a chosen AVX-512 build that does not exist yet falls back to the slot's level-8 choice when
 // that is an AVX2 build that exists; any other missing build falls back to the baseline build.
 //
@@ -63,7 +64,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 219;
+inline constexpr int32_t kSlotCount = 220;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -164,6 +165,7 @@ static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::PeakFrequencies] &&
                   !kHasAvx512Build[slot::PeakValleys] &&
                   !kHasAvx512Build[slot::MixDrawnRows] &&
+                  !kHasAvx512Build[slot::MixGeneratedRows] &&
                   !kHasAvx512Build[slot::ScrambleBytes],
               "these slots have no AVX-512 build");
 
@@ -212,6 +214,7 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::PeakFrequencies:
     case slot::PeakValleys:
     case slot::MixDrawnRows:
+    case slot::MixGeneratedRows:
       if (build == YKernelBuild::Avx512) build = YKernelBuild::Avx2;
       break;
     case slot::FixedPositionRamp:
@@ -257,7 +260,8 @@ static inline auto CallSlot(const std::atomic<Fn*>* slotAddress, Args... args) {
 // and the resampler's `source` by `limit`; an array is needed when all its counts are
 // positive, and always in a call that has none. Only the balance kernels' per-sample gain `v`,
 // the stereo pairs of the level matcher and the gate's detector (`pairLeft`, `pairRight`) and
-// the amplitudes' offset copies (`offsets`) may be null.
+// the amplitudes' offset copies (`offsets`) and the smearing's cells (`cells`, whole slots
+// without them) may be null.
 namespace arguments {
 
 inline constexpr int32_t kMaxArguments = 16;
@@ -317,7 +321,7 @@ static constexpr YArgumentRoles RolesOf(std::string_view list) {
   YArgumentRoles roles;
   for (int32_t i = 0; i < n; ++i) {
     if (names[i] == "v" || names[i] == "pairLeft" || names[i] == "pairRight" || names[i] == "offsets" ||
-        names[i] == "update" || names[i] == "context") {
+        names[i] == "cells" || names[i] == "update" || names[i] == "context") {
       roles.governors[i] = kOptional;
       continue;
     }

@@ -75,3 +75,19 @@ inline void MixDrawnRowsTail(float* out, const float* in, const float* rows, int
                              int32_t at, int32_t j, int32_t n, float kept, float smeared) {
   for (; j < n; ++j) out[at + j] = in[at + j] * kept + rows[picked[j] * stride + at + j] * smeared;
 }
+
+// The last m draws of MixGeneratedRows (fewer than eight, from a multiple of eight, i before
+// them), one step at a time, their rows and mixed reads as the lanes form them; the last state.
+inline uint64_t MixGeneratedRowsTail(float* out, const float* in, const float* rows, int32_t stride, uint64_t state,
+                                     int32_t at, int32_t i, int32_t m, float kept, float smeared, const int32_t* cells,
+                                     int32_t shift, int32_t top, YSmearEdge edge, void* context) {
+  uint32_t draws[8];
+  int32_t picked[8];
+  state = GeneratorTail(draws, state, 0, m);
+  for (int32_t k = 0; k < m; ++k) {
+    picked[k] = cells != nullptr ? cells[FoldedDraw(draws[k]) >> shift] : WholeSlotOf(draws[k], top);
+    if (picked[k] < 0) picked[k] = edge(context, draws, k, m, picked[k]);
+  }
+  MixDrawnRowsTail(out, in, rows, stride, picked, at + i, 0, m, kept, smeared);
+  return state;
+}

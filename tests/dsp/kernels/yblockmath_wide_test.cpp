@@ -28,6 +28,14 @@ std::vector<int32_t> RunsOfSlots() {
   return counts;
 }
 
+// A stand-in for the smearing's edge steps: a row of five from the draw's group of four (as
+// far as its eight's count reaches) and its cell.
+int32_t EdgeRow(void*, const uint32_t* draws, int32_t j, int32_t m, int32_t cell) {
+  uint32_t mixed = static_cast<uint32_t>(-1 - cell) * 2654435761u;
+  for (int32_t k = j & ~3; k < std::min((j & ~3) + 4, m); ++k) mixed = (mixed ^ draws[k]) * 16777619u;
+  return static_cast<int32_t>(mixed % 5u);
+}
+
 // A block of inputs: variant 0 specials among values partly past the lanes' range (lo .. hi),
 // variant 1 values within it only (inLo .. inHi).
 template <typename T>
@@ -309,6 +317,32 @@ const widetest::WideCase kCases[] = {
                  for (int32_t i = c.variant; i < c.n; i += 5) draws[i] = i % 2 == 0 ? 4294967295u : 0x80000000u;
                  for (int32_t top : {0, 1, 7, 12, 2097152}) kernel(m.Block<int32_t>(c.n, Fill::Zero), draws, c.n, top);
                }),
+    // Runs of every size to 40 and a few hundred long from a drawn state, through cells of
+    // 1024 and 16 entries (some negative, which the edge's stand-in turns into rows) and whole
+    // slots at tops of 0, 1 and 4, reading five rows of one block at an offset; in variant 1
+    // the output is one of the rows the reads take. The last states' sum returned.
+    YWIDE_CASE(MixGeneratedRows, Exact(), ({.variants = {0, 1}, .counts = RunsOfSlots()}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 constexpr int32_t kAt = 3;
+                 const int32_t length = kAt + c.n;
+                 const int32_t stride = length + 5;
+                 float* rows = m.Block<float>(5 * stride, Fill::Noise, -2.0, 2.0);
+                 const float* in = m.Block<float>(length, Fill::Noise, -2.0, 2.0);
+                 float* out = c.variant == 1 ? rows + 2 * stride : m.Block<float>(length, Fill::Zero);
+                 const uint64_t state =
+                     static_cast<uint64_t>(m.Scalar(0.0, 281474976710656.0)) & ((uint64_t{1} << 48) - 1);
+                 double states = 0.0;
+                 for (int32_t shift : {22, 28}) {
+                   const int32_t* cells = m.Block<int32_t>(int64_t{1} << (32 - shift), Fill::Noise, -3.0, 5.0);
+                   states += static_cast<double>(
+                       kernel(out, in, rows, stride, state, kAt, c.n, 0.4f, 0.6f, cells, shift, 0, EdgeRow, nullptr));
+                 }
+                 for (int32_t top : {0, 1, 4}) {
+                   states += static_cast<double>(
+                       kernel(out, in, rows, stride, state, kAt, c.n, 0.4f, 0.6f, nullptr, 0, top, EdgeRow, nullptr));
+                 }
+                 return states;
+               }),
     // Runs of every size from states of 0, the largest below 2^48 and one drawn at random;
     // the last state the sum of the three returned.
     YWIDE_CASE(GeneratorDraws, Exact(), ({.variants = {0}}),
@@ -536,7 +570,7 @@ const widetest::WideCase kCases[] = {
                [](auto kernel, Arena& m, const Call& c) {
                  float* angle = m.Block<float>(c.n, Fill::Zero);
                  float* magnitude = m.Block<float>(c.n, Fill::Zero);
-                 kernel(angle, magnitude, AnglePairs(m, c), c.n);
+                 return kernel(angle, magnitude, AnglePairs(m, c), c.n);
                }),
 };
 

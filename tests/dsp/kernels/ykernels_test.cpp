@@ -101,6 +101,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::PeakValleys, {kBase, 213}, {kAvx2, 213}, {kAvx2, 213}},
       {slot::GeneratorSlots, {kBase, 214}, {kAvx2, 214}, {kAvx512, 214}},
       {slot::MixDrawnRows, {kBase, 218}, {kAvx2, 218}, {kAvx2, 218}},
+      {slot::MixGeneratedRows, {kBase, 219}, {kAvx2, 219}, {kAvx2, 219}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -198,7 +199,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(216), std::string("CopyFiniteSamples"));
   EXPECT_EQ(kt::SlotName(217), std::string("PairMagnitudesScaled"));
   EXPECT_EQ(kt::SlotName(218), std::string("MixDrawnRows"));
-  EXPECT_EQ(kt::SlotName(219), nullptr);
+  EXPECT_EQ(kt::SlotName(219), std::string("MixGeneratedRows"));
+  EXPECT_EQ(kt::SlotName(220), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
