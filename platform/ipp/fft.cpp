@@ -428,6 +428,9 @@ int32_t MergeWeightedSpectrumLanes(float* z, const float* x, const float* gains,
                        : MergeLanes<true, true>(z, x, gains, w, half, scale);
 }
 
+int32_t NoLanes(double*, const double*, const double*, int32_t) { return 1; }
+int32_t NoLanesScaled(double*, const double*, const double*, int32_t, double) { return 1; }
+
 // The build of the vector part that the real transforms run: the baseline's until FftBindLanes
 // chooses. Read without a lock by every transform; all builds give the same bits, so one that
 // runs while the choice changes is right either way.
@@ -437,12 +440,15 @@ struct LaneChoice {
       &MergeSpectrumLanes};
   std::atomic<int32_t (*)(float*, const float*, const float*, const float*, int32_t, float)> mergeWeighted{
       &MergeWeightedSpectrumLanes};
+  // Double precision has no vector part in the baseline: nothing done, the scalar steps do all.
+  std::atomic<int32_t (*)(double*, const double*, const double*, int32_t)> splitDouble{&NoLanes};
+  std::atomic<int32_t (*)(double*, const double*, const double*, int32_t, double)> mergeDouble{&NoLanesScaled};
   std::atomic<int32_t> level{kFftBaselineLevel};
 };
 constinit LaneChoice g_lanes;
 
-// The whole passes: the ends, the chosen build's vector part for single precision, and one pair
-// at a time for what it left (all of it in double precision).
+// The whole passes: the ends, the chosen build's vector part, and one pair at a time for what
+// it left.
 template <typename T>
 void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
   const T zr0 = z[0];
@@ -452,6 +458,8 @@ void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
   int32_t k = 1;
   if constexpr (sizeof(T) == sizeof(float)) {
     k = g_lanes.split.load(std::memory_order_relaxed)(out, z, w, half);
+  } else {
+    k = g_lanes.splitDouble.load(std::memory_order_relaxed)(out, z, w, half);
   }
   for (; 2 * k <= half; ++k) {
     const int32_t j = half - k;
@@ -496,6 +504,9 @@ void MergeSpectrum(T* z, const T* x, const T* w, int32_t half, T scale, const T*
   if constexpr (sizeof(T) == sizeof(float)) {
     k = kWeighted ? g_lanes.mergeWeighted.load(std::memory_order_relaxed)(z, x, gains, w, half, scale)
                          : g_lanes.merge.load(std::memory_order_relaxed)(z, x, w, half, scale);
+  } else {
+    static_assert(!kWeighted);
+    k = g_lanes.mergeDouble.load(std::memory_order_relaxed)(z, x, w, half, scale);
   }
   for (; 2 * k <= half; ++k) {
     const int32_t j = half - k;
@@ -715,6 +726,8 @@ void FftBindLanes(int32_t level) {
                       std::memory_order_relaxed);
   g_lanes.mergeWeighted.store(wide ? &avx2::MergeWeightedSpectrumLanes : &MergeWeightedSpectrumLanes,
                               std::memory_order_relaxed);
+  g_lanes.splitDouble.store(wide ? &avx2::SplitSpectrumLanesDouble : &NoLanes, std::memory_order_relaxed);
+  g_lanes.mergeDouble.store(wide ? &avx2::MergeSpectrumLanesDouble : &NoLanesScaled, std::memory_order_relaxed);
   g_lanes.level.store(wide ? 8 : kFftBaselineLevel, std::memory_order_relaxed);
 }
 

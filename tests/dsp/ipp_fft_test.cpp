@@ -163,39 +163,50 @@ void CheckAgainstNumpy() {
 
 TEST(PlatformFftTest, SinglePrecisionAgreesWithNumpy) { CheckAgainstNumpy<float>(); }
 
-// The AVX2 build of the passes between the halves against the baseline's, bit for bit: every
-// tested size, aligned and one value off, both directions and scalings. The
-// smallest sizes, where the wide loop does no whole vector (N up to 16) or one (N = 32) before
-// the scalar steps finish, are among them.
-TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
+// The AVX2 build of the passes between the halves against the baseline's, bit for bit, in
+// both precisions (double's baseline is the scalar steps alone): every tested size, aligned and
+// one value off, both directions and scalings, and data of noise or (in double) of zeros of
+// both signs, whose spectra hold pairs of equal values, where an operation that only looks the
+// same would give a zero of the other sign. The smallest sizes, where the wide loop does no whole vector
+// (N up to 16) or one (N = 32) before the scalar steps finish, are among them.
+template <typename T>
+void CheckWideBuildAgainstBaseline() {
   if (GetProcessorLevel() < 8) GTEST_SKIP() << "the processor has no AVX2";
   const int32_t before = platform::FftLanesLevel();
   struct Case {
     int32_t order;
     bool misaligned;
     platform::FftScaling scaling;
+    bool zeros;
   };
   std::vector<Case> cases;
   for (int32_t o = 0; o <= kLargestTestedOrder; ++o) {
     for (bool misaligned : {false, true}) {
       for (auto scaling : {platform::FftScaling::kDivideInverseByN, platform::FftScaling::kNoScaling}) {
-        cases.push_back({o, misaligned, scaling});
+        // The single-precision lanes form some differences negated where the scalar steps
+        // subtract the other way round, which agrees in every bit but a zero's sign.
+        for (bool zeros : {false, true}) {
+          if (!zeros || sizeof(T) == sizeof(double)) cases.push_back({o, misaligned, scaling, zeros});
+        }
       }
     }
   }
   for (const Case& c : cases) {
     const size_t n = size_t{1} << c.order;
     SCOPED_TRACE("N = " + std::to_string(n) + (c.misaligned ? ", misaligned" : ", aligned") +
-                 (c.scaling == platform::FftScaling::kNoScaling ? ", unscaled" : ", inverse / N"));
-    Transform<float> t(c.order, c.scaling);
-    Block<float> block(n);
-    float* data = block.At(c.misaligned);
+                 (c.scaling == platform::FftScaling::kNoScaling ? ", unscaled" : ", inverse / N") +
+                 (c.zeros ? ", zeros" : ""));
+    Transform<T> t(c.order, c.scaling);
+    Block<T> block(n);
+    T* data = block.At(c.misaligned);
     // Made afresh for each run, so that both builds start from the same values.
     auto fill = [&] {
       testutil::Lcg lcg(99u + static_cast<uint32_t>(c.order));
-      for (size_t i = 0; i < n; ++i) data[i] = static_cast<float>(lcg.Signed());
+      for (size_t i = 0; i < n; ++i) {
+        data[i] = c.zeros ? (i % 3 == 1 ? T(-0.0) : T(0)) : static_cast<T>(lcg.Signed());
+      }
     };
-    std::vector<float> baseline(n);
+    std::vector<T> baseline(n);
     for (const bool inverse : {false, true}) {
       for (const int32_t level : {platform::kFftBaselineLevel, 8}) {
         platform::FftBindLanes(level);
@@ -207,13 +218,18 @@ TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
         if (level == platform::kFftBaselineLevel) {
           std::copy(data, data + n, baseline.begin());
         } else {
-          EXPECT_EQ(std::memcmp(data, baseline.data(), sizeof(float) * n), 0)
+          EXPECT_EQ(std::memcmp(data, baseline.data(), sizeof(T) * n), 0)
               << (inverse ? "inverse" : "forward");
         }
       }
     }
   }
   platform::FftBindLanes(before);
+}
+
+TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
+  CheckWideBuildAgainstBaseline<float>();
+  CheckWideBuildAgainstBaseline<double>();
 }
 
 // The weighted inverse against a scaling pass followed by the plain inverse in place at the
