@@ -155,16 +155,27 @@ inline void StoreBack(double* p, Bins v) { StoreFront(p, {ReversedDouble(v.re), 
 
 inline __m256d Negated(__m256d v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
 
-template <bool kScaled>
-int32_t MergeLanesDouble(double* z, const double* x, const double* w, int32_t half, double scale) {
+// x's bins times h's, as the scalar product forms them.
+inline Bins Product(Bins x, Bins h) {
+  return {_mm256_sub_pd(_mm256_mul_pd(x.re, h.re), _mm256_mul_pd(x.im, h.im)),
+          _mm256_add_pd(_mm256_mul_pd(x.re, h.im), _mm256_mul_pd(x.im, h.re))};
+}
+
+template <bool kScaled, bool kProduct>
+int32_t MergeLanesDouble(double* z, const double* x, const double* h, const double* w, int32_t half, double scale,
+                         int32_t first) {
   const __m256d s = _mm256_set1_pd(scale);
   const auto scaled = [s](__m256d v) { return kScaled ? _mm256_mul_pd(v, s) : v; };
-  int32_t k = 1;
+  int32_t k = first;
 #pragma GCC unroll 2
   for (; 2 * k + 6 < half; k += 4) {
     const int32_t j = half - k - 3;
-    const Bins a = LoadFront(x + 2 * k);
-    const Bins b = LoadBack(x + 2 * j);
+    Bins a = LoadFront(x + 2 * k);
+    Bins b = LoadBack(x + 2 * j);
+    if constexpr (kProduct) {
+      a = Product(a, LoadFront(h + 2 * k));
+      b = Product(b, LoadBack(h + 2 * j));
+    }
     const __m256d bi = Negated(b.im);
     const __m256d sr = _mm256_add_pd(a.re, b.re);
     const __m256d si = _mm256_add_pd(a.im, bi);
@@ -204,7 +215,14 @@ int32_t SplitSpectrumLanesDouble(double* out, const double* z, const double* w, 
 }
 
 int32_t MergeSpectrumLanesDouble(double* z, const double* x, const double* w, int32_t half, double scale) {
-  return scale == 1.0 ? MergeLanesDouble<false>(z, x, w, half, scale) : MergeLanesDouble<true>(z, x, w, half, scale);
+  return scale == 1.0 ? MergeLanesDouble<false, false>(z, x, nullptr, w, half, scale, 1)
+                      : MergeLanesDouble<true, false>(z, x, nullptr, w, half, scale, 1);
+}
+
+int32_t MergeProductLanesDouble(double* z, const double* x, const double* h, const double* w, int32_t half,
+                                double scale, int32_t first) {
+  return scale == 1.0 ? MergeLanesDouble<false, true>(z, x, h, w, half, scale, first)
+                      : MergeLanesDouble<true, true>(z, x, h, w, half, scale, first);
 }
 
 }  // namespace platform::avx2

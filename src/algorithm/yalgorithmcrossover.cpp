@@ -374,22 +374,48 @@ void YDoubleFFTFilter::Run(YDoubleFFTFilterState& state, const Sample* in, Sampl
   }
 }
 
+namespace {
+
+// The last bins of a spectrum whose products come from the product kernel itself.
+constexpr int32_t kEdgeBins = 7;
+
+}  // namespace
+
 void YDoubleFFTFilter::Convolve(YDoubleFFTFilterState& state, YDoubleFFTScratch& room) {
   const int32_t f = fftSize;
   const int32_t hop = f / 2;
   double* ring = state.ring.data;
   double* block = room.block.data;
   // The same samples through the same transform in the same block give the same bits.
-  if (const double* known = room.Recall(ring, hop)) {
-    std::memcpy(block, known, static_cast<size_t>(f) * sizeof(double));
-  } else {
+  const double* transformed = room.Recall(ring, hop);
+  if (transformed == nullptr) {
     std::memcpy(block, ring, static_cast<size_t>(hop) * sizeof(double));
     std::fill(block + hop, block + f, 0.0);
     room.fft.Forward(block);
     room.Keep(ring, hop, block);
+    transformed = block;
   }
-  MultiplyPackedSpectraDouble(block, spectrum->values.data, hop);
-  room.fft.Inverse(block);
+  const double* h = spectrum->values.data;
+  if (hop < 2 * kEdgeBins + 2) {
+    if (transformed != block) std::memcpy(block, transformed, static_cast<size_t>(f) * sizeof(double));
+    MultiplyPackedSpectraDouble(block, h, hop);
+    room.fft.Inverse(block);
+  } else {
+    // The product rides on the way into the inverse, except at the spectrum's ends: the
+    // product's build of the chosen width forms its last bins in steps of their own (fused
+    // ones in some builds), and a product of eight bins, the last seven among them, is one
+    // whose last seven go the same way for every width that divides eight.
+    alignas(32) double edge[2 * kEdgeBins + 2];
+    alignas(32) double edgeKernel[2 * kEdgeBins + 2];
+    const size_t tail = 2 * static_cast<size_t>(hop - kEdgeBins);
+    for (const auto [to, from] : {std::pair{edge, transformed}, std::pair{edgeKernel, h}}) {
+      to[0] = from[0];
+      to[1] = from[1];
+      std::memcpy(to + 2, from + tail, 2 * kEdgeBins * sizeof(double));
+    }
+    MultiplyPackedSpectraDouble(edge, edgeKernel, kEdgeBins + 1);
+    platform::FftInversePackedProduct(transformed, h, edge, kEdgeBins, block, room.fft.setup, room.fft.workBuffer);
+  }
   // The hop's output is its first half plus the last hop's tail, and its second half the next
   // tail: one pass over both.
   double* tail = state.tail.data;
