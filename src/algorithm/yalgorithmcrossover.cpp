@@ -221,17 +221,14 @@ const double* YDoubleFFTScratch::Recall(const double* input, int32_t hop) const 
   return nullptr;
 }
 
-void YDoubleFFTScratch::Keep(const double* input, int32_t hop, const double* spectrum) {
-  if (known.empty()) return;
+double* YDoubleFFTScratch::Keep(const double* input, int32_t hop) {
+  if (known.empty()) return nullptr;
   Known& entry = *known[static_cast<size_t>(nextKnown)];
   nextKnown = nextKnown + 1 < static_cast<int32_t>(known.size()) ? nextKnown + 1 : 0;
-  if (2 * hop != entry.spectrum.count) {
-    entry.valid = false;
-    return;
-  }
+  entry.valid = 2 * hop == entry.spectrum.count;
+  if (!entry.valid) return nullptr;
   std::memcpy(entry.input.data, input, static_cast<size_t>(hop) * sizeof(double));
-  std::memcpy(entry.spectrum.data, spectrum, static_cast<size_t>(2 * hop) * sizeof(double));
-  entry.valid = true;
+  return entry.spectrum.data;
 }
 
 namespace {
@@ -387,13 +384,15 @@ void YDoubleFFTFilter::Convolve(YDoubleFFTFilterState& state, YDoubleFFTScratch&
   double* ring = state.ring.data;
   double* block = room.block.data;
   // The same samples through the same transform in the same block give the same bits.
+  // The plan follows the alignment of the block it runs in, which the remembered blocks share.
   const double* transformed = room.Recall(ring, hop);
   if (transformed == nullptr) {
-    std::memcpy(block, ring, static_cast<size_t>(hop) * sizeof(double));
-    std::fill(block + hop, block + f, 0.0);
-    room.fft.Forward(block);
-    room.Keep(ring, hop, block);
-    transformed = block;
+    double* into = room.Keep(ring, hop);
+    if (into == nullptr) into = block;
+    std::memcpy(into, ring, static_cast<size_t>(hop) * sizeof(double));
+    std::fill(into + hop, into + f, 0.0);
+    room.fft.Forward(into);
+    transformed = into;
   }
   const double* h = spectrum->values.data;
   if (hop < 2 * kEdgeBins + 2) {

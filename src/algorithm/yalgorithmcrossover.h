@@ -84,8 +84,9 @@ struct YDoubleFFTScratch {
   void Remember(int32_t count);
   // The spectrum of the hop of input held before, or null.
   const double* Recall(const double* input, int32_t hop) const;
-  // Keeps the spectrum (fft.size values) of the hop of input, in place of the oldest.
-  void Keep(const double* input, int32_t hop, const double* spectrum);
+  // Keeps the hop of input in place of the oldest and gives the block (fft.size values, aligned
+  // as the scratch block) that its spectrum is to be transformed in at once; null with no room.
+  double* Keep(const double* input, int32_t hop);
 
   YDoubleArray block;
   YFFT64 fft;
