@@ -318,13 +318,16 @@ void TradeSlot(double* slot, const double* in, double* out, int32_t m) {
   }
 }
 
-// The same with float samples, two at a time; each value is read before its place is written.
+// The same with float samples, four at a time; each value is read before its place is written.
 void TradeSlot(double* slot, const float* in, float* out, int32_t m) {
   int32_t i = 0;
-  for (; i + 2 <= m; i += 2) {
-    const __m128d held = _mm_loadu_pd(slot + i);
-    _mm_storeu_pd(slot + i, _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)))));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_castps_si128(_mm_cvtpd_ps(held)));
+  for (; i + 4 <= m; i += 4) {
+    const __m128 x = _mm_loadu_ps(in + i);
+    const __m128d low = _mm_loadu_pd(slot + i);
+    const __m128d high = _mm_loadu_pd(slot + i + 2);
+    _mm_storeu_pd(slot + i, _mm_cvtps_pd(x));
+    _mm_storeu_pd(slot + i + 2, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
+    _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
   }
   for (; i < m; ++i) {
     const double held = slot[i];

@@ -712,11 +712,7 @@ void YAudioPluginMB::ProcessBand(const YMultiBandBlockGains& gains, int32_t b, f
     if (muted) return;
     const int32_t buses = bypassed ? mixed : O;
     for (int32_t bus = 0; bus < buses; ++bus) {
-      for (int32_t k = 0; k < C; ++k) {
-        float* y = sum[bus * S + k];
-        const float* x = result[bus * S + k];
-        for (int32_t i = 0; i < n; ++i) y[i] += x[i];
-      }
+      for (int32_t k = 0; k < C; ++k) YVectorKernels::Add(sum[bus * S + k], result[bus * S + k], n);
     }
     return;
   }

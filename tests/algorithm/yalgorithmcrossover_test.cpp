@@ -317,11 +317,11 @@ class PlainConvolution {
 // bands take the same signal, and when they do not: a band whose input differs in the last
 // sample of one hop, a band cleared on its own, a band that joins the stream late. Hops of 8
 // (below the size whose product rides on the inverse) and of 512; the filters take float
-// samples, which the plain road converts around its double ones.
+// samples, in place on one channel, which the plain road converts around its double ones.
 TEST(AlgorithmCrossover, RememberedTransformsGiveThePlainConvolutionsBits) {
   constexpr int32_t kBands = 3;
   constexpr int32_t kChannels = 2;
-  constexpr int32_t kBlock = 200;
+  constexpr int32_t kBlock = 203;  // slots of every length modulo 4
   constexpr int32_t kBlocks = 24;
   struct Case {
     const char* name;
@@ -375,7 +375,9 @@ TEST(AlgorithmCrossover, RememberedTransformsGiveThePlainConvolutionsBits) {
               plain[s]->Clear();
             }
             for (int32_t i = 0; i < kBlock; ++i) x[i] = input(b, ch, block * kBlock + i);
-            filters[static_cast<size_t>(b)]->Process(states[s], x, y, kBlock);
+            // The second channel in place, as the split runs its bands.
+            if (ch == 1) std::copy(x, x + kBlock, y);
+            filters[static_cast<size_t>(b)]->Process(states[s], ch == 1 ? y : x, y, kBlock);
             for (int32_t i = 0; i < kBlock; ++i) {
               const float expected = static_cast<float>(plain[s]->Next(x[i]));
               ASSERT_EQ(std::memcmp(&y[i], &expected, sizeof(float)), 0)
