@@ -428,6 +428,12 @@ int32_t MergeWeightedSpectrumLanes(float* z, const float* x, const float* gains,
                        : MergeLanes<true, true>(z, x, gains, w, half, scale);
 }
 
+int32_t NoLanes(double*, const double*, const double*, int32_t) { return 1; }
+int32_t NoLanesScaled(double*, const double*, const double*, int32_t, double) { return 1; }
+int32_t NoLanesFrom(double*, const double*, const double*, const double*, int32_t, double, int32_t first) {
+  return first;
+}
+
 // The build of the vector part that the real transforms run: the baseline's until FftBindLanes
 // chooses. Read without a lock by every transform; all builds give the same bits, so one that
 // runs while the choice changes is right either way.
@@ -437,12 +443,17 @@ struct LaneChoice {
       &MergeSpectrumLanes};
   std::atomic<int32_t (*)(float*, const float*, const float*, const float*, int32_t, float)> mergeWeighted{
       &MergeWeightedSpectrumLanes};
+  // Double precision has no vector part in the baseline: nothing done, the scalar steps do all.
+  std::atomic<int32_t (*)(double*, const double*, const double*, int32_t)> splitDouble{&NoLanes};
+  std::atomic<int32_t (*)(double*, const double*, const double*, int32_t, double)> mergeDouble{&NoLanesScaled};
+  std::atomic<int32_t (*)(double*, const double*, const double*, const double*, int32_t, double, int32_t)>
+      mergeProductDouble{&NoLanesFrom};
   std::atomic<int32_t> level{kFftBaselineLevel};
 };
 constinit LaneChoice g_lanes;
 
-// The whole passes: the ends, the chosen build's vector part for single precision, and one pair
-// at a time for what it left (all of it in double precision).
+// The whole passes: the ends, the chosen build's vector part, and one pair at a time for what
+// it left.
 template <typename T>
 void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
   const T zr0 = z[0];
@@ -452,6 +463,8 @@ void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
   int32_t k = 1;
   if constexpr (sizeof(T) == sizeof(float)) {
     k = g_lanes.split.load(std::memory_order_relaxed)(out, z, w, half);
+  } else {
+    k = g_lanes.splitDouble.load(std::memory_order_relaxed)(out, z, w, half);
   }
   for (; 2 * k <= half; ++k) {
     const int32_t j = half - k;
@@ -471,6 +484,39 @@ void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
     out[2 * j + 1] = ti - ei;
     out[2 * k] = er + tr;
     out[2 * k + 1] = ei + ti;
+  }
+}
+
+// One step of the merge: bins k and N/2 - k of the spectrum to transform (a and b) into z.
+template <typename T>
+inline void MergeStep(T* z, const T* w, int32_t k, int32_t half, T scale, T ar, T ai, T br, T bi) {
+  const int32_t j = half - k;
+  bi = -bi;
+  const T sr = ar + br;
+  const T si = ai + bi;
+  const T dr = ar - br;
+  const T di = ai - bi;
+  const T wr = w[2 * k];
+  const T wi = w[2 * k + 1];
+  const T orr = dr * wr + di * wi;
+  const T oi = di * wr - dr * wi;
+  z[2 * j] = (sr + oi) * scale;
+  z[2 * j + 1] = (orr - si) * scale;
+  z[2 * k] = (sr - oi) * scale;
+  z[2 * k + 1] = (si + orr) * scale;
+}
+
+// The steps from k to end (or the middle): at(m, re, im) gives pair m of the spectrum.
+template <typename T, typename At>
+inline void MergeSteps(T* z, const T* w, int32_t k, int32_t end, int32_t half, T scale, const At& at) {
+  for (; k < end && 2 * k <= half; ++k) {
+    T ar;
+    T ai;
+    T br;
+    T bi;
+    at(k, ar, ai);
+    at(half - k, br, bi);
+    MergeStep(z, w, k, half, scale, ar, ai, br, bi);
   }
 }
 
@@ -496,29 +542,33 @@ void MergeSpectrum(T* z, const T* x, const T* w, int32_t half, T scale, const T*
   if constexpr (sizeof(T) == sizeof(float)) {
     k = kWeighted ? g_lanes.mergeWeighted.load(std::memory_order_relaxed)(z, x, gains, w, half, scale)
                          : g_lanes.merge.load(std::memory_order_relaxed)(z, x, w, half, scale);
+  } else {
+    static_assert(!kWeighted);
+    k = g_lanes.mergeDouble.load(std::memory_order_relaxed)(z, x, w, half, scale);
   }
-  for (; 2 * k <= half; ++k) {
-    const int32_t j = half - k;
-    T ar;
-    T ai;
-    T br;
-    T bi;
-    at(k, ar, ai);
-    at(j, br, bi);
-    bi = -bi;
-    const T sr = ar + br;
-    const T si = ai + bi;
-    const T dr = ar - br;
-    const T di = ai - bi;
-    const T wr = w[2 * k];
-    const T wi = w[2 * k + 1];
-    const T orr = dr * wr + di * wi;
-    const T oi = di * wr - dr * wi;
-    z[2 * j] = (sr + oi) * scale;
-    z[2 * j + 1] = (orr - si) * scale;
-    z[2 * k] = (sr - oi) * scale;
-    z[2 * k + 1] = (si + orr) * scale;
-  }
+  MergeSteps(z, w, k, half, half, scale, at);
+}
+
+// The merge of the spectrum whose DC and Nyquist values and last given bins are given's and
+// whose other bins are x's times h's (given < half / 2). The bins whose partners are given
+// go one at a time, then the lanes.
+void MergeProducts(double* z, const double* x, const double* h, const double* given, int32_t count,
+                   const double* w, int32_t half, double scale) {
+  const int32_t from = half - count;
+  const auto at = [x, h, given, from](int32_t k, double& re, double& im) {
+    if (k >= from) {
+      re = given[2 + 2 * (k - from)];
+      im = given[3 + 2 * (k - from)];
+    } else {
+      re = x[2 * k] * h[2 * k] - x[2 * k + 1] * h[2 * k + 1];
+      im = x[2 * k] * h[2 * k + 1] + x[2 * k + 1] * h[2 * k];
+    }
+  };
+  z[0] = (given[0] + given[1]) * scale;
+  z[1] = (given[0] - given[1]) * scale;
+  MergeSteps(z, w, 1, count + 1, half, scale, at);
+  const int32_t k = g_lanes.mergeProductDouble.load(std::memory_order_relaxed)(z, x, h, w, half, scale, count + 1);
+  MergeSteps(z, w, k, half, half, scale, at);
 }
 
 template <typename T>
@@ -608,6 +658,25 @@ FftStatus InverseWeighted(const float* pairs, const float* gains, float* out, co
   return FftStatus::kOk;
 }
 
+FftStatus InverseProduct(const double* x, const double* h, const double* given, int32_t count, double* out,
+                         const FftSetupReal64* setup, uint8_t* work) {
+  FftStatus status;
+  const SetupRecord<double>* record = Check(setup, &status);
+  if (record == nullptr) return status;
+  if (x == nullptr || h == nullptr || given == nullptr || out == nullptr) return FftStatus::kNullPointer;
+  const int32_t n = record->n;
+  if (count < 0 || 4 * count >= n) return FftStatus::kOrderError;  // too few points for count
+  WorkArea area(work, WorkBytes<FftSetupReal64>(record->order));
+  if (area.Get() == nullptr) return FftStatus::kNoMemory;
+  double* z = reinterpret_cast<double*>(area.Get());
+  const PlanSet<double>* plans = record->plans;
+  const double scale = record->scaling == FftScaling::kDivideInverseByN ? 1.0 / static_cast<double>(n) : 1.0;
+  MergeProducts(z, x, h, given, count, plans->twiddles.get(), n / 2, scale);
+  Fftw<double>::Execute(BothAligned(out, z) ? plans->inverse : plans->inverseUnaligned,
+                        reinterpret_cast<fftw_complex*>(z), reinterpret_cast<fftw_complex*>(out));
+  return FftStatus::kOk;
+}
+
 // The complex transforms: FFTW's out-of-place plans straight from src to dst, or through the
 // work buffer when they are the same array.
 FftStatus Complex(const float* src, float* dst, const FftSetupComplex32* setup, uint8_t* work,
@@ -683,6 +752,11 @@ FftStatus FftInversePackedWeighted(const float* pairs, const float* gains, float
   return InverseWeighted(pairs, gains, out, setup, work);
 }
 
+FftStatus FftInversePackedProduct(const double* x, const double* h, const double* given, int32_t count,
+                                  double* out, const FftSetupReal64* setup, uint8_t* work) {
+  return InverseProduct(x, h, given, count, out, setup, work);
+}
+
 FftStatus FftForwardPacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work) {
   return Forward<double>(data, setup, work);
@@ -715,6 +789,9 @@ void FftBindLanes(int32_t level) {
                       std::memory_order_relaxed);
   g_lanes.mergeWeighted.store(wide ? &avx2::MergeWeightedSpectrumLanes : &MergeWeightedSpectrumLanes,
                               std::memory_order_relaxed);
+  g_lanes.splitDouble.store(wide ? &avx2::SplitSpectrumLanesDouble : &NoLanes, std::memory_order_relaxed);
+  g_lanes.mergeDouble.store(wide ? &avx2::MergeSpectrumLanesDouble : &NoLanesScaled, std::memory_order_relaxed);
+  g_lanes.mergeProductDouble.store(wide ? &avx2::MergeProductLanesDouble : &NoLanesFrom, std::memory_order_relaxed);
   g_lanes.level.store(wide ? 8 : kFftBaselineLevel, std::memory_order_relaxed);
 }
 

@@ -77,6 +77,14 @@ FftStatus FftForwardPacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work);
 FftStatus FftInversePacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work);
+// The inverse into out (N values, apart from h and given) of the packed spectrum whose DC and
+// Nyquist values and last count bins are given (those two, then the bins' pairs) and whose
+// other bins are x's times h's as MultiplyPackedSpectraDouble's scalar steps form them
+// (re = a c - b d, im = a d + b c, no fused steps): the products ride on the way into the
+// transform, so out gets the bits of those values' in-place inverse at out's alignment. x is
+// read before out is written, so x may be out. count below N/4.
+FftStatus FftInversePackedProduct(const double* x, const double* h, const double* given, int32_t count,
+                                  double* out, const FftSetupReal64* setup, uint8_t* work);
 
 // Complex transforms of N = 2^order points (order up to kFftMaxOrder - 1), each point its
 // real and imaginary part one after the other, from src to dst, which may be the same array.

@@ -119,4 +119,110 @@ int32_t MergeWeightedSpectrumLanes(float* z, const float* x, const float* gains,
                        : MergeLanes<true, true>(z, x, gains, w, half, scale);
 }
 
+namespace {
+
+// Four bins' values as the double lanes hold them: the real parts of bins k, k + 2, k + 1,
+// k + 3 in one vector and their imaginary parts in another, which is what unpacking two
+// vectors of pairs gives and packing undoes. Each lane then runs the scalar steps' operations
+// as they are written, signs of zeros and all.
+struct Bins {
+  __m256d re;
+  __m256d im;
+};
+
+// Bins k .. k + 3 from p + 2k.
+inline Bins LoadFront(const double* p) {
+  const __m256d a = _mm256_loadu_pd(p);
+  const __m256d b = _mm256_loadu_pd(p + 4);
+  return {_mm256_unpacklo_pd(a, b), _mm256_unpackhi_pd(a, b)};
+}
+
+inline void StoreFront(double* p, Bins v) {
+  _mm256_storeu_pd(p, _mm256_unpacklo_pd(v.re, v.im));
+  _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(v.re, v.im));
+}
+
+inline __m256d ReversedDouble(__m256d v) { return _mm256_permute4x64_pd(v, _MM_SHUFFLE(0, 1, 2, 3)); }
+
+// The partners N/2 - k .. N/2 - k - 3 of bins k .. k + 3 from p + 2(N/2 - k - 3), in the
+// front's lane order: the back's unpacked lanes hold them last one first.
+inline Bins LoadBack(const double* p) {
+  const Bins v = LoadFront(p);
+  return {ReversedDouble(v.re), ReversedDouble(v.im)};
+}
+
+inline void StoreBack(double* p, Bins v) { StoreFront(p, {ReversedDouble(v.re), ReversedDouble(v.im)}); }
+
+inline __m256d Negated(__m256d v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
+
+// x's bins times h's, as the scalar product forms them.
+inline Bins Product(Bins x, Bins h) {
+  return {_mm256_sub_pd(_mm256_mul_pd(x.re, h.re), _mm256_mul_pd(x.im, h.im)),
+          _mm256_add_pd(_mm256_mul_pd(x.re, h.im), _mm256_mul_pd(x.im, h.re))};
+}
+
+template <bool kScaled, bool kProduct>
+int32_t MergeLanesDouble(double* z, const double* x, const double* h, const double* w, int32_t half, double scale,
+                         int32_t first) {
+  const __m256d s = _mm256_set1_pd(scale);
+  const auto scaled = [s](__m256d v) { return kScaled ? _mm256_mul_pd(v, s) : v; };
+  int32_t k = first;
+#pragma GCC unroll 2
+  for (; 2 * k + 6 < half; k += 4) {
+    const int32_t j = half - k - 3;
+    Bins a = LoadFront(x + 2 * k);
+    Bins b = LoadBack(x + 2 * j);
+    if constexpr (kProduct) {
+      a = Product(a, LoadFront(h + 2 * k));
+      b = Product(b, LoadBack(h + 2 * j));
+    }
+    const __m256d bi = Negated(b.im);
+    const __m256d sr = _mm256_add_pd(a.re, b.re);
+    const __m256d si = _mm256_add_pd(a.im, bi);
+    const __m256d dr = _mm256_sub_pd(a.re, b.re);
+    const __m256d di = _mm256_sub_pd(a.im, bi);
+    const Bins t = LoadFront(w + 2 * k);
+    const __m256d orr = _mm256_add_pd(_mm256_mul_pd(dr, t.re), _mm256_mul_pd(di, t.im));
+    const __m256d oi = _mm256_sub_pd(_mm256_mul_pd(di, t.re), _mm256_mul_pd(dr, t.im));
+    StoreBack(z + 2 * j, {scaled(_mm256_add_pd(sr, oi)), scaled(_mm256_sub_pd(orr, si))});
+    StoreFront(z + 2 * k, {scaled(_mm256_sub_pd(sr, oi)), scaled(_mm256_add_pd(si, orr))});
+  }
+  return k;
+}
+
+}  // namespace
+
+int32_t SplitSpectrumLanesDouble(double* out, const double* z, const double* w, int32_t half) {
+  const __m256d halfOf = _mm256_set1_pd(0.5);
+  int32_t k = 1;
+#pragma GCC unroll 2
+  for (; 2 * k + 6 < half; k += 4) {
+    const int32_t j = half - k - 3;
+    const Bins a = LoadFront(z + 2 * k);
+    const Bins b = LoadBack(z + 2 * j);
+    const __m256d bi = Negated(b.im);
+    const __m256d er = _mm256_mul_pd(_mm256_add_pd(a.re, b.re), halfOf);
+    const __m256d ei = _mm256_mul_pd(_mm256_add_pd(a.im, bi), halfOf);
+    const __m256d orr = _mm256_mul_pd(_mm256_sub_pd(a.im, bi), halfOf);
+    const __m256d oi = _mm256_mul_pd(_mm256_sub_pd(b.re, a.re), halfOf);
+    const Bins t = LoadFront(w + 2 * k);
+    const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(t.re, orr), _mm256_mul_pd(t.im, oi));
+    const __m256d ti = _mm256_add_pd(_mm256_mul_pd(t.re, oi), _mm256_mul_pd(t.im, orr));
+    StoreBack(out + 2 * j, {_mm256_sub_pd(er, tr), _mm256_sub_pd(ti, ei)});
+    StoreFront(out + 2 * k, {_mm256_add_pd(er, tr), _mm256_add_pd(ei, ti)});
+  }
+  return k;
+}
+
+int32_t MergeSpectrumLanesDouble(double* z, const double* x, const double* w, int32_t half, double scale) {
+  return scale == 1.0 ? MergeLanesDouble<false, false>(z, x, nullptr, w, half, scale, 1)
+                      : MergeLanesDouble<true, false>(z, x, nullptr, w, half, scale, 1);
+}
+
+int32_t MergeProductLanesDouble(double* z, const double* x, const double* h, const double* w, int32_t half,
+                                double scale, int32_t first) {
+  return scale == 1.0 ? MergeLanesDouble<false, true>(z, x, h, w, half, scale, first)
+                      : MergeLanesDouble<true, true>(z, x, h, w, half, scale, first);
+}
+
 }  // namespace platform::avx2

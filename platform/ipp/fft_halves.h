@@ -19,5 +19,11 @@ int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t hal
 // The merge of the packed spectrum whose pair i is x's pair i times gains[i].
 int32_t MergeWeightedSpectrumLanes(float* z, const float* x, const float* gains, const float* w, int32_t half,
                                    float scale);
+// The double-precision passes, four bins a step (the baseline runs the scalar steps alone).
+int32_t SplitSpectrumLanesDouble(double* out, const double* z, const double* w, int32_t half);
+int32_t MergeSpectrumLanesDouble(double* z, const double* x, const double* w, int32_t half, double scale);
+// The merge of the bins whose pairs are x's times h's, from bin first on (fft.cpp's MergeProducts).
+int32_t MergeProductLanesDouble(double* z, const double* x, const double* h, const double* w, int32_t half,
+                                double scale, int32_t first);
 
 }  // namespace platform::avx2

@@ -1,10 +1,13 @@
 #include "algorithm/yalgorithmcrossover.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "algorithm/yalgorithmsettings.h"
 #include "dsp/kernels/ykernels.h"
@@ -177,6 +180,55 @@ void YDoubleFFTScratch::Prepare(int32_t n) {
   block.count = std::max(block.count, n);
   fft.SetSize(n);
   fft.AllocateWorkBuffer();
+  SizeKnown();
+}
+
+void YDoubleFFTScratch::Remember(int32_t count) {
+  count = std::max(count, 0);
+  if (count == 0) {
+    known.clear();
+    known.shrink_to_fit();
+  } else {
+    known.resize(static_cast<size_t>(count));
+    for (auto& entry : known) {
+      if (entry == nullptr) entry = std::make_unique<Known>();
+    }
+  }
+  nextKnown = 0;
+  SizeKnown();
+}
+
+// Every entry forgotten and sized for the transform; the blocks stay untouched until a hop
+// is kept, so room that no hop uses costs no resident memory.
+void YDoubleFFTScratch::SizeKnown() {
+  const int32_t n = fft.size;
+  for (auto& entry : known) {
+    entry->valid = false;
+    for (auto [a, count] : {std::pair{&entry->input, n / 2}, std::pair{&entry->spectrum, n}}) {
+      if (a->capacity < count) a->SetCapacity(count);
+      a->count = count;
+    }
+  }
+}
+
+const double* YDoubleFFTScratch::Recall(const double* input, int32_t hop) const {
+  const size_t bytes = static_cast<size_t>(hop) * sizeof(double);
+  for (const auto& entry : known) {
+    if (entry->valid && 2 * hop == entry->spectrum.count && std::memcmp(entry->input.data, input, bytes) == 0) {
+      return entry->spectrum.data;
+    }
+  }
+  return nullptr;
+}
+
+double* YDoubleFFTScratch::Keep(const double* input, int32_t hop) {
+  if (known.empty()) return nullptr;
+  Known& entry = *known[static_cast<size_t>(nextKnown)];
+  nextKnown = nextKnown + 1 < static_cast<int32_t>(known.size()) ? nextKnown + 1 : 0;
+  entry.valid = 2 * hop == entry.spectrum.count;
+  if (!entry.valid) return nullptr;
+  std::memcpy(entry.input.data, input, static_cast<size_t>(hop) * sizeof(double));
+  return entry.spectrum.data;
 }
 
 namespace {
@@ -254,14 +306,55 @@ void YDoubleFFTFilter::PrepareState(YDoubleFFTFilterState& state) const {
   }
 }
 
+namespace {
+
+// The ring's slot of m samples read out to out while the input takes its place; in may be out.
+void TradeSlot(double* slot, const double* in, double* out, int32_t m) {
+  if (in == out) {
+    std::swap_ranges(slot, slot + m, out);
+  } else {
+    std::memcpy(out, slot, static_cast<size_t>(m) * sizeof(double));
+    std::memcpy(slot, in, static_cast<size_t>(m) * sizeof(double));
+  }
+}
+
+// The same with float samples, four at a time; each value is read before its place is written.
+void TradeSlot(double* slot, const float* in, float* out, int32_t m) {
+  int32_t i = 0;
+  for (; i + 4 <= m; i += 4) {
+    const __m128 x = _mm_loadu_ps(in + i);
+    const __m128d low = _mm_loadu_pd(slot + i);
+    const __m128d high = _mm_loadu_pd(slot + i + 2);
+    _mm_storeu_pd(slot + i, _mm_cvtps_pd(x));
+    _mm_storeu_pd(slot + i + 2, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
+    _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+  }
+  for (; i < m; ++i) {
+    const double held = slot[i];
+    slot[i] = in[i];
+    out[i] = static_cast<float>(held);
+  }
+}
+
+}  // namespace
+
 void YDoubleFFTFilter::Process(YDoubleFFTFilterState& state, const double* in, double* out, int32_t n) {
+  Run(state, in, out, n);
+}
+
+void YDoubleFFTFilter::Process(YDoubleFFTFilterState& state, const float* in, float* out, int32_t n) {
+  Run(state, in, out, n);
+}
+
+template <typename Sample>
+void YDoubleFFTFilter::Run(YDoubleFFTFilterState& state, const Sample* in, Sample* out, int32_t n) {
   const int32_t f = fftSize;
   const int32_t hop = f / 2;
   if (state.tail.count < hop || state.ring.count < hop) PrepareState(state);
   YDoubleFFTScratch* room = scratch.get();
   if (hop < 1 || room == nullptr || room->fft.size != f || room->block.count < f || spectrum == nullptr) {
     // Not prepared for this kernel: silence rather than a transform of the wrong size.
-    if (n > 0) std::fill(out, out + n, 0.0);
+    if (n > 0) std::fill(out, out + n, Sample(0));
     return;
   }
   if (state.reset || state.position >= hop) {
@@ -270,29 +363,73 @@ void YDoubleFFTFilter::Process(YDoubleFFTFilterState& state, const double* in, d
     state.position = 0;
     std::fill(state.ring.data, state.ring.data + hop, 0.0);
   }
-  double* ring = state.ring.data;
   for (int32_t done = 0; done < n;) {
     const int32_t m = std::min(n - done, hop - state.position);
-    double* slot = ring + state.position;
-    if (in == out) {
-      std::swap_ranges(slot, slot + m, out + done);
-    } else {
-      std::memcpy(out + done, slot, static_cast<size_t>(m) * sizeof(double));
-      std::memcpy(slot, in + done, static_cast<size_t>(m) * sizeof(double));
-    }
+    TradeSlot(state.ring.data + state.position, in + done, out + done, m);
     done += m;
     state.position += m;
     if (state.position < hop) break;
     state.position = 0;
-    double* block = room->block.data;
-    std::memcpy(block, ring, static_cast<size_t>(hop) * sizeof(double));
-    std::fill(block + hop, block + f, 0.0);
-    room->fft.Forward(block);
-    MultiplyPackedSpectraDouble(block, spectrum->values.data, hop);
-    room->fft.Inverse(block);
-    double* tail = state.tail.data;
-    for (int32_t i = 0; i < hop; ++i) ring[i] = block[i] + tail[i];
-    std::memcpy(tail, block + hop, static_cast<size_t>(hop) * sizeof(double));
+    Convolve(state, *room);
+  }
+}
+
+namespace {
+
+// The last bins of a spectrum whose products come from the product kernel itself.
+constexpr int32_t kEdgeBins = 7;
+
+}  // namespace
+
+void YDoubleFFTFilter::Convolve(YDoubleFFTFilterState& state, YDoubleFFTScratch& room) {
+  const int32_t f = fftSize;
+  const int32_t hop = f / 2;
+  double* ring = state.ring.data;
+  double* block = room.block.data;
+  // The same samples through the same transform in the same block give the same bits.
+  // The plan follows the alignment of the block it runs in, which the remembered blocks share.
+  const double* transformed = room.Recall(ring, hop);
+  if (transformed == nullptr) {
+    double* into = room.Keep(ring, hop);
+    if (into == nullptr) into = block;
+    std::memcpy(into, ring, static_cast<size_t>(hop) * sizeof(double));
+    std::fill(into + hop, into + f, 0.0);
+    room.fft.Forward(into);
+    transformed = into;
+  }
+  const double* h = spectrum->values.data;
+  if (hop < 2 * kEdgeBins + 2) {
+    if (transformed != block) std::memcpy(block, transformed, static_cast<size_t>(f) * sizeof(double));
+    MultiplyPackedSpectraDouble(block, h, hop);
+    room.fft.Inverse(block);
+  } else {
+    // The product rides on the way into the inverse, except at the spectrum's ends: the
+    // product's build of the chosen width forms its last bins in steps of their own (fused
+    // ones in some builds), and a product of eight bins, the last seven among them, is one
+    // whose last seven go the same way for every width that divides eight.
+    alignas(32) double edge[2 * kEdgeBins + 2];
+    alignas(32) double edgeKernel[2 * kEdgeBins + 2];
+    const size_t tail = 2 * static_cast<size_t>(hop - kEdgeBins);
+    for (const auto [to, from] : {std::pair{edge, transformed}, std::pair{edgeKernel, h}}) {
+      to[0] = from[0];
+      to[1] = from[1];
+      std::memcpy(to + 2, from + tail, 2 * kEdgeBins * sizeof(double));
+    }
+    MultiplyPackedSpectraDouble(edge, edgeKernel, kEdgeBins + 1);
+    platform::FftInversePackedProduct(transformed, h, edge, kEdgeBins, block, room.fft.setup, room.fft.workBuffer);
+  }
+  // The hop's output is its first half plus the last hop's tail, and its second half the next
+  // tail: one pass over both.
+  double* tail = state.tail.data;
+  const double* next = block + hop;
+  int32_t i = 0;
+  for (; i + 2 <= hop; i += 2) {
+    _mm_storeu_pd(ring + i, _mm_add_pd(_mm_loadu_pd(block + i), _mm_loadu_pd(tail + i)));
+    _mm_storeu_pd(tail + i, _mm_loadu_pd(next + i));
+  }
+  for (; i < hop; ++i) {
+    ring[i] = block[i] + tail[i];
+    tail[i] = next[i];
   }
 }
 

@@ -77,8 +77,29 @@ struct YDoubleFFTScratch {
   YDoubleFFTScratch() { fft.normalise = true; }
   // The transform of n points and its block; set-up code.
   void Prepare(int32_t n);
+  // Set-up code: room for the forward transforms of the last count different hops of input,
+  // so that filters fed the same hop (the bands of one channel of a split whose bands all take
+  // the same signal) transform it once. Kept by their samples, so a hop that differs in any
+  // bit is transformed anew; 0 lets the room go.
+  void Remember(int32_t count);
+  // The spectrum of the hop of input held before, or null.
+  const double* Recall(const double* input, int32_t hop) const;
+  // Keeps the hop of input in place of the oldest and gives the block (fft.size values, aligned
+  // as the scratch block) that its spectrum is to be transformed in at once; null with no room.
+  double* Keep(const double* input, int32_t hop);
+
   YDoubleArray block;
   YFFT64 fft;
+
+ private:
+  struct Known {
+    YDoubleArray input;
+    YDoubleArray spectrum;
+    bool valid = false;
+  };
+  void SizeKnown();
+  std::vector<std::unique_ptr<Known>> known;
+  int32_t nextKnown = 0;
 };
 
 // A kernel's spectrum in the packed layout, with the taps it was made from.
@@ -99,6 +120,8 @@ class YDoubleFFTFilter {
   void PrepareState(YDoubleFFTFilterState& state) const;
   // n samples through the filter; out may be in itself.
   void Process(YDoubleFFTFilterState& state, const double* in, double* out, int32_t n);
+  // The same for float samples, which the ring takes and gives in double.
+  void Process(YDoubleFFTFilterState& state, const float* in, float* out, int32_t n);
   int32_t GetLatency() const { return (kernelLength + fftSize) / 2; }
 
   YDoubleArray kernel;
@@ -109,6 +132,12 @@ class YDoubleFFTFilter {
   // the same kernels.
   std::shared_ptr<const YDoubleKernelSpectrum> spectrum;
   std::shared_ptr<YDoubleFFTScratch> scratch;
+
+ private:
+  template <typename Sample>
+  void Run(YDoubleFFTFilterState& state, const Sample* in, Sample* out, int32_t n);
+  // The ring's hop through the transform, the kernel's spectrum and back, with the tail.
+  void Convolve(YDoubleFFTFilterState& state, YDoubleFFTScratch& room);
 };
 
 class YLinearPhaseFilterBank {

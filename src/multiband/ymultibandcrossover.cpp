@@ -87,6 +87,12 @@ void YAudioPluginMB::ResizeChannelStates() {
     return;
   }
   firStates.resize(channels);
+  // Every band takes the same signal unless their gains differ, so a channel's hop is
+  // transformed once for all of them.
+  const YDoubleFFTScratch* used = FirFilter(0)->scratch.get();
+  for (YDoubleFFTScratch* room : {sincScratch.get(), analogFir.scratch.get()}) {
+    room->Remember(room == used ? static_cast<int32_t>(channels) : 0);
+  }
   for (auto& states : firStates) {
     while (static_cast<int32_t>(states.size()) < filters) states.push_back(std::make_unique<YDoubleFFTFilterState>());
     states.resize(static_cast<size_t>(filters));
@@ -273,6 +279,9 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
         crossoverLatency = FirFilter(0)->GetLatency();
       }
     }
+  }
+  if (firStates.empty()) {
+    for (YDoubleFFTScratch* room : {sincScratch.get(), analogFir.scratch.get()}) room->Remember(0);
   }
   builtBandCount = bands;
   builtType = type;

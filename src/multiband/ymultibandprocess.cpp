@@ -521,10 +521,7 @@ void YAudioPluginMB::FilterBandChannel(int32_t b, int32_t channelIndex, const fl
     Zero(destination, n);
     return;
   }
-  for (int32_t i = 0; i < n; ++i) pieceIn[static_cast<size_t>(i)] = source[i];
-  fir->Process(*firStates[static_cast<size_t>(channelIndex)][static_cast<size_t>(b)],
-               pieceIn.data(), pieceOut.data(), n);
-  for (int32_t i = 0; i < n; ++i) destination[i] = static_cast<float>(pieceOut[static_cast<size_t>(i)]);
+  fir->Process(*firStates[static_cast<size_t>(channelIndex)][static_cast<size_t>(b)], source, destination, n);
 }
 
 void YAudioPluginMB::ExtractBand(const YMultiBandBlockGains& gains, int32_t b, float** src, float** band,
@@ -715,11 +712,7 @@ void YAudioPluginMB::ProcessBand(const YMultiBandBlockGains& gains, int32_t b, f
     if (muted) return;
     const int32_t buses = bypassed ? mixed : O;
     for (int32_t bus = 0; bus < buses; ++bus) {
-      for (int32_t k = 0; k < C; ++k) {
-        float* y = sum[bus * S + k];
-        const float* x = result[bus * S + k];
-        for (int32_t i = 0; i < n; ++i) y[i] += x[i];
-      }
+      for (int32_t k = 0; k < C; ++k) YVectorKernels::Add(sum[bus * S + k], result[bus * S + k], n);
     }
     return;
   }

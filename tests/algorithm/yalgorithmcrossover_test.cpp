@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "algorithm/algorithm_test_util.h"
+#include "dsp/yblockmath.h"
 #include "heap_watch.h"
 #include "noise.h"
 #include "reference_script.h"
@@ -266,6 +268,126 @@ TEST(AlgorithmCrossover, FiltersOfTheSameTapsShareTheirSpectrum) {
   }
   EXPECT_NE(bank(first).filters[0]->spectrum, bank(first).filters[1]->spectrum);
   EXPECT_NE(bank(first).scratch, bank(second).scratch);
+}
+
+// The overlap-add of a filter's hops as its first form ran it: the hop in a zero-padded block,
+// the transform, the product kernel and the inverse in place.
+class PlainConvolution {
+ public:
+  explicit PlainConvolution(const YDoubleFFTFilter& filter)
+      : hop(filter.fftSize / 2), spectrum(filter.spectrum->values.data), ring(hop), tail(hop) {
+    block.SetCapacity(2 * hop);
+    block.count = 2 * hop;
+    fft.SetSize(2 * hop);
+  }
+  void Clear() {
+    std::fill(ring.begin(), ring.end(), 0.0);
+    std::fill(tail.begin(), tail.end(), 0.0);
+    position = 0;
+  }
+  double Next(double x) {
+    const double y = ring[static_cast<size_t>(position)];
+    ring[static_cast<size_t>(position)] = x;
+    if (++position < hop) return y;
+    position = 0;
+    std::copy(ring.begin(), ring.end(), block.data);
+    std::fill(block.data + hop, block.data + 2 * hop, 0.0);
+    fft.Forward(block.data);
+    MultiplyPackedSpectraDouble(block.data, spectrum, hop);
+    fft.Inverse(block.data);
+    for (int32_t i = 0; i < hop; ++i) {
+      ring[static_cast<size_t>(i)] = block.data[i] + tail[static_cast<size_t>(i)];
+      tail[static_cast<size_t>(i)] = block.data[hop + i];
+    }
+    return y;
+  }
+
+ private:
+  int32_t hop;
+  const double* spectrum;
+  std::vector<double> ring;
+  std::vector<double> tail;
+  int32_t position = 0;
+  YDoubleArray block;
+  YFFT64 fft;
+};
+
+// Band filters that share a scratch remembering the last hops' transforms, fed band after band
+// as a split feeds them, against the plain overlap-add of their taps, bit for bit: when the
+// bands take the same signal, and when they do not: a band whose input differs in the last
+// sample of one hop, a band cleared on its own, a band that joins the stream late. Hops of 8
+// (below the size whose product rides on the inverse) and of 512; the filters take float
+// samples, in place on one channel, which the plain road converts around its double ones.
+TEST(AlgorithmCrossover, RememberedTransformsGiveThePlainConvolutionsBits) {
+  constexpr int32_t kBands = 3;
+  constexpr int32_t kChannels = 2;
+  constexpr int32_t kBlock = 203;  // slots of every length modulo 4
+  constexpr int32_t kBlocks = 24;
+  struct Case {
+    const char* name;
+    int32_t oddBand;  // the band whose input differs at sample oddHops x hop - 1, or -1
+    int32_t oddHops;
+    int32_t clearedBand;  // the band cleared alone at block 9, or -1
+    int32_t lateBand;     // the band fed only from block 5 on, or -1
+  };
+  const Case cases[] = {
+      {"same input", -1, 0, -1, -1},
+      {"one sample of a hop differs", 1, 3, -1, -1},
+      {"a band cleared alone", -1, 0, 0, -1},
+      {"a band joins late", -1, 0, -1, 2},
+  };
+  const std::vector<std::vector<float>> noise = {testutil::Noise<float>(kBlock * kBlocks, 1),
+                                                 testutil::Noise<float>(kBlock * kBlocks, 2)};
+  for (const int32_t taps : {9, 513}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(taps) + " taps");
+      auto room = std::make_shared<YDoubleFFTScratch>();
+      std::vector<std::unique_ptr<YDoubleFFTFilter>> filters;
+      for (int32_t b = 0; b < kBands; ++b) {
+        auto filter = std::make_unique<YDoubleFFTFilter>();
+        filter->SetKernelLength(taps);
+        const std::vector<float> h = testutil::Noise<float>(static_cast<size_t>(taps), 20u + static_cast<uint32_t>(b));
+        for (int32_t i = 0; i < taps; ++i) filter->kernel.data[i] = h[static_cast<size_t>(i)];
+        filter->ShareScratch(room);
+        filter->PrepareKernel();
+        filters.push_back(std::move(filter));
+      }
+      room->Remember(kChannels);
+      const int32_t hop = filters[0]->fftSize / 2;
+      std::vector<YDoubleFFTFilterState> states(kChannels * kBands);
+      std::vector<std::unique_ptr<PlainConvolution>> plain;
+      for (int32_t i = 0; i < kChannels * kBands; ++i) {
+        filters[static_cast<size_t>(i % kBands)]->PrepareState(states[static_cast<size_t>(i)]);
+        plain.push_back(std::make_unique<PlainConvolution>(*filters[static_cast<size_t>(i % kBands)]));
+      }
+      const auto input = [&](int32_t b, int32_t ch, int32_t i) {
+        const float v = noise[static_cast<size_t>(ch)][static_cast<size_t>(i)];
+        return b == c.oddBand && i == c.oddHops * hop - 1 ? std::nextafter(v, 2.0f) : v;
+      };
+      float x[kBlock], y[kBlock];
+      for (int32_t block = 0; block < kBlocks; ++block) {
+        for (int32_t b = 0; b < kBands; ++b) {
+          if (b == c.lateBand && block < 5) continue;
+          for (int32_t ch = 0; ch < kChannels; ++ch) {
+            const size_t s = static_cast<size_t>(ch * kBands + b);
+            if (b == c.clearedBand && block == 9) {
+              states[s].Clear();
+              plain[s]->Clear();
+            }
+            for (int32_t i = 0; i < kBlock; ++i) x[i] = input(b, ch, block * kBlock + i);
+            // The second channel in place, as the split runs its bands.
+            if (ch == 1) std::copy(x, x + kBlock, y);
+            filters[static_cast<size_t>(b)]->Process(states[s], ch == 1 ? y : x, y, kBlock);
+            for (int32_t i = 0; i < kBlock; ++i) {
+              const float expected = static_cast<float>(plain[s]->Next(x[i]));
+              ASSERT_EQ(std::memcmp(&y[i], &expected, sizeof(float)), 0)
+                  << "band " << b << ", channel " << ch << ", sample " << block * kBlock + i;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(AlgorithmCrossover, JointPathEqualsThePerChannelPath) {

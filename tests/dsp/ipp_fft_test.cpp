@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ysystem.h"
+#include "dsp/yblockmath.h"
 #include "ipp/fft.h"
 #include "ipp/memory.h"
 #include "noise.h"
@@ -163,39 +164,50 @@ void CheckAgainstNumpy() {
 
 TEST(PlatformFftTest, SinglePrecisionAgreesWithNumpy) { CheckAgainstNumpy<float>(); }
 
-// The AVX2 build of the passes between the halves against the baseline's, bit for bit: every
-// tested size, aligned and one value off, both directions and scalings. The
-// smallest sizes, where the wide loop does no whole vector (N up to 16) or one (N = 32) before
-// the scalar steps finish, are among them.
-TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
+// The AVX2 build of the passes between the halves against the baseline's, bit for bit, in
+// both precisions (double's baseline is the scalar steps alone): every tested size, aligned and
+// one value off, both directions and scalings, and data of noise or (in double) of zeros of
+// both signs, whose spectra hold pairs of equal values, where an operation that only looks the
+// same would give a zero of the other sign. The smallest sizes, where the wide loop does no whole vector
+// (N up to 16) or one (N = 32) before the scalar steps finish, are among them.
+template <typename T>
+void CheckWideBuildAgainstBaseline() {
   if (GetProcessorLevel() < 8) GTEST_SKIP() << "the processor has no AVX2";
   const int32_t before = platform::FftLanesLevel();
   struct Case {
     int32_t order;
     bool misaligned;
     platform::FftScaling scaling;
+    bool zeros;
   };
   std::vector<Case> cases;
   for (int32_t o = 0; o <= kLargestTestedOrder; ++o) {
     for (bool misaligned : {false, true}) {
       for (auto scaling : {platform::FftScaling::kDivideInverseByN, platform::FftScaling::kNoScaling}) {
-        cases.push_back({o, misaligned, scaling});
+        // The single-precision lanes form some differences negated where the scalar steps
+        // subtract the other way round, which agrees in every bit but a zero's sign.
+        for (bool zeros : {false, true}) {
+          if (!zeros || sizeof(T) == sizeof(double)) cases.push_back({o, misaligned, scaling, zeros});
+        }
       }
     }
   }
   for (const Case& c : cases) {
     const size_t n = size_t{1} << c.order;
     SCOPED_TRACE("N = " + std::to_string(n) + (c.misaligned ? ", misaligned" : ", aligned") +
-                 (c.scaling == platform::FftScaling::kNoScaling ? ", unscaled" : ", inverse / N"));
-    Transform<float> t(c.order, c.scaling);
-    Block<float> block(n);
-    float* data = block.At(c.misaligned);
+                 (c.scaling == platform::FftScaling::kNoScaling ? ", unscaled" : ", inverse / N") +
+                 (c.zeros ? ", zeros" : ""));
+    Transform<T> t(c.order, c.scaling);
+    Block<T> block(n);
+    T* data = block.At(c.misaligned);
     // Made afresh for each run, so that both builds start from the same values.
     auto fill = [&] {
       testutil::Lcg lcg(99u + static_cast<uint32_t>(c.order));
-      for (size_t i = 0; i < n; ++i) data[i] = static_cast<float>(lcg.Signed());
+      for (size_t i = 0; i < n; ++i) {
+        data[i] = c.zeros ? (i % 3 == 1 ? T(-0.0) : T(0)) : static_cast<T>(lcg.Signed());
+      }
     };
-    std::vector<float> baseline(n);
+    std::vector<T> baseline(n);
     for (const bool inverse : {false, true}) {
       for (const int32_t level : {platform::kFftBaselineLevel, 8}) {
         platform::FftBindLanes(level);
@@ -207,13 +219,18 @@ TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
         if (level == platform::kFftBaselineLevel) {
           std::copy(data, data + n, baseline.begin());
         } else {
-          EXPECT_EQ(std::memcmp(data, baseline.data(), sizeof(float) * n), 0)
+          EXPECT_EQ(std::memcmp(data, baseline.data(), sizeof(T) * n), 0)
               << (inverse ? "inverse" : "forward");
         }
       }
     }
   }
   platform::FftBindLanes(before);
+}
+
+TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
+  CheckWideBuildAgainstBaseline<float>();
+  CheckWideBuildAgainstBaseline<double>();
 }
 
 // The weighted inverse against a scaling pass followed by the plain inverse in place at the
@@ -283,6 +300,66 @@ TEST(PlatformFftTest, WeightedInverseIsTheScaledSpectrumsInverse) {
   EXPECT_EQ(platform::FftInversePackedWeighted(data, data, nullptr, t.setup, t.work),
             platform::FftStatus::kNullPointer);
   EXPECT_EQ(platform::FftInversePackedWeighted(data, data, data, nullptr, t.work),
+            platform::FftStatus::kNullPointer);
+}
+
+// The inverse with the product on its way in against the product kernel followed by the
+// in-place inverse at the same alignment, bit for bit: both builds of the passes, sizes from the
+// smallest that takes seven given bins up, aligned and one value off, both scalings, the given
+// values taken from the kernel's product, x in out and apart. Noise gives products whose fused
+// and separate roundings differ, so a step that fused them would show.
+TEST(PlatformFftTest, ProductInverseIsTheMultipliedSpectrumsInverse) {
+  constexpr int32_t kGiven = 7;
+  const int32_t before = platform::FftLanesLevel();
+  std::vector<int32_t> levels = {platform::kFftBaselineLevel};
+  if (GetProcessorLevel() >= 8) levels.push_back(8);
+  for (int32_t order = 5; order <= 14; ++order) {
+    const size_t n = size_t{1} << order;
+    const int32_t half = static_cast<int32_t>(n / 2);
+    const std::vector<double> x = testutil::Noise<double>(n, 61u + static_cast<uint32_t>(order));
+    const std::vector<double> h = testutil::Noise<double>(n, 83u + static_cast<uint32_t>(order));
+    std::vector<double> product(x);
+    MultiplyPackedSpectraDouble(product.data(), h.data(), half);
+    std::vector<double> given = {product[0], product[1]};
+    given.insert(given.end(), product.end() - 2 * kGiven, product.end());
+    for (auto scaling : {platform::FftScaling::kDivideInverseByN, platform::FftScaling::kNoScaling}) {
+      Transform<double> t(order, scaling);
+      Block<double> block(n);
+      Block<double> reference(n);
+      for (const int32_t level : levels) {
+        platform::FftBindLanes(level);
+        for (bool misaligned : {false, true}) {
+          for (bool inOutput : {false, true}) {
+            SCOPED_TRACE("N = " + std::to_string(n) + ", level " + std::to_string(level) +
+                         (misaligned ? ", misaligned" : ", aligned") +
+                         (scaling == platform::FftScaling::kNoScaling ? ", unscaled" : ", inverse / N") +
+                         (inOutput ? ", x in the output" : ""));
+            double* expected = reference.At(misaligned);
+            std::copy(product.begin(), product.end(), expected);
+            ASSERT_EQ(platform::FftInversePacked(expected, t.setup, t.work), platform::FftStatus::kOk);
+            double* out = block.At(misaligned);
+            std::fill(out, out + n, 7.0);
+            const double* from = x.data();
+            if (inOutput) {
+              std::copy(x.begin(), x.end(), out);
+              from = out;
+            }
+            ASSERT_EQ(platform::FftInversePackedProduct(from, h.data(), given.data(), kGiven, out, t.setup, t.work),
+                      platform::FftStatus::kOk);
+            EXPECT_EQ(std::memcmp(out, expected, sizeof(double) * n), 0);
+          }
+        }
+      }
+    }
+  }
+  platform::FftBindLanes(before);
+  Transform<double> t(4, platform::FftScaling::kNoScaling);
+  double data[16] = {};
+  EXPECT_EQ(platform::FftInversePackedProduct(data, data, data, 4, data, t.setup, t.work),
+            platform::FftStatus::kOrderError);
+  EXPECT_EQ(platform::FftInversePackedProduct(nullptr, data, data, 1, data, t.setup, t.work),
+            platform::FftStatus::kNullPointer);
+  EXPECT_EQ(platform::FftInversePackedProduct(data, data, data, 1, data, nullptr, t.work),
             platform::FftStatus::kNullPointer);
 }
 
