@@ -356,15 +356,20 @@ __attribute__((noinline)) void ClipShortOrOddLevel(float* x, int32_t n, float le
 
 }  // namespace
 
+// Blocks from 32 samples on take the clip's integer check: some chains run sub-blocks of 32
+// samples, and at the widest lanes those are only two vectors, which the floats' loop would
+// take one sample at a time.
+constexpr int32_t kBitsCheckFrom = 32;
+static_assert(kBitsCheckFrom >= FloatLanes::kLanes, "the integer check needs a whole vector");
+
 void ClipSamples(float* x, int32_t n, float level) {
   using L = FloatLanes;
-  constexpr int32_t W = L::kLanes;
   // A block with every sample inside the level, as nearly every one is, reads once and
   // writes nothing: a NaN, an infinity or a sample at the level takes the full form.
   // Every module's outputs pass here on every block, so the check is ClipSamplesPeak's integer
   // maximum (one chain, eight vectors a step), which decides as the floats' comparison does
   // against a normal level; any other level, and a short block, compare the floats.
-  if (n >= 4 * W && level >= 0x1p-126f) {
+  if (n >= kBitsCheckFrom && level >= 0x1p-126f) {
     int32_t end = 0;
     const L::I top = TopMagnitudeBits<L>(x, n, end);
     if (BelowNormalLevel<L>(top, x, end, n, level)) return;
@@ -418,12 +423,11 @@ __attribute__((noinline)) float FinishTopLanes(FloatLanes::I top, const float* x
 // change); any other is clipped and measured.
 float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
   using L = FloatLanes;
-  constexpr int32_t W = L::kLanes;
   // The bits compare as the floats do only against a normal level (the denormal flags may
   // make a denormal one 0, and a NaN compares with nothing): a short block or another level
   // takes the floats' check, then the clip where a sample needs it and PeakMagnitude, as the
   // chains give.
-  if (n < 4 * W || !(level >= 0x1p-126f)) {
+  if (n < kBitsCheckFrom || !(level >= 0x1p-126f)) {
     bool quiet = true;
     for (int32_t k = 0; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
     return ClipThenMeasure(x, n, level, peak, !quiet);
@@ -462,7 +466,7 @@ __attribute__((noinline)) float ClipPairInTurn(float* left, float* right, int32_
 float ClipPairPeak(float* left, float* right, int32_t n, float level, float peak) {
   using L = FloatLanes;
   constexpr int32_t W = L::kLanes;
-  if (n >= 4 * W && n % W == 0 && level >= 0x1p-126f) {
+  if (n >= kBitsCheckFrom && n % W == 0 && level >= 0x1p-126f) {
     // TopMagnitudeBits of both channels in one loop, four vectors of each a step, with no
     // call between: the check runs for the two channels of every module's stereo bus.
     const L::I magnitude = L::IntSet(0x7fffffff);

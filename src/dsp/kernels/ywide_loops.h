@@ -2,8 +2,9 @@
 // vector-width policies (see ywide_avx2_vector.h) and included, like them, inside a wide
 // build's namespace.
 //
-// Shape: passes of a few vectors (a vector is one full register of lanes), then the rest one
-// element at a time with the same formula and the same fusing. Each vector is loaded before
+// Shape: passes of a few vectors (a vector is one full register of lanes), then whole vectors
+// one at a time, then the rest one element at a time with the same formula and the same
+// fusing. Each vector is loaded before
 // it is stored and no later vector reads what an earlier one wrote, so an output may be the
 // very block of an input wherever the kernel allows it.
 #pragma once
@@ -22,6 +23,12 @@ inline __attribute__((always_inline)) int32_t Passes(int32_t n, Vector vector, O
     // plain block operation such as the scale nearly as much as its loads and stores.
 #pragma GCC unroll 8
     for (int32_t v = 0; v < kVectors; ++v) vector(i + v * kLanes);
+  }
+  // The whole vectors after the passes where a pass is longer than the 32-sample sub-blocks
+  // some chains run (four vectors of the widest float lanes are 64): those would otherwise go
+  // one element at a time.
+  if constexpr (kPass > 32) {
+    for (; i + kLanes <= n; i += kLanes) vector(i);
   }
   for (; i < n; ++i) one(i);
   return 0;

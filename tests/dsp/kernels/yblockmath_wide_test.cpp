@@ -153,7 +153,7 @@ const widetest::WideCase kCases[] = {
     // again from one above most samples; 256, a block of whole vectors at every width, ends
     // without the samples after them.
     YWIDE_CASE(ClipSamplesPeak, Exact(),
-               ({.inPlace = true, .variants = {0, 1}, .counts = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 256, 1023}}),
+               ({.inPlace = true, .variants = {0, 1}, .counts = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 48, 63, 64, 256, 1023}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* x = Inputs<float>(m, c, -3.0, 3.0, -0.99, 0.99);
                  const float first = kernel(x, c.n, 1.0f, 0.0f);
@@ -164,7 +164,7 @@ const widetest::WideCase kCases[] = {
     // alone in one of the left channel's lanes; from a peak of 0 and again from one above
     // most samples.
     YWIDE_CASE(ClipPairPeak, Exact(),
-               ({.inPlace = true, .variants = {0, 1, 2, 3}, .counts = {0, 1, 7, 8, 31, 32, 33, 40, 64, 256, 1023}}),
+               ({.inPlace = true, .variants = {0, 1, 2, 3}, .counts = {0, 1, 7, 8, 31, 32, 33, 40, 48, 64, 256, 1023}}),
                [](auto kernel, Arena& m, const Call& c) {
                  auto channel = [&](bool specials) {
                    return specials ? m.Block<float>(c.n, Fill::Specials, -3.0, 3.0)
