@@ -247,10 +247,6 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
   ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
   SubBlockOffset = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
-  if (!steady && AuditionDifference) {
-    clippedPeakChannels = 0;
-    ApplyAuditionDifference(inputs, outputs, n);
-  }
   FinishBlockOutputs(inputs, outputs, n, steady);
   return true;
 }
