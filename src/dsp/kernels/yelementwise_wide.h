@@ -284,7 +284,7 @@ int32_t GatherStridedAdd(float* y, const float* in, int32_t n, int32_t stride) {
 
 double MultiplyRamp(float* out, const float* x, int32_t n, double start, double step) {
   using F = FloatLanes;
-  return RunRamp(
+  return RunBaselineOrderRamp(
       n, start, step, [&](int32_t i, F::V g) { F::Store(out + i, F::Mul(F::Load(x + i), g)); },
       [&](int32_t i, float g) { out[i] = x[i] * g; });
 }

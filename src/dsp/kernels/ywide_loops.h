@@ -169,4 +169,82 @@ inline __attribute__((always_inline)) double RunRamp(int32_t n, double start, do
   return RampTail(done, n, start, step, apply1);
 }
 
+// The gains of a float ramp in the baseline build's order, for the block kernels that must
+// give its bits: eight running positions, one per element modulo eight, that start at start
+// (element 0), start + step and start + k * step (product and sum rounded apart), each advanced
+// by eight steps per eight elements, a double rounded to float as it is handed out. Every
+// position is its own chain of additions, so no width reaches the same sums in fewer of them;
+// a vector of sixteen takes two additions of the one chain vector in turn.
+class BaselineOrderRamp {
+  using F = FloatLanes;
+  using D = DoubleLanes;
+  static constexpr int32_t kChains = 8 / D::kLanes;
+  static_assert(kChains * D::kLanes == 8 && (F::kLanes == 8 || F::kLanes == 16));
+
+ public:
+  BaselineOrderRamp(double start, double step) : advance_(D::Set(8.0 * step)) {
+    const double first[8] = {start,              start + step,       start + 2.0 * step,
+                             start + 3.0 * step, start + 4.0 * step, start + 5.0 * step,
+                             start + 6.0 * step, start + 7.0 * step};
+    for (int32_t c = 0; c < kChains; ++c) chains_[c] = D::Load(first + c * D::kLanes);
+  }
+
+  F::V Next() {
+    if constexpr (F::kLanes == 8) {
+      const F::V gains = FloatRampLanes::ToFloats(chains_[0], chains_[1]);
+      chains_[0] = D::Add(chains_[0], advance_);
+      chains_[1] = D::Add(chains_[1], advance_);
+      return gains;
+    } else {
+      const D::V low = chains_[0];
+      chains_[0] = D::Add(low, advance_);
+      const F::V gains = FloatRampLanes::ToFloats(low, chains_[0]);
+      chains_[0] = D::Add(chains_[0], advance_);
+      return gains;
+    }
+  }
+
+  // The next eight gains, where a vector holds more.
+  void NextEight(float* gains) {
+    for (int32_t c = 0; c < kChains; ++c) {
+      D::StoreFloats(gains + c * D::kLanes, chains_[c]);
+      chains_[c] = D::Add(chains_[c], advance_);
+    }
+  }
+
+ private:
+  D::V chains_[kChains];
+  D::V advance_;
+};
+
+// A float ramp over n elements with the baseline build's gains, for the kernels whose products
+// must be its bits (a gain one unit of the last place apart, above 1, is two units of a
+// product above 1/2): apply(i, gains) per vector and apply1(i, gain) per element. The whole
+// eights take the running positions; the last n % 8 restart at start + i * step (rounded
+// apart) and add step per element. Returns the position after the last element.
+template <typename Apply, typename Apply1>
+inline __attribute__((always_inline)) double RunBaselineOrderRamp(int32_t n, double start,
+                                                                  double step, Apply apply,
+                                                                  Apply1 apply1) {
+  if (n <= 0) return start;
+  const int32_t eights = n - n % 8;
+  int32_t i = 0;
+  if (eights > 0) {
+    BaselineOrderRamp ramp(start, step);
+    for (; i + FloatLanes::kLanes <= eights; i += FloatLanes::kLanes) apply(i, ramp.Next());
+    if (i < eights) {
+      float gains[8];
+      ramp.NextEight(gains);
+      for (int32_t k = 0; k < 8; ++k) apply1(i + k, gains[k]);
+      i += 8;
+    }
+  }
+  double v = start + static_cast<double>(i) * step;
+  for (; i < n; ++i) {
+    apply1(i, Scalar::ToFloat(v));
+    v += step;
+  }
+  return v;
+}
+
 }  // namespace

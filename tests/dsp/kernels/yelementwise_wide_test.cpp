@@ -1,7 +1,7 @@
 // The wide builds of the element-wise float and double kernels against their baseline builds
 // (harness: ywide_kernel_harness.h). Exact where both builds run the same operations in the
-// same order; where the wide build fuses a multiply-add, or starts its ramp tail at another
-// element, a few units of the last place of the formula's terms.
+// same order (MultiplyRamp's gains included); where the wide build fuses a multiply-add, or
+// starts its ramp tail at another element, a few units of the last place of the formula's terms.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -101,7 +101,7 @@ const widetest::WideCase kCases[] = {
                  const float* const in = m.Floats(GatherSource(c.n, c.variant), Fill::Specials);
                  return kernel(y, in, c.n, c.variant);
                }),
-    YWIDE_CASE(MultiplyRamp, Ulps(2), ({.inPlace = true}),
+    YWIDE_CASE(MultiplyRamp, Exact(), ({.inPlace = true}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* const out = m.Floats(c.n);
                  const float* const x = c.inPlace ? out : m.Floats(c.n);
@@ -282,6 +282,52 @@ TEST(WideScaleTest, ScaleWithoutOffsetIsTheProductInEveryBuild) {
 TEST(WideScaleTest, Avx512ScaleWithoutOffsetIsTheProduct) {
   YWIDE_SKIP_BELOW_LEVEL(9);
   ExpectScaleWithoutOffsetIsTheProduct(&ykernels::avx512::ScaleOffset);
+}
+
+// MultiplyRamp's products are the baseline's to the bit for any start and step, not only for
+// the few pairs the sweep draws: a gain whose double lies near a float's rounding boundary
+// shows any other order of the ramp's sums, and a product with a gain above 1 doubles such a
+// difference. Each pair runs at counts that end on every part of the baseline's eights and of
+// a wide vector, and the positions after the ramp must match too. The pairs: slopes whose
+// multiples of three, five and seven round (so an unfused lane start differs from a fused
+// one), signed zeros, a gain crossing 1, long fades, and seeded draws.
+void ExpectMultiplyRampGivesTheBaselineBits(ykernels::MultiplyRampFn* multiply) {
+  struct Ramp {
+    double start;
+    double step;
+  };
+  std::vector<Ramp> ramps = {
+      {0.75, 1e-3 / 3},  {1.2, -7.3e-4},      {-0.0, 0.25},  {0.0, -0.0},
+      {0.999, 1e-6 / 7}, {1.0, -1.0 / 1023}, {0.5, 1.0 / 3}, {-2.0, 0.01 / 5},
+  };
+  Arena arena(99, false);
+  for (int32_t k = 0; k < 64; ++k) ramps.push_back({arena.Scalar(0.5, 1.5), arena.Scalar(-1e-3, 1e-3)});
+  for (const int32_t n : {1, 7, 8, 15, 16, 23, 24, 40, 48, 255, 1023}) {
+    const float* const x = arena.Floats(n);
+    std::vector<float> base(static_cast<size_t>(n));
+    std::vector<float> wide(static_cast<size_t>(n));
+    for (const Ramp& r : ramps) {
+      const double baseEnd = ykernels::baseline::MultiplyRamp(base.data(), x, n, r.start, r.step);
+      const double wideEnd = multiply(wide.data(), x, n, r.start, r.step);
+      ASSERT_EQ(std::bit_cast<uint64_t>(baseEnd), std::bit_cast<uint64_t>(wideEnd))
+          << "n " << n << ", start " << r.start << ", step " << r.step;
+      for (int32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(base[i]), std::bit_cast<uint32_t>(wide[i]))
+            << "n " << n << ", start " << r.start << ", step " << r.step << ", element " << i
+            << ": baseline " << base[i] << ", wide " << wide[i];
+      }
+    }
+  }
+}
+
+TEST(WideRampTest, MultiplyRampGivesTheBaselineBits) {
+  YWIDE_SKIP_BELOW_LEVEL(8);
+  ExpectMultiplyRampGivesTheBaselineBits(&ykernels::avx2::MultiplyRamp);
+}
+
+TEST(WideRampTest, Avx512MultiplyRampGivesTheBaselineBits) {
+  YWIDE_SKIP_BELOW_LEVEL(9);
+  ExpectMultiplyRampGivesTheBaselineBits(&ykernels::avx512::MultiplyRamp);
 }
 
 }  // namespace

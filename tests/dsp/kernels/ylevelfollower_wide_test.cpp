@@ -46,8 +46,15 @@ void RecordingUpdate(void* context, int32_t* due, double* chains) {
 // level), variant 1 with them; variant 2 follows near silence, where the choice between attack
 // and release is taken from the levels themselves. Variants 0 and 1 update the releases (from
 // the first step on for one chain in variant 0), variant 2 never.
+//
+// The bound: one unit of ln x's last place at a level's logarithm L is |L| units of the level,
+// and each attack takes the logarithm anew, so the difference starts at tens of units within a
+// few steps (near silence, with |L| near 30, at hundreds) rather than growing from nothing.
+// Over twenty thousand seeds per count the worst was 448 units (near silence, 256 steps) and
+// 288 within 17 steps. A step worked out wrong (a release coefficient taken one step late, say)
+// moves a level by some parts in a thousand, far outside.
 const widetest::WideCase kCases[] = {
-    YWIDE_CASE(LevelFollowerPair, widetest::Drift(8, 0, 0.5), ({.variants = {0, 1, 2}}),
+    YWIDE_CASE(LevelFollowerPair, widetest::Drift(512, 0, 2), ({.variants = {0, 1, 2}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* a = m.Block<float>(c.n, Fill::Noise, 0.0, 1.0);
                  float* b = m.Block<float>(c.n, Fill::Noise, 0.0, 0.2);

@@ -78,7 +78,7 @@ inline std::string WhyNotRunnable(int32_t level) {
 
 namespace widetest {
 
-inline constexpr int32_t kCounts[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 1023};
+inline constexpr int32_t kCounts[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 48, 1023};
 
 // What a wide build may differ by, per element: |wide - baseline| <= (ulps + drift * n) * u *
 // max(|wide|, |baseline|, scale), u being the unit roundoff of the element type (2^-24 for
