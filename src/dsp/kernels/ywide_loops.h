@@ -2,11 +2,11 @@
 // vector-width policies (see ywide_avx2_vector.h) and included, like them, inside a wide
 // build's namespace.
 //
-// Shape: passes of a few vectors (a vector is one full register of lanes), then whole vectors
-// one at a time, then the rest one element at a time with the same formula and the same
-// fusing. Each vector is loaded before
-// it is stored and no later vector reads what an earlier one wrote, so an output may be the
-// very block of an input wherever the kernel allows it.
+// Shape: passes of a few vectors (a vector is one full register of lanes), then, where a pass
+// is longer than 32 elements, whole vectors one at a time, then the rest one element at a time
+// with the same formula and the same fusing. Each vector is loaded before it is stored and no
+// later vector reads what an earlier one wrote, so an output may be the very block of an input
+// wherever the kernel allows it.
 #pragma once
 
 namespace {
