@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/yexception.h"
 #include "gl/gl_context.h"
 #include "gui/draw/yopengltexture.h"
@@ -30,18 +32,31 @@ using Scene = std::function<void(YDrawer&)>;
 class OpenGLDrawer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The comparisons' tolerances are those of Mesa's software rasterizer: a graphics
+    // processor's driver anti-aliases and filters in its own way. So GLVND is asked for Mesa
+    // and Mesa for its software driver, unless whoever runs the suite chose otherwise.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    const char* mesa = "/usr/share/glvnd/egl_vendor.d/50_mesa.json";
+    if (access(mesa, R_OK) == 0) setenv("__EGL_VENDOR_LIBRARY_FILENAMES", mesa, 0);
     drawer_ = new YDrawerOpenGL;
     if (!drawer_->CreateContext()) {
       reason_ = new std::string(drawer_->GetLastError());
       delete drawer_;
       drawer_ = nullptr;
+      return;
     }
+    DrawOpenGL(1, 1, [](YDrawer&) {
+      const GLubyte* name = glGetString(GL_RENDERER);
+      renderer_ = new std::string(name != nullptr ? reinterpret_cast<const char*>(name) : "");
+    });
   }
   static void TearDownTestSuite() {
     delete drawer_;
     drawer_ = nullptr;
     delete reason_;
     reason_ = nullptr;
+    delete renderer_;
+    renderer_ = nullptr;
     YDrawerOpenGL::ShutdownOpenGL();
   }
   void SetUp() override {
@@ -70,9 +85,11 @@ class OpenGLDrawer : public ::testing::Test {
 
   static YDrawerOpenGL* drawer_;
   static std::string* reason_;
+  static std::string* renderer_;  // OpenGL's name for what draws
 };
 YDrawerOpenGL* OpenGLDrawer::drawer_ = nullptr;
 std::string* OpenGLDrawer::reason_ = nullptr;
+std::string* OpenGLDrawer::renderer_ = nullptr;
 
 int32_t ChannelDistance(uint32_t a, uint32_t b) {
   int32_t most = 0;
@@ -88,6 +105,24 @@ struct Difference {
   int32_t total = 0;
   std::string first;  // where the first difference lies
 };
+
+struct Area {
+  const char* name;
+  YRect rect;
+};
+
+// How many pixels of each area differ by more than 2, for a failure's message.
+std::string BeyondTwoByArea(const YBitmap& a, const YBitmap& b, const std::vector<Area>& areas) {
+  std::string text;
+  for (const Area& area : areas) {
+    int32_t count = 0;
+    for (int32_t y = std::max(area.rect.top, 0); y <= area.rect.bottom && y < a.GetHeight(); ++y)
+      for (int32_t x = std::max(area.rect.left, 0); x <= area.rect.right && x < a.GetWidth(); ++x)
+        count += ChannelDistance(a.PixelAt(x, y), b.PixelAt(x, y)) > 2;
+    text += std::string(text.empty() ? "" : ", ") + area.name + " " + std::to_string(count);
+  }
+  return text;
+}
 
 Difference Compare(const YBitmap& a, const YBitmap& b) {
   Difference d;
@@ -258,13 +293,24 @@ TEST_F(OpenGLDrawer, AntiAliasedDrawingStaysCloseToTheSoftwareDrawer) {
     if (haveFont)
       YDrawer::AlignedTextOut(d, &font, line, YString("Level 3 dB"), 0, 0xFF000000u, kAlphaBlend);
   };
+  if (renderer_->find("llvmpipe") == std::string::npos)
+    GTEST_SKIP() << "The tolerances are those of Mesa's llvmpipe, and \"" << *renderer_
+                 << "\" draws";
   const YBitmap glShot = DrawOpenGL(200, 160, scene);
   const YBitmap swShot = DrawSoftware(200, 160, scene);
   const Difference d = Compare(glShot, swShot);
   RecordProperty("pixels_beyond_two", d.beyondTwo);
   RecordProperty("pixels_differing", d.pixels);
   EXPECT_LE(d.beyondTwo * 1000, d.total * 5)
-      << d.beyondTwo << " of " << d.total << ", first at " << d.first;
+      << d.beyondTwo << " of " << d.total << ", first at " << d.first << "; by area: "
+      << BeyondTwoByArea(glShot, swShot,
+                         {{"text", {0, 0, 199, 20}},
+                          {"translucent rectangle", {9, 29, 91, 71}},
+                          {"rounded rectangle", {99, 29, 181, 81}},
+                          {"large circle", {29, 89, 71, 131}},
+                          {"small circle", {133, 108, 147, 122}},
+                          {"line", {9, 148, 191, 152}}})
+      << " (" << *renderer_ << ")";
 }
 
 // OpenGL shades a gradient between the quad's outer edges, the software drawer from the first
