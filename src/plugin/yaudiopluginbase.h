@@ -444,7 +444,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YPluginSettingsRecord ownSettings;
 
  protected:
-  // Owned here; a nested child that shares its root's locks points these elsewhere.
+  // Owned here, and every nested child keeps its own: a child's set-up or parameter change
+  // holds up only that child. A child that shares its root's locks (kSharesRootLocks) takes
+  // the root's instead for a settings load alone (StoreLock).
   std::unique_ptr<YCriticalSection> ownDataLock;
   YLockable* dataLock = nullptr;
 
