@@ -1,5 +1,5 @@
 // The AVX2 and AVX-512 builds of the wavetable, shape-transform, element-wise, mixing, stereo, modulation,
-// FIR, envelope segment (float and double), resampling, spectral-tilt and scrambler kernels
+// FIR, envelope segment (float and double), resampling, spectral-tilt, scrambler and smearing kernels
 // beside their baseline (SSE2) builds, called directly, in elements per second over one
 // block; the streaming kernels also beside a memcpy of the same bytes. A processor below the
 // AVX2 (AVX-512) level skips the AVX2 (AVX-512) runs, as does a slot without a build of that
@@ -343,6 +343,33 @@ YWIDE_FILL_DOUBLE(FillPulsesSegmentDouble, kPulses);
 YWIDE_MAP_DOUBLE(MapSawSegmentDouble, kSaw);
 YWIDE_FILL_DOUBLE(FillSinesSegmentDouble, kSines);
 YWIDE_MAP_DOUBLE(MapSinesSegmentDouble, kSines);
+
+// ---- the smearing's mixed reads straight from its generator ----
+
+// 24 rows of a block's length one after another (more than the first-level cache holds, as a
+// smearing history is), read through cells of 1024 entries that all give rows (no edge's
+// steps) and through whole slots. The reads take about as long from two rows as from 24: the
+// loads of the gathered elements bound the kernel, not the cache.
+struct SmearRows {
+  static constexpr int32_t kRows = 24;
+  std::vector<float> rows = Noise(static_cast<size_t>(kRows) * kBlock, 11);
+  std::vector<int32_t> cells = std::vector<int32_t>(1024);
+  SmearRows() {
+    for (size_t k = 0; k < cells.size(); ++k) cells[k] = static_cast<int32_t>(k * kRows / cells.size());
+  }
+};
+int32_t NoEdge(void*, const uint32_t*, int32_t, int32_t, int32_t cell) { return -1 - cell; }
+
+YWIDE_BENCH_AS(MixGeneratedRowsCells, MixGeneratedRows, kBlock, [](auto k, Blocks& x) {
+  static const SmearRows smear;
+  benchmark::DoNotOptimize(k(x.out0.data(), x.a.data(), smear.rows.data(), kBlock, 12345, 0, kBlock, 0.4f, 0.6f,
+                             smear.cells.data(), 22, 0, NoEdge, nullptr));
+});
+YWIDE_BENCH_AS(MixGeneratedRowsWhole, MixGeneratedRows, kBlock, [](auto k, Blocks& x) {
+  static const SmearRows smear;
+  benchmark::DoNotOptimize(k(x.out0.data(), x.a.data(), smear.rows.data(), kBlock, 12345, 0, kBlock, 0.4f, 0.6f,
+                             nullptr, 0, SmearRows::kRows - 1, NoEdge, nullptr));
+});
 
 // ---- byte scrambler ----
 
