@@ -1,5 +1,5 @@
 // The AVX2 and AVX-512 builds of the wavetable, shape-transform, element-wise, mixing, stereo, modulation,
-// FIR, envelope segment (float and double), resampling, spectral-tilt, scrambler and smearing kernels
+// FIR, envelope segment (float and double), resampling, spectral-tilt, scrambler and spectral transformer kernels
 // beside their baseline (SSE2) builds, called directly, in elements per second over one
 // block; the streaming kernels also beside a memcpy of the same bytes. A processor below the
 // AVX2 (AVX-512) level skips the AVX2 (AVX-512) runs, as does a slot without a build of that
@@ -344,7 +344,12 @@ YWIDE_MAP_DOUBLE(MapSawSegmentDouble, kSaw);
 YWIDE_FILL_DOUBLE(FillSinesSegmentDouble, kSines);
 YWIDE_MAP_DOUBLE(MapSinesSegmentDouble, kSines);
 
-// ---- the smearing's mixed reads straight from its generator ----
+// ---- the spectral transformer's frame: the phases widened, and the smearing's mixed reads ----
+
+YWIDE_BENCH(WidenClearingPlain, kBlock, [](auto k, Blocks& x) {
+  benchmark::DoNotOptimize(k(x.x.data(), x.y.data(), x.a.data(), x.phase.data(), kBlock));
+});
+
 
 // 24 rows of a block's length one after another (more than the first-level cache holds, as a
 // smearing history is), read through cells of 1024 entries that all give rows (no edge's

@@ -10,8 +10,8 @@
 // `MultiplyAdd`) and `FixedPositionRamp` (one build at every level); never in the AVX-512
 // list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix`, `LagProductSums`,
 // `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs`, `AmpLoopPair`, `GeneratorDraws`,
-// `PeakGroups`, `DestroyerTailPair`, `StraightGains`, `PeakMoves`, `PeakLevels`, `GateDetector`,
-// `RoughLagSums`, `WidenClearingPlain`, `PeakFrequencies`, `PeakValleys`, `MixDrawnRows`,
+// `PeakGroups`, `DestroyerTailPair`, `StraightGains`, `PeakLevels`, `GateDetector`,
+// `RoughLagSums`, `PeakFrequencies`, `PeakValleys`, `MixDrawnRows`,
 // `MixGeneratedRows` (level 9 takes their AVX2 build) and `ScrambleBytes` (level 9 takes its
 // baseline build).
 // ykernels.h checks this at compile time.
@@ -238,7 +238,9 @@
   X(GeneratorSlots) \
   X(BinAnglesMagnitudes) \
   X(CopyFiniteSamples) \
-  X(PairMagnitudesScaled)
+  X(PairMagnitudesScaled) \
+  X(PeakMoves) \
+  X(WidenClearingPlain)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).
@@ -258,11 +260,9 @@
   X(PeakGroups) \
   X(DestroyerTailPair) \
   X(StraightGains) \
-  X(PeakMoves) \
   X(PeakLevels) \
   X(GateDetector) \
   X(RoughLagSums) \
-  X(WidenClearingPlain) \
   X(PeakFrequencies) \
   X(PeakValleys) \
   X(MixDrawnRows) \

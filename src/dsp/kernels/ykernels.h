@@ -35,11 +35,9 @@
 //   200 PeakGroups              level 9 takes the AVX2 build
 //   203 DestroyerTailPair       level 9 takes the AVX2 build
 //   204 StraightGains           level 9 takes the AVX2 build
-//   205 PeakMoves               level 9 takes the AVX2 build
 //   207 PeakLevels              level 9 takes the AVX2 build
 //   208 GateDetector            level 9 takes the AVX2 build
 //   209 RoughLagSums            level 9 takes the AVX2 build
-//   210 WidenClearingPlain      level 9 takes the AVX2 build
 //   211 PeakFrequencies         level 9 takes the AVX2 build
 //   213 PeakValleys             level 9 takes the AVX2 build
 //   218 MixDrawnRows            level 9 takes the AVX2 build
@@ -157,11 +155,9 @@ static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::PeakGroups] &&
                   !kHasAvx512Build[slot::DestroyerTailPair] &&
                   !kHasAvx512Build[slot::StraightGains] &&
-                  !kHasAvx512Build[slot::PeakMoves] &&
                   !kHasAvx512Build[slot::PeakLevels] &&
                   !kHasAvx512Build[slot::GateDetector] &&
                   !kHasAvx512Build[slot::RoughLagSums] &&
-                  !kHasAvx512Build[slot::WidenClearingPlain] &&
                   !kHasAvx512Build[slot::PeakFrequencies] &&
                   !kHasAvx512Build[slot::PeakValleys] &&
                   !kHasAvx512Build[slot::MixDrawnRows] &&
@@ -206,11 +202,9 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::PeakGroups:
     case slot::DestroyerTailPair:
     case slot::StraightGains:
-    case slot::PeakMoves:
     case slot::PeakLevels:
     case slot::GateDetector:
     case slot::RoughLagSums:
-    case slot::WidenClearingPlain:
     case slot::PeakFrequencies:
     case slot::PeakValleys:
     case slot::MixDrawnRows:

@@ -1,6 +1,7 @@
 // The steps of PeakMoves (ypeak_moves.h) over a lanes policy, shared by its builds: the
 // baseline takes a group of four partials as two pairs of SSE2 lanes, the AVX2 build in one
-// register. Each lane takes the transformer's partial loop's steps in their order, its checks as
+// register, the AVX-512 build two groups in one register and a last group as the AVX2 build
+// takes it. Each lane takes the transformer's partial loop's steps in their order, its checks as
 // masks and its whole numbers as doubles (where a partial is kept each lies well within 2^31,
 // and the doubles' sums, differences, comparisons, smaller and larger of two are those of the
 // ints exactly), so every width gives the same moves. Included inside the build's namespace.
@@ -246,11 +247,11 @@ struct PeakMoveLanes {
       moveCount += kLanes;
       return;
     }
-    alignas(16) int32_t moved[4];
+    alignas(32) int32_t moved[kLanes];
     L::StoreInts(moved, U);
-    alignas(16) int32_t toBins[4];
-    alignas(16) int32_t fromBins[4];
-    alignas(16) int32_t counts[4];
+    alignas(32) int32_t toBins[kLanes];
+    alignas(32) int32_t fromBins[kLanes];
+    alignas(32) int32_t counts[kLanes];
     L::StoreInts(toBins, to);
     L::StoreInts(fromBins, from);
     L::StoreInts(counts, length);
@@ -267,16 +268,17 @@ struct PeakMoveLanes {
     }
   }
 
-  // The groups of four from i while one fits below end, with or without factors; returns where
-  // they end.
+  // The groups of four from i while one fits below end (for lanes wider than a group, the
+  // groups of kLanes), with or without factors; returns where they end.
   template <bool kVaried>
   __attribute__((always_inline)) static int32_t Groups(const Frame& c, int32_t* moves, double* moveLevels, double* moveTurns, int32_t& moveCount,
                         int32_t& drawn, const int32_t* peaks, const int32_t* bounds, const double* frequencies,
                         const double* targets, const double* levels, const uint32_t* draws, const double* previous,
                         const float* phases, YPeakMapping mapping, void* context, int32_t i, int32_t end) {
-    constexpr int32_t kSteps = ypeakmoves::kGroup / kLanes;
-    static_assert(kSteps * kLanes == ypeakmoves::kGroup);
-    for (; i + ypeakmoves::kGroup <= end; i += ypeakmoves::kGroup) {
+    constexpr int32_t kStep = kLanes > ypeakmoves::kGroup ? kLanes : ypeakmoves::kGroup;
+    constexpr int32_t kSteps = kStep / kLanes;
+    static_assert(kSteps * kLanes == kStep && kStep % ypeakmoves::kGroup == 0);
+    for (; i + kStep <= end; i += kStep) {
       for (int32_t s = 0; s < kSteps; ++s) {
         Targets t;
         TargetsOf<kVaried>(c, t, peaks, bounds, frequencies, targets, draws, drawn, mapping, context, i + s * kLanes);
@@ -286,7 +288,8 @@ struct PeakMoveLanes {
     return i;
   }
 
-  // The kernel: groups of four from first while one fits below end; returns where they end.
+  // The kernel: groups of four (of kLanes, where wider) from first while one fits below end;
+  // returns where they end.
   static int32_t Run(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
                      const double* frequencies, const double* targets, const double* levels, const uint32_t* draws,
                      const double* previous, const float* phases, const double* record, YPeakMapping mapping,

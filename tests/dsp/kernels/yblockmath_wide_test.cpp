@@ -394,6 +394,18 @@ const widetest::WideCase kCases[] = {
                  std::fill(peaks + std::clamp(found, 0, room), peaks + room, 0);
                  return found;
                }),
+    // Phases widened and magnitudes cleared over every size, the magnitudes with specials
+    // among them in variant 0 (NaNs, infinities, signed zeros, denormals: strays or not) and
+    // all within the range in variant 1.
+    YWIDE_CASE(WidenClearingPlain, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const float* x = m.Block<float>(c.n, Fill::Specials, -4.0, 4.0);
+                 const float* magnitudes = c.variant == 0 ? m.Block<float>(c.n, Fill::Specials, 0.0, 4.0)
+                                                          : m.Block<float>(c.n, Fill::Noise, 1e-3, 10.0);
+                 double* out = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
+                 double* cleared = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
+                 return static_cast<int32_t>(kernel(out, cleared, x, magnitudes, c.n));
+               }),
     // Valleys of 2 to 21 bins, a V of noise between places 3 to 22 bins apart, with specials
     // among them in variant 0 (which move, add and take away peaks) and few levels in variant
     // 1 (ties at the smallest), between the peaks the plain search finds, the last of them near

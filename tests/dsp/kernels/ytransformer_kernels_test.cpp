@@ -16,9 +16,10 @@
 namespace {
 
 template <typename Fn>
-std::vector<std::pair<std::string, Fn*>> BuildsOf(Fn* baseline, Fn* avx2) {
+std::vector<std::pair<std::string, Fn*>> BuildsOf(Fn* baseline, Fn* avx2, Fn* avx512 = nullptr) {
   std::vector<std::pair<std::string, Fn*>> builds = {{"baseline", baseline}};
   if (GetProcessorLevel() >= 8) builds.emplace_back("avx2", avx2);
+  if (avx512 != nullptr && GetProcessorLevel() >= 9) builds.emplace_back("avx512", avx512);
   return builds;
 }
 
@@ -147,7 +148,8 @@ TEST(WidenClearingPlainTest, WidensClearsAndTestsTheRange) {
     std::vector<float> m = kerneltest::Uniform(static_cast<size_t>(c.n), 9, 1e-3f, 10.0f);
     if (c.at >= 0) m[static_cast<size_t>(c.at)] = c.value;
     for (const auto& [name, widen] :
-         BuildsOf(&ykernels::baseline::WidenClearingPlain, &ykernels::avx2::WidenClearingPlain)) {
+         BuildsOf(&ykernels::baseline::WidenClearingPlain, &ykernels::avx2::WidenClearingPlain,
+                  &ykernels::avx512::WidenClearingPlain)) {
       SCOPED_TRACE(name);
       std::vector<double> out(static_cast<size_t>(c.n) + 1, -7.0);
       std::vector<double> cleared(static_cast<size_t>(c.n) + 1, -7.0);
