@@ -1,8 +1,9 @@
 // AVX2 builds of the gate's kernels. A curve's gains on one straight segment: the baseline's
 // test and quotients four at a time, each lane the baseline's multiply, add and division in
 // its order (no fused steps), so every gain is the baseline's, bit for bit. The detector: the
-// baseline's steps, each the same operation on one lane, and a pair's powers by the baseline's
-// float and double products four at a time.
+// baseline's arithmetic, each the same operation on one lane (its choice of factor by another
+// test that always agrees, below), and a pair's powers by the baseline's float and double
+// products four at a time.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -58,11 +59,15 @@ bool StraightGains(double* v, int32_t m, double floor, double start, double end,
 }
 
 // One-lane steps: their three-operand encoding takes the other lane from a source, so nothing
-// is moved to keep it and no step waits on a register outside the chains (the comparison too,
-// in its own encoding rather than the swapped one of _mm_cmpgt_sd, which moves the lane
-// back). The factor is a blend (one step where the baseline takes two), rise where the level
-// rises. A pair's powers form four at a time beside the steps, which wait on their chains
-// meanwhile, and reach them in registers.
+// is moved to keep it and no step waits on a register outside the chains. The factor is a
+// blend (one step where the baseline takes two), rise where the level rises, picked by the
+// sign of level - root, which the step works out anyway: a comparison in the level's chain
+// took a step longer than the subtraction. The sign is the comparison's answer wherever the
+// factor counts: level - root is negative (or a zero flushed from a negative) exactly when
+// the root lies above the level, +0 when they are equal, and a NaN only where the comparison
+// meets a NaN or infinities of one sign, whose step is a NaN by either factor. A pair's powers
+// form four at a time beside the steps, which wait on their chains meanwhile, and reach them
+// in registers.
 void GateDetector(double* v, const float* pairLeft, const float* pairRight, int32_t m, double* state, double share,
                   double weight, double rise, double fall) {
   __m128d power = _mm_set_sd(state[0]);
@@ -74,8 +79,9 @@ void GateDetector(double* v, const float* pairLeft, const float* pairRight, int3
   const auto step = [&](__m128d x, int32_t j) __attribute__((always_inline)) {
     power = _mm_add_sd(_mm_mul_sd(weights, power), x);
     const __m128d root = _mm_sqrt_sd(power, power);
-    const __m128d factor = _mm_blendv_pd(falls, rises, _mm_cmp_sd(root, level, _CMP_GT_OS));
-    level = _mm_add_sd(root, _mm_mul_sd(_mm_sub_sd(level, root), factor));
+    const __m128d difference = _mm_sub_sd(level, root);
+    const __m128d factor = _mm_blendv_pd(falls, rises, difference);
+    level = _mm_add_sd(root, _mm_mul_sd(difference, factor));
     _mm_store_sd(v + j, level);
   };
   int32_t j = 0;
