@@ -243,8 +243,12 @@ struct LevelFollowerLanes {
   // x = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256: e^x = 2^k 2^(j/128) e^r. The whole
   // number n = 128 k + j is read from the bits of n + 1.5 * 2^52 (exact for the chains' |x| <
   // 710), and 2^k is added to the exponent of the table's entry.
+  //
+  // finish(scale, p) returns the result from its last two terms, scale p + scale.
+  template <typename Finish>
   static inline __attribute__((always_inline)) __m128d Exp(__m128d x,
-                                                           const LevelFollowerConstants& q) {
+                                                           const LevelFollowerConstants& q,
+                                                           Finish finish) {
     const __m128d n = _mm_round_pd(_mm_mul_pd(x, D(q.expScale)),
                                    _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
     const __m128d r = _mm_fnmadd_pd(n, D(q.expLow), _mm_fnmadd_pd(n, D(q.expHigh), x));
@@ -263,14 +267,18 @@ struct LevelFollowerLanes {
     const __m128d high = _mm_fmadd_pd(r, D(q.exp5), D(q.exp4));
     const __m128d low = _mm_fmadd_pd(r, D(q.exp3), D(q.exp2));
     const __m128d p = _mm_fmadd_pd(r2, _mm_fmadd_pd(r2, high, low), r);
-    return _mm_fmadd_pd(scale, p, scale);
+    return finish(scale, p);
   }
   // x = 2^k m, m in [1, 2) within the interval j of centre c: ln x = k ln 2 + ln c + ln(1 + r)
   // with r = m / c - 1, |r| < 1 / 256. The biased exponent e becomes a double through the bits
   // of 2^52 + e, from which one subtraction of 2^52 + 1023 leaves k (every value an integer
   // below 2^53, so each way of taking the two off is exact).
+  //
+  // finish(head, tail) returns the result from its last two terms, head + tail.
+  template <typename Finish>
   static inline __attribute__((always_inline)) __m128d Log(__m128d x,
-                                                           const LevelFollowerConstants& q) {
+                                                           const LevelFollowerConstants& q,
+                                                           Finish finish) {
     const __m128i bits = _mm_castpd_si128(x);
     const __m128d k = _mm_sub_pd(
         _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), I(q.logBig))), D(q.logBiased));
@@ -289,7 +297,11 @@ struct LevelFollowerLanes {
     const __m128d c = _mm_fmadd_pd(r2, D(q.log6), b);
     const __m128d p = _mm_fmadd_pd(r2, _mm_fmadd_pd(r2, c, a), r);
     const __m128d head = _mm_fmadd_pd(k, D(q.ln2High), _mm_unpackhi_pd(centre0, centre1));
-    return _mm_add_pd(head, _mm_fmadd_pd(k, D(q.ln2Low), p));
+    return finish(head, _mm_fmadd_pd(k, D(q.ln2Low), p));
+  }
+  static inline __attribute__((always_inline)) __m128d Log(__m128d x,
+                                                           const LevelFollowerConstants& q) {
+    return Log(x, q, [](__m128d head, __m128d tail) { return _mm_add_pd(head, tail); });
   }
   // Element i of a and of b as the two lanes.
   static inline __attribute__((always_inline)) __m128d Pair(const float* a, const float* b,
@@ -309,11 +321,31 @@ inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128
   // As far as the compiler knows, the empty statement may change the pointer, so every step
   // loads the constants anew, as operands of the instructions that take them.
   __asm__ volatile("" : "+r"(q));
-  const __m128d attacked = _mm_cmplt_pd(h, X);
   const __m128d risen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, X), attackCoefficients), X);
   const __m128d fallen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(L, lx), releaseCoefficients), lx);
-  h = W::Select(W::Exp(fallen, *q), risen, attacked);
-  L = W::Select(fallen, W::Log(_mm_add_pd(risen, W::D(q->offset)), *q), attacked);
+  const __m128d x = _mm_add_pd(risen, W::D(q->offset));
+#if defined(__AVX512F__)
+  // The choice made by the last operations of e^x and ln x under a mask, which keeps the other
+  // path's value where the lane does not take theirs: each selection after them was a blend of
+  // two cycles on the chains' path, ln x -> L -> e^x -> h -> ln x. The attack's level enters
+  // e^x's last step as the addend of the lanes it keeps, selected while the polynomial is
+  // still being evaluated. (The emulated builds take the blends: SIMDe has no masked forms of
+  // these 128-bit operations; both give the same bits.)
+  const __mmask8 attacked = _mm_cmp_pd_mask(h, X, _CMP_LT_OS);
+  h = W::Exp(fallen, *q, [&](__m128d scale, __m128d p) {
+    return _mm_mask3_fmadd_pd(scale, p, _mm_mask_mov_pd(scale, attacked, risen),
+                              static_cast<__mmask8>(~attacked));
+  });
+  L = W::Log(x, *q, [&](__m128d head, __m128d tail) {
+    return _mm_mask_add_pd(fallen, attacked, head, tail);
+  });
+#else
+  const __m128d attacked = _mm_cmplt_pd(h, X);
+  h = W::Select(W::Exp(fallen, *q, [](__m128d scale, __m128d p) {
+    return _mm_fmadd_pd(scale, p, scale);
+  }), risen, attacked);
+  L = W::Select(fallen, W::Log(x, *q), attacked);
+#endif
   return _mm_cvtpd_ps(h);
 }
 
