@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/yrealtime.h"
 #include "core/yexception.h"
@@ -189,12 +191,136 @@ const char* YParameterTable::PoolJoined(const YString& prefix, const YString& na
   return PoolPrefixed(prefix, name.GetLength(), [&](char* to) { FoldToBytes(name, to); });
 }
 
+namespace {
+
+// The joins of a prefix with other rows' names, found by the places of the two texts: a
+// pooled text and a literal keep their bytes as long as the library, so the places name the
+// bytes, and every instance joins the same prefixes to the same names (a nested module's rows
+// again in each table above it, about ten thousand of them an instance). A found join costs
+// neither the joined bytes nor their hash and compare in the shared set.
+class JoinMemo {
+ public:
+  // The pooled join of head (a pooled prefix with its dash) and name, joined and pooled at
+  // the first call for the pair.
+  const char* Join(const char* head, int32_t headLength, const char* name) {
+    const std::size_t hash = Hash(head, name);
+    std::lock_guard<std::mutex> lock(mutex);
+    // At most three quarters used; grown before the search, so that the empty entry found
+    // is the one to fill.
+    if (4 * (used + 1) > 3 * entries.size()) Grow();
+    const std::size_t mask = entries.size() - 1;
+    std::size_t at = hash & mask;
+    for (; entries[at].head != nullptr; at = (at + 1) & mask) {
+      if (entries[at].head == head && entries[at].name == name) return entries[at].joined;
+    }
+    const std::size_t nameLength = std::strlen(name);
+    if (static_cast<std::size_t>(headLength) + nameLength >= static_cast<std::size_t>(YStringSet::kBlockSize)) {
+      ThrowYException("YStringSet failure", 0);
+    }
+    char joined[YStringSet::kBlockSize];
+    std::memcpy(joined, head, static_cast<std::size_t>(headLength));
+    std::memcpy(joined + headLength, name, nameLength);
+    const int32_t length = headLength + static_cast<int32_t>(nameLength);
+    joined[length] = 0;
+    const char* pooled = YSharedStringSet::AddBytes(joined, length);
+    entries[at] = Entry{head, name, pooled};
+    ++used;
+    return pooled;
+  }
+
+ private:
+  struct Entry {
+    const char* head = nullptr;
+    const char* name = nullptr;
+    const char* joined = nullptr;
+  };
+
+  static std::size_t Hash(const char* head, const char* name) {
+    const uint64_t mixed = (reinterpret_cast<uintptr_t>(head) * 0x9E3779B97F4A7C15ull) ^
+                           (reinterpret_cast<uintptr_t>(name) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::size_t>(mixed ^ (mixed >> 31));
+  }
+
+  void Grow() {
+    // An instance of the product joins about ten thousand pairs: its first load fits.
+    std::vector<Entry> larger(entries.empty() ? 16384 : 2 * entries.size());
+    const std::size_t mask = larger.size() - 1;
+    for (const Entry& entry : entries) {
+      if (entry.head == nullptr) continue;
+      std::size_t at = Hash(entry.head, entry.name) & mask;
+      while (larger[at].head != nullptr) at = (at + 1) & mask;
+      larger[at] = entry;
+    }
+    entries.swap(larger);
+  }
+
+  std::mutex mutex;
+  std::vector<Entry> entries;
+  std::size_t used = 0;
+};
+
+JoinMemo& Joins() {
+  // Goes with the library, like the shared set whose texts it points to.
+  static JoinMemo memo;
+  return memo;
+}
+
+// The pooled bytes of a prefix with the dash JoinWithDash puts after it, for the prefix this
+// thread joined last: the rows of a child are joined to one prefix in turn, so the prefix's
+// units are compared with the last one's instead of folded and pooled again.
+struct JoinHead {
+  static constexpr int32_t kLongest = 256;
+  // The last prefix's units as it held them: bytes of a borrowed text, else 16-bit units.
+  char16_t units[kLongest];
+  int32_t length = -1;
+  bool narrow = false;
+  const char* head = nullptr;
+  int32_t headLength = 0;
+
+  bool Holds(const YString& prefix) const {
+    const int32_t n = prefix.GetLength();
+    if (n != length || prefix.IsNarrow() != narrow) return false;
+    if (narrow) return std::memcmp(units, prefix.GetNarrow(), static_cast<std::size_t>(n)) == 0;
+    return std::memcmp(units, prefix.GetWide(), static_cast<std::size_t>(n) * sizeof(char16_t)) == 0;
+  }
+  void Keep(const YString& prefix) {
+    length = prefix.GetLength();
+    narrow = prefix.IsNarrow();
+    if (narrow) {
+      std::memcpy(units, prefix.GetNarrow(), static_cast<std::size_t>(length));
+    } else {
+      std::memcpy(units, prefix.GetWide(), static_cast<std::size_t>(length) * sizeof(char16_t));
+    }
+  }
+};
+
+// The head of prefix (not empty); null when it is too long to be kept.
+const JoinHead* HeadOf(const YString& prefix) {
+  const int32_t prefixLength = prefix.GetLength();
+  if (prefixLength >= JoinHead::kLongest) return nullptr;
+  thread_local JoinHead last;
+  if (last.Holds(prefix)) return &last;
+  char folded[JoinHead::kLongest + 3];
+  FoldToBytes(prefix, folded);
+  const int32_t headLength = prefixLength + (JoinWithDashAddsDash(prefix) ? 3 : 0);
+  if (headLength > prefixLength) std::memcpy(folded + prefixLength, " - ", 3);
+  folded[headLength] = 0;
+  // Kept only once pooled: a failed pooling leaves no head for the prefix behind.
+  last.head = YSharedStringSet::AddBytes(folded, headLength);
+  last.headLength = headLength;
+  last.Keep(prefix);
+  return &last;
+}
+
+}  // namespace
+
 const char* YParameterTable::PoolJoined(const YString& prefix, const char* name) {
   const std::size_t nameLength = std::strlen(name);
   if (nameLength >= static_cast<std::size_t>(YStringSet::kBlockSize)) ThrowYException("YStringSet failure", 0);
   // A name's bytes are its units: JoinWithDash with an empty part keeps the other one.
   if (prefix.IsEmpty()) return YSharedStringSet::AddBytes(name, static_cast<int32_t>(nameLength));
   if (nameLength == 0) return Pool(prefix);
+  if (const JoinHead* head = HeadOf(prefix)) return Joins().Join(head->head, head->headLength, name);
   return PoolPrefixed(prefix, static_cast<int32_t>(nameLength),
                       [&](char* to) { std::memcpy(to, name, nameLength); });
 }
