@@ -197,21 +197,30 @@ namespace {
 // pooled text and a literal keep their bytes as long as the library, so the places name the
 // bytes, and every instance joins the same prefixes to the same names (a nested module's rows
 // again in each table above it, about ten thousand of them an instance). A found join costs
-// neither the joined bytes nor their hash and compare in the shared set.
+// neither the joined bytes nor their hash and compare in the shared set. The joins are kept
+// in the order of their first joining, which a later instance's build repeats: each thread's
+// next join is looked for right after its last one first, in memory read in turn, and only
+// then by the hash of the two places.
 class JoinMemo {
  public:
   // The pooled join of head (a pooled prefix with its dash) and name, joined and pooled at
-  // the first call for the pair.
-  const char* Join(const char* head, int32_t headLength, const char* name) {
-    const std::size_t hash = Hash(head, name);
+  // the first call for the pair; next is the calling thread's place after its last join.
+  const char* Join(const char* head, int32_t headLength, const char* name, uint32_t& next) {
     std::lock_guard<std::mutex> lock(mutex);
-    // At most three quarters used; grown before the search, so that the empty entry found
-    // is the one to fill.
-    if (4 * (used + 1) > 3 * entries.size()) Grow();
-    const std::size_t mask = entries.size() - 1;
-    std::size_t at = hash & mask;
-    for (; entries[at].head != nullptr; at = (at + 1) & mask) {
-      if (entries[at].head == head && entries[at].name == name) return entries[at].joined;
+    if (next < joins.size() && joins[next].head == head && joins[next].name == name) {
+      return joins[next++].joined;
+    }
+    // At most three quarters of the slots used; grown before the search, so that the empty
+    // slot found is the one to fill.
+    if (4 * (joins.size() + 1) > 3 * slots.size()) Grow();
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = Hash(head, name) & mask;
+    for (; slots[at] != 0; at = (at + 1) & mask) {
+      const Entry& entry = joins[slots[at] - 1];
+      if (entry.head == head && entry.name == name) {
+        next = slots[at];
+        return entry.joined;
+      }
     }
     const std::size_t nameLength = std::strlen(name);
     if (static_cast<std::size_t>(headLength) + nameLength >= static_cast<std::size_t>(YStringSet::kBlockSize)) {
@@ -223,8 +232,9 @@ class JoinMemo {
     const int32_t length = headLength + static_cast<int32_t>(nameLength);
     joined[length] = 0;
     const char* pooled = YSharedStringSet::AddBytes(joined, length);
-    entries[at] = Entry{head, name, pooled};
-    ++used;
+    joins.push_back(Entry{head, name, pooled});
+    slots[at] = static_cast<uint32_t>(joins.size());
+    next = slots[at];
     return pooled;
   }
 
@@ -243,20 +253,22 @@ class JoinMemo {
 
   void Grow() {
     // An instance of the product joins about ten thousand pairs: its first load fits.
-    std::vector<Entry> larger(entries.empty() ? 16384 : 2 * entries.size());
+    if (slots.empty()) joins.reserve(12288);
+    std::vector<uint32_t> larger(slots.empty() ? 16384 : 2 * slots.size());
     const std::size_t mask = larger.size() - 1;
-    for (const Entry& entry : entries) {
-      if (entry.head == nullptr) continue;
-      std::size_t at = Hash(entry.head, entry.name) & mask;
-      while (larger[at].head != nullptr) at = (at + 1) & mask;
-      larger[at] = entry;
+    for (std::size_t i = 0; i < joins.size(); ++i) {
+      std::size_t at = Hash(joins[i].head, joins[i].name) & mask;
+      while (larger[at] != 0) at = (at + 1) & mask;
+      larger[at] = static_cast<uint32_t>(i + 1);
     }
-    entries.swap(larger);
+    slots.swap(larger);
   }
 
   std::mutex mutex;
-  std::vector<Entry> entries;
-  std::size_t used = 0;
+  // In the order of their first joining.
+  std::vector<Entry> joins;
+  // The joins' places plus one by the hash of their parts' places; 0 for an empty slot.
+  std::vector<uint32_t> slots;
 };
 
 JoinMemo& Joins() {
@@ -276,6 +288,8 @@ struct JoinHead {
   bool narrow = false;
   const char* head = nullptr;
   int32_t headLength = 0;
+  // Where this thread's last join lies in the memo, plus one.
+  uint32_t next = 0;
 
   bool Holds(const YString& prefix) const {
     const int32_t n = prefix.GetLength();
@@ -295,7 +309,7 @@ struct JoinHead {
 };
 
 // The head of prefix (not empty); null when it is too long to be kept.
-const JoinHead* HeadOf(const YString& prefix) {
+JoinHead* HeadOf(const YString& prefix) {
   const int32_t prefixLength = prefix.GetLength();
   if (prefixLength >= JoinHead::kLongest) return nullptr;
   thread_local JoinHead last;
@@ -320,7 +334,7 @@ const char* YParameterTable::PoolJoined(const YString& prefix, const char* name)
   // A name's bytes are its units: JoinWithDash with an empty part keeps the other one.
   if (prefix.IsEmpty()) return YSharedStringSet::AddBytes(name, static_cast<int32_t>(nameLength));
   if (nameLength == 0) return Pool(prefix);
-  if (const JoinHead* head = HeadOf(prefix)) return Joins().Join(head->head, head->headLength, name);
+  if (JoinHead* head = HeadOf(prefix)) return Joins().Join(head->head, head->headLength, name, head->next);
   return PoolPrefixed(prefix, static_cast<int32_t>(nameLength),
                       [&](char* to) { std::memcpy(to, name, nameLength); });
 }
