@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 // ---- the method table ----
 
@@ -58,16 +59,24 @@ MethodTable& Methods() {
 
 uint32_t yevent::InternMethod(const YEventMethod& method, YEventInvoker invoker) {
   // A table build adds the same few methods in turn, row after row: the last ones a thread
-  // numbered answer most calls without the lock.
+  // numbered answer most calls without the lock. Methods of one signature share their
+  // invoker (a row's edit, host-update and apply handlers), so the place is picked by the
+  // whole key, and each place keeps its last two keys: a pick by the invoker alone had those
+  // handlers push each other out at every row.
   struct Recent {
     MethodKey key;
     uint32_t number = 0;
   };
-  constexpr int32_t kRecent = 8;
-  thread_local Recent recent[kRecent];
+  constexpr int kRecentBits = 4;
+  thread_local Recent recent[1 << kRecentBits][2];
   const MethodKey key{method, invoker};
-  Recent& slot = recent[(reinterpret_cast<uintptr_t>(invoker) >> 4) % kRecent];
-  if (slot.key.invoker != nullptr && slot.key == key) return slot.number;
+  const uint64_t mixed = static_cast<uint64_t>(MethodKeyHash{}(key)) * 0x9E3779B97F4A7C15ull;
+  Recent* pair = recent[mixed >> (64 - kRecentBits)];
+  if (pair[0].key.invoker != nullptr && pair[0].key == key) return pair[0].number;
+  if (pair[1].key.invoker != nullptr && pair[1].key == key) {
+    std::swap(pair[0], pair[1]);
+    return pair[0].number;
+  }
 
   MethodTable& table = Methods();
   std::lock_guard<std::mutex> guard(table.lock);
@@ -85,8 +94,8 @@ uint32_t yevent::InternMethod(const YEventMethod& method, YEventInvoker invoker)
     found = table.numbers.emplace(key, number).first;
     ++table.count;
   }
-  slot.key = key;
-  slot.number = found->second;
+  pair[1] = pair[0];
+  pair[0] = Recent{key, found->second};
   return found->second;
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/yrealtime.h"
 #include "core/yexception.h"
@@ -189,12 +191,150 @@ const char* YParameterTable::PoolJoined(const YString& prefix, const YString& na
   return PoolPrefixed(prefix, name.GetLength(), [&](char* to) { FoldToBytes(name, to); });
 }
 
+namespace {
+
+// The joins of a prefix with other rows' names, found by the places of the two texts: a
+// pooled text and a literal keep their bytes as long as the library, so the places name the
+// bytes, and every instance joins the same prefixes to the same names (a nested module's rows
+// again in each table above it, about ten thousand of them an instance). A found join costs
+// neither the joined bytes nor their hash and compare in the shared set. The joins are kept
+// in the order of their first joining, which a later instance's build repeats: each thread's
+// next join is looked for right after its last one first, in memory read in turn, and only
+// then by the hash of the two places.
+class JoinMemo {
+ public:
+  // The pooled join of head (a pooled prefix with its dash) and name, joined and pooled at
+  // the first call for the pair; next is the calling thread's place after its last join.
+  const char* Join(const char* head, int32_t headLength, const char* name, uint32_t& next) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (next < joins.size() && joins[next].head == head && joins[next].name == name) {
+      return joins[next++].joined;
+    }
+    // At most three quarters of the slots used; grown before the search, so that the empty
+    // slot found is the one to fill.
+    if (4 * (joins.size() + 1) > 3 * slots.size()) Grow();
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = Hash(head, name) & mask;
+    for (; slots[at] != 0; at = (at + 1) & mask) {
+      const Entry& entry = joins[slots[at] - 1];
+      if (entry.head == head && entry.name == name) {
+        next = slots[at];
+        return entry.joined;
+      }
+    }
+    const std::size_t nameLength = std::strlen(name);
+    if (static_cast<std::size_t>(headLength) + nameLength >= static_cast<std::size_t>(YStringSet::kBlockSize)) {
+      ThrowYException("YStringSet failure", 0);
+    }
+    char joined[YStringSet::kBlockSize];
+    std::memcpy(joined, head, static_cast<std::size_t>(headLength));
+    std::memcpy(joined + headLength, name, nameLength);
+    const int32_t length = headLength + static_cast<int32_t>(nameLength);
+    joined[length] = 0;
+    const char* pooled = YSharedStringSet::AddBytes(joined, length);
+    joins.push_back(Entry{head, name, pooled});
+    slots[at] = static_cast<uint32_t>(joins.size());
+    next = slots[at];
+    return pooled;
+  }
+
+ private:
+  struct Entry {
+    const char* head = nullptr;
+    const char* name = nullptr;
+    const char* joined = nullptr;
+  };
+
+  static std::size_t Hash(const char* head, const char* name) {
+    const uint64_t mixed = (reinterpret_cast<uintptr_t>(head) * 0x9E3779B97F4A7C15ull) ^
+                           (reinterpret_cast<uintptr_t>(name) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::size_t>(mixed ^ (mixed >> 31));
+  }
+
+  void Grow() {
+    // An instance of the product joins about ten thousand pairs: its first load fits.
+    if (slots.empty()) joins.reserve(12288);
+    std::vector<uint32_t> larger(slots.empty() ? 16384 : 2 * slots.size());
+    const std::size_t mask = larger.size() - 1;
+    for (std::size_t i = 0; i < joins.size(); ++i) {
+      std::size_t at = Hash(joins[i].head, joins[i].name) & mask;
+      while (larger[at] != 0) at = (at + 1) & mask;
+      larger[at] = static_cast<uint32_t>(i + 1);
+    }
+    slots.swap(larger);
+  }
+
+  std::mutex mutex;
+  // In the order of their first joining.
+  std::vector<Entry> joins;
+  // The joins' places plus one by the hash of their parts' places; 0 for an empty slot.
+  std::vector<uint32_t> slots;
+};
+
+JoinMemo& Joins() {
+  // Goes with the library, like the shared set whose texts it points to.
+  static JoinMemo memo;
+  return memo;
+}
+
+// The pooled bytes of a prefix with the dash JoinWithDash puts after it, for the prefix this
+// thread joined last: the rows of a child are joined to one prefix in turn, so the prefix's
+// units are compared with the last one's instead of folded and pooled again.
+struct JoinHead {
+  static constexpr int32_t kLongest = 256;
+  // The last prefix's units as it held them: bytes of a borrowed text, else 16-bit units.
+  char16_t units[kLongest];
+  int32_t length = -1;
+  bool narrow = false;
+  const char* head = nullptr;
+  int32_t headLength = 0;
+  // Where this thread's last join lies in the memo, plus one.
+  uint32_t next = 0;
+
+  bool Holds(const YString& prefix) const {
+    const int32_t n = prefix.GetLength();
+    if (n != length || prefix.IsNarrow() != narrow) return false;
+    if (narrow) return std::memcmp(units, prefix.GetNarrow(), static_cast<std::size_t>(n)) == 0;
+    return std::memcmp(units, prefix.GetWide(), static_cast<std::size_t>(n) * sizeof(char16_t)) == 0;
+  }
+  void Keep(const YString& prefix) {
+    length = prefix.GetLength();
+    narrow = prefix.IsNarrow();
+    if (narrow) {
+      std::memcpy(units, prefix.GetNarrow(), static_cast<std::size_t>(length));
+    } else {
+      std::memcpy(units, prefix.GetWide(), static_cast<std::size_t>(length) * sizeof(char16_t));
+    }
+  }
+};
+
+// The head of prefix (not empty); null when it is too long to be kept.
+JoinHead* HeadOf(const YString& prefix) {
+  const int32_t prefixLength = prefix.GetLength();
+  if (prefixLength >= JoinHead::kLongest) return nullptr;
+  thread_local JoinHead last;
+  if (last.Holds(prefix)) return &last;
+  char folded[JoinHead::kLongest + 3];
+  FoldToBytes(prefix, folded);
+  const int32_t headLength = prefixLength + (JoinWithDashAddsDash(prefix) ? 3 : 0);
+  if (headLength > prefixLength) std::memcpy(folded + prefixLength, " - ", 3);
+  folded[headLength] = 0;
+  // Kept only once pooled: a failed pooling leaves no head for the prefix behind.
+  last.head = YSharedStringSet::AddBytes(folded, headLength);
+  last.headLength = headLength;
+  last.Keep(prefix);
+  return &last;
+}
+
+}  // namespace
+
 const char* YParameterTable::PoolJoined(const YString& prefix, const char* name) {
   const std::size_t nameLength = std::strlen(name);
   if (nameLength >= static_cast<std::size_t>(YStringSet::kBlockSize)) ThrowYException("YStringSet failure", 0);
   // A name's bytes are its units: JoinWithDash with an empty part keeps the other one.
   if (prefix.IsEmpty()) return YSharedStringSet::AddBytes(name, static_cast<int32_t>(nameLength));
   if (nameLength == 0) return Pool(prefix);
+  if (JoinHead* head = HeadOf(prefix)) return Joins().Join(head->head, head->headLength, name, head->next);
   return PoolPrefixed(prefix, static_cast<int32_t>(nameLength),
                       [&](char* to) { std::memcpy(to, name, nameLength); });
 }

@@ -193,9 +193,10 @@ CustomPlugin::CustomPlugin(const YPluginCreationContext& context, YDataRange des
   // The chain is loaded by Initialize, but a state that could only give an empty chain is
   // refused here, where the factory shows why: the product never passes audio through as a
   // stand-in for itself.
-  YXmlItem state;
-  LoadModularState(state);
-  CheckModularState(state);
+  auto state = std::make_unique<YXmlItem>();
+  LoadModularState(*state);
+  CheckModularState(*state);
+  checkedState = std::move(state);
 }
 
 void CustomPlugin::LoadModularState(YXmlItem& state) const {
@@ -298,13 +299,16 @@ void CustomPlugin::Initialize() {
   } scope{*this, wasDeferred};
 
   {
-    YXmlItem state;
-    LoadModularState(state);
-    CheckModularState(state);
+    std::unique_ptr<YXmlItem> state = std::move(checkedState);
+    if (state == nullptr) {
+      state = std::make_unique<YXmlItem>();
+      LoadModularState(*state);
+      CheckModularState(*state);
+    }
     // What the chain's loader could not load it keeps as a load message instead of failing;
     // for the library's own state that is a broken product, not a smaller one.
     settings->texts[0] = YString();
-    YArchive load{0, &state};
+    YArchive load{0, state.get()};
     YAudioPluginModular::Store(load);
     if (!settings->texts[0].IsEmpty()) throw BrokenModularState(settings->texts[0]);
   }

@@ -3,6 +3,7 @@
 // and module chain come from two documents, the plug-in descriptor (read at construction into
 // the GUI description document) and the modular state (loaded by Initialize).
 #include <cstdint>
+#include <memory>
 
 #include "core/ydatarange.h"
 #include "gui/controls/yskinbutton.h"
@@ -138,6 +139,9 @@ class CustomPlugin : public YVantor1, public YPresetsButtonHost {
   void TransferSectionModules(YArchive& archive, int32_t section);
 
   YDataRange modularStateBytes;
+  // The tree the constructor read and checked, which the first Initialize loads the chain
+  // from instead of reading the bytes again; null from then on.
+  std::unique_ptr<YXmlItem> checkedState;
 };
 
 // The one factory of every entry point: a new CustomPlugin, owned by the caller, not yet

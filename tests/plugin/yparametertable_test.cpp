@@ -280,6 +280,37 @@ TEST(YParameterTable, JoinedRowNamesArePooledAsTheJoinedTextWouldBe) {
   }
 }
 
+// A table above a nested module joins each of the module's row names to one prefix in turn,
+// and every instance joins the same pairs again: each join still gives the joined text's
+// pooled copy, whatever prefix came before it and in whichever form the prefix is held.
+TEST(YParameterTable, RowNamesJoinedInTurnArePooledAsTheJoinedTextWouldBe) {
+  YParameterTable table;
+  const char* const names[] = {table.Pool(T("Mix")), table.Pool(T("Gain")), table.Pool(YString(u"\u0160um"))};
+  YString longPrefix;
+  for (int32_t i = 0; i < 300; ++i) longPrefix.Append("p");
+  const YString prefixes[] = {T("Filter"), YString("Filter"), T("Filter - "), T("Wet A/B - Filter"),
+                              longPrefix, T("Filter")};
+  for (int32_t round = 0; round < 2; ++round) {
+    for (const YString& prefix : prefixes) {
+      for (const char* name : names) {
+        const char* joined = table.Pool(JoinWithDash(prefix, YString::ConstructFromAscii(name)));
+        EXPECT_EQ(table.PoolJoined(prefix, name), joined) << joined;
+      }
+    }
+  }
+  YString longName;
+  for (int32_t i = 0; i < YStringSet::kBlockSize - 4; ++i) longName.Append("x");
+  const char* pooledLong = table.Pool(longName);
+  for (const YString& prefix : {T("Band"), T("B")}) {
+    try {
+      table.PoolJoined(prefix, pooledLong);
+      ADD_FAILURE() << "a join past the block size was pooled";
+    } catch (const YException& e) {
+      EXPECT_EQ(e.message, YString("YStringSet failure"));
+    }
+  }
+}
+
 TEST(YParameterTable, MissingNamesAreNotFoundAfterOneWarning) {
   TablePlugin p;
   p.Add("Band 1 Gain", true);
