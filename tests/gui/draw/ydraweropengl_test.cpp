@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/yexception.h"
 #include "gl/gl_context.h"
 #include "gui/draw/yopengltexture.h"
@@ -32,12 +30,6 @@ using Scene = std::function<void(YDrawer&)>;
 class OpenGLDrawer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The comparisons' tolerances are those of Mesa's software rasterizer: a graphics
-    // processor's driver anti-aliases and filters in its own way. So GLVND is asked for Mesa
-    // and Mesa for its software driver, unless whoever runs the suite chose otherwise.
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    const char* mesa = "/usr/share/glvnd/egl_vendor.d/50_mesa.json";
-    if (access(mesa, R_OK) == 0) setenv("__EGL_VENDOR_LIBRARY_FILENAMES", mesa, 0);
     drawer_ = new YDrawerOpenGL;
     if (!drawer_->CreateContext()) {
       reason_ = new std::string(drawer_->GetLastError());
@@ -293,6 +285,8 @@ TEST_F(OpenGLDrawer, AntiAliasedDrawingStaysCloseToTheSoftwareDrawer) {
     if (haveFont)
       YDrawer::AlignedTextOut(d, &font, line, YString("Level 3 dB"), 0, 0xFF000000u, kAlphaBlend);
   };
+  // The tolerances are those of Mesa's software rasterizer, on which scripts/test runs the
+  // suite: a graphics processor's driver anti-aliases in its own way.
   if (renderer_->find("llvmpipe") == std::string::npos)
     GTEST_SKIP() << "The tolerances are those of Mesa's llvmpipe, and \"" << *renderer_
                  << "\" draws";
