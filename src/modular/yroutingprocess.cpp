@@ -90,9 +90,9 @@ bool YAudioPluginModular::ClippedInputPeak(const float* left, const float* right
       measured->OutputPointers[1] != right || left == nullptr || n != measuredSampleCount) {
     return false;
   }
-  const YAudioPlugin* module = static_cast<const Processor*>(measured->Processor)->Module;
-  if (module == nullptr || module->clippedPeakChannels != 2) return false;
-  peak = module->clippedOutputPeak;
+  const YAudioPlugin* writer = static_cast<const Processor*>(measured->Processor)->Module;
+  if (writer == nullptr || writer->clippedPeakChannels != 2) return false;
+  peak = writer->clippedOutputPeak;
   return true;
 }
 

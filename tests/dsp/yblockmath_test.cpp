@@ -974,11 +974,11 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
     std::vector<uint32_t> drawn(count);
     const uint64_t last = GeneratorDraws(drawn.data(), from, n);
     const int32_t* const cellChoices[] = {cellRows.data(), nullptr};
-    for (const int32_t* cells : cellChoices) {
+    for (const int32_t* cellTable : cellChoices) {
       std::vector<int32_t> slots(count);
-      if (cells != nullptr) {
+      if (cellTable != nullptr) {
         for (int32_t i = 0; i < n; ++i) {
-          const int32_t cell = cells[(drawn[size_t(i)] == 4294967295u ? 0u : drawn[size_t(i)]) >> 26];
+          const int32_t cell = cellTable[(drawn[size_t(i)] == 4294967295u ? 0u : drawn[size_t(i)]) >> 26];
           const int32_t eight = i & ~7;
           slots[size_t(i)] =
               cell >= 0 ? cell : EdgeRowStandIn(nullptr, drawn.data() + eight, i - eight, std::min(8, n - eight), cell);
@@ -990,9 +990,9 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       MixDrawnRows(each.data(), input.data(), rows.data(), stride, slots.data(), kAt, n, kept, 0.6f);
       std::vector<float> direct(size_t(kAt + n), -7.0f);
       EXPECT_EQ(YVectorKernels::MixGeneratedRows(direct.data(), input.data(), rows.data(), stride, from, kAt, n, kept,
-                                                 0.6f, cells, 26, 2, EdgeRowStandIn, nullptr),
+                                                 0.6f, cellTable, 26, 2, EdgeRowStandIn, nullptr),
                 last);
-      EXPECT_EQ(direct, each) << (cells != nullptr ? "cells" : "whole");
+      EXPECT_EQ(direct, each) << (cellTable != nullptr ? "cells" : "whole");
     }
   }
 }

@@ -179,12 +179,12 @@ struct PeakMoveLanes {
     }
     if (const int32_t again = L::Mask(wrong)) {
       alignas(32) double lanes[kLanes];
-      alignas(32) double frequencies[kLanes];
+      alignas(32) double frequencyLanes[kLanes];
       alignas(32) double factorLanes[kLanes];
       L::Store(lanes, t.T);
-      L::Store(frequencies, f);
+      L::Store(frequencyLanes, f);
       L::Store(factorLanes, factor);
-      Retarget(c, lanes, frequencies, factorLanes, again, mapping, context);
+      Retarget(c, lanes, frequencyLanes, factorLanes, again, mapping, context);
       t.T = L::Load(lanes);
     }
   }

@@ -345,7 +345,7 @@ void ExpectFormedAsByTheirPass(PowerPairKernel formed, PairKernel steps, PowerLo
     int32_t zeroEvery;  // 0 for none
     bool oddValues;  // NaN, infinities and negative values among a's powers
   };
-  const Case kCases[] = {
+  const Case kFormedCases[] = {
       {256, 1e-15f, {16, 16}, 0, false}, {256, 1e-15f, {3, 10}, 0, false},
       {255, 1e-15f, {1, 7}, 0, true},    {254, 1e-40f, {5, 2}, 11, false},
       {253, 1e-40f, {9, INT32_MAX}, 3, true}, {3, 1e-15f, {2, 1}, 0, false},
@@ -355,7 +355,7 @@ void ExpectFormedAsByTheirPass(PowerPairKernel formed, PairKernel steps, PowerLo
       {64, 1.17549435e-38f, {5, 7}, 3, true}, {64, 3.40282347e+38f, {5, 7}, 0, true},
       {40, 0.0f, {7, 2}, 5, false}, {40, __builtin_inff(), {3, 3}, 0, true},
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : kFormedCases) {
     SCOPED_TRACE(testing::Message() << "count " << c.count << ", offset " << c.offset
                                     << ", due " << c.due[0] << " " << c.due[1]);
     const int32_t n = c.count;
