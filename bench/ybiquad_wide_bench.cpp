@@ -264,6 +264,43 @@ void RunOnePole(benchmark::State& state) {
 BENCHMARK_TEMPLATE(RunOnePole, false)->Name("BM_WideOnePoleSmooth_Baseline");
 BENCHMARK_TEMPLATE(RunOnePole, true)->Name("BM_WideOnePoleSmooth_Avx2");
 
+// ---- a stereo pair's cascades: the amplifier's input filters (two sections) and its tone
+// cascade (six), both channels in one call, per sample of one channel ----
+
+void RunCascadePair(benchmark::State& state, Build build) {
+  if (!CanRun(state, build)) return;
+  FlushDenormals();
+  constexpr int32_t kPairBlock = 256;
+  const int32_t count = static_cast<int32_t>(state.range(0));
+  YBiquad filters[6];
+  const YBiquadType types[6] = {YBiquadType::HighPass, YBiquadType::LowPass, YBiquadType::Peak,
+                                YBiquadType::Peak,     YBiquadType::HighShelf, YBiquadType::HighPass};
+  for (int32_t k = 0; k < 6; ++k) filters[k].Setup(types[k], 3, 400.0 + 2000.0 * k, 48000, 0.7);
+  YBiquadState states[2][6] = {};
+  YBiquad* stages[6];
+  YBiquadState* lists[2][6];
+  for (int32_t k = 0; k < 6; ++k) {
+    stages[k] = &filters[k];
+    lists[0][k] = &states[0][k];
+    lists[1][k] = &states[1][k];
+  }
+  const std::vector<float> in = benchutil::Noise<float>(2 * kPairBlock, 8);
+  std::vector<float> left(in.begin(), in.begin() + kPairBlock);
+  std::vector<float> right(in.begin() + kPairBlock, in.end());
+  const auto pair = build == Build::Avx512 ? &ykernels::avx512::ProcessBiquadCascadeIndirectPair
+                    : build == Build::Avx2 ? &ykernels::avx2::ProcessBiquadCascadeIndirectPair
+                                           : &ykernels::baseline::ProcessBiquadCascadeIndirectPair;
+  TimeBlock(state, kPairBlock, left.data(), [&] {
+    pair(stages, lists[0], lists[1], count, left.data(), left.data(), right.data(), right.data(), kPairBlock, false);
+  });
+}
+void BM_WideBiquadCascadePair_Baseline(benchmark::State& state) { RunCascadePair(state, Build::Baseline); }
+void BM_WideBiquadCascadePair_Avx2(benchmark::State& state) { RunCascadePair(state, Build::Avx2); }
+void BM_WideBiquadCascadePair_Avx512(benchmark::State& state) { RunCascadePair(state, Build::Avx512); }
+BENCHMARK(BM_WideBiquadCascadePair_Baseline)->Arg(1)->Arg(2)->Arg(6);
+BENCHMARK(BM_WideBiquadCascadePair_Avx2)->Arg(1)->Arg(2)->Arg(6);
+BENCHMARK(BM_WideBiquadCascadePair_Avx512)->Arg(1)->Arg(2)->Arg(6);
+
 // ---- waveshapers: each curve's plain kernel and the folded cubic, with the even term ----
 
 template <bool kAvx2>

@@ -1475,6 +1475,72 @@ void RunUnits(const Stages& stages, const Unit* units, int32_t count, const Samp
   }
 }
 
+#if defined(OMBRIVOX_FILTER_PAIR_LANES)
+// RunUnitsPair's groups from sample 0 to blocked with both channels' group of a unit in one
+// register (FilterPairLanes), on the units' opened groups sa and sb, whose histories it
+// leaves for their Close. Each half computes what SectionGroups computes for its channel, in
+// the same order; the rare group at the limit is redone channel by channel as there.
+template <int32_t kUnits, typename Sample>
+inline __attribute__((always_inline)) void JoinedGroups(SectionGroups* sa, SectionGroups* sb, const Sample* x0,
+                                                        const Sample* z0, Sample* x1, Sample* z1, int32_t blocked) {
+  using PL = FilterPairLanes;
+  using PV = PL::V;
+  struct Joined {
+    PV r0, r1, r2, r3, r4, r5, b0, b1, b2, px, py;
+  } g[kUnits];
+  #pragma GCC unroll 2
+  for (int32_t u = 0; u < kUnits; ++u) {
+    const SectionGroups& a = sa[u];
+    const SectionGroups& b = sb[u];
+    g[u] = {PL::Join(a.r0, b.r0), PL::Join(a.r1, b.r1), PL::Join(a.r2, b.r2), PL::Join(a.r3, b.r3),
+            PL::Join(a.r4, b.r4), PL::Join(a.r5, b.r5), PL::Join(a.b0, b.b0), PL::Join(a.b1, b.b1),
+            PL::Join(a.b2, b.b2), PL::Join(a.px, b.px), PL::Join(a.py, b.py)};
+  }
+  const auto unitGroup = [&](int32_t u, PV x) __attribute__((always_inline)) {
+    Joined& k = g[u];
+    const PV w = PL::MulAdd(k.b2, PL::Back2(k.px, x), PL::MulAdd(k.b1, PL::Back1(k.px, x), PL::Mul(k.b0, x)));
+    PV rest = PL::Mul(k.r2, PL::Broadcast<0>(w));
+    rest = PL::MulAdd(k.r3, PL::Broadcast<1>(w), rest);
+    rest = PL::MulAdd(k.r4, PL::Broadcast<2>(w), rest);
+    rest = PL::MulAdd(k.r5, PL::Broadcast<3>(w), rest);
+    PV y = PL::Add(PL::MulAdd(k.r0, PL::Broadcast<2>(k.py), rest), PL::Mul(k.r1, PL::Broadcast<3>(k.py)));
+    if (__builtin_expect(PL::AnyAtLeast(PL::MagnitudeBits(y), kLimit), 0)) {
+      sa[u].Take(PL::First(k.px), PL::First(k.py));
+      sb[u].Take(PL::Second(k.px), PL::Second(k.py));
+      y = PL::Join(sa[u].Limited(PL::First(x), PL::First(y)), sb[u].Limited(PL::Second(x), PL::Second(y)));
+    }
+    k.px = x;
+    k.py = y;
+    return y;
+  };
+  if constexpr (kUnits == 2) {
+    // The second unit a group behind the first, as in RunUnitsPair.
+    PV p = unitGroup(0, PL::Load(x0, z0));
+    int32_t i = 4;
+    for (; i + 4 < blocked; i += 8) {
+      const PV n = unitGroup(0, PL::Load(x0 + i, z0 + i));
+      PL::Store(x1 + i - 4, z1 + i - 4, unitGroup(1, p));
+      p = unitGroup(0, PL::Load(x0 + i + 4, z0 + i + 4));
+      PL::Store(x1 + i, z1 + i, unitGroup(1, n));
+    }
+    if (i < blocked) {
+      const PV n = unitGroup(0, PL::Load(x0 + i, z0 + i));
+      PL::Store(x1 + i - 4, z1 + i - 4, unitGroup(1, p));
+      PL::Store(x1 + i, z1 + i, unitGroup(1, n));
+    } else {
+      PL::Store(x1 + i - 4, z1 + i - 4, unitGroup(1, p));
+    }
+  } else {
+    for (int32_t i = 0; i < blocked; i += 4) PL::Store(x1 + i, z1 + i, unitGroup(0, PL::Load(x0 + i, z0 + i)));
+  }
+  #pragma GCC unroll 2
+  for (int32_t u = 0; u < kUnits; ++u) {
+    sa[u].Take(PL::First(g[u].px), PL::First(g[u].py));
+    sb[u].Take(PL::Second(g[u].px), PL::Second(g[u].py));
+  }
+}
+#endif
+
 // RunUnits for two channels of kUnits single sections each, the first channel's stages in
 // first and the second's in second, on four buffers apart and states apart: the channels'
 // sections (each a chain of its own from group to group) share one loop over the groups, so
@@ -1504,6 +1570,9 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
         sb[u].Open(second.Filter(u));
       }
       const int32_t blocked = chunk & ~3;
+#if defined(OMBRIVOX_FILTER_PAIR_LANES)
+      JoinedGroups<kUnits>(sa, sb, x0, z0, x1, z1, blocked);
+#else
       // One group of both channels. With kShared, a later unit's history of inputs is taken
       // to be the unit before's history of outputs, as it is after the first group: the two
       // are one value then, which the compiler does not carry from group to group twice.
@@ -1577,6 +1646,7 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
         group(0, std::false_type{});
         for (i = 4; i < blocked; i += 4) group(i, std::true_type{});
       }
+#endif
       i = blocked;
       for (int32_t u = 0; u < kUnits; ++u) {
         sa[u].Close();
