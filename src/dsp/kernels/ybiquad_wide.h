@@ -1496,35 +1496,60 @@ inline __attribute__((always_inline)) void JoinedGroups(SectionGroups* sa, Secti
             PL::Join(a.r4, b.r4), PL::Join(a.r5, b.r5), PL::Join(a.b0, b.b0), PL::Join(a.b1, b.b1),
             PL::Join(a.b2, b.b2), PL::Join(a.px, b.px), PL::Join(a.py, b.py)};
   }
-  const auto unitGroup = [&](int32_t u, PV x) __attribute__((always_inline)) {
-    Joined& k = g[u];
-    const PV w = PL::MulAdd(k.b2, PL::Back2(k.px, x), PL::MulAdd(k.b1, PL::Back1(k.px, x), PL::Mul(k.b0, x)));
+  // The feed-forward part of unit u's group on inputs x after px, which no recurrence waits
+  // on; then the group's outputs from it and the history of outputs.
+  const auto feed = [&](int32_t u, PV px, PV x) __attribute__((always_inline)) {
+    const Joined& k = g[u];
+    const PV w = PL::MulAdd(k.b2, PL::Back2(px, x), PL::MulAdd(k.b1, PL::Back1(px, x), PL::Mul(k.b0, x)));
     PV rest = PL::Mul(k.r2, PL::Broadcast<0>(w));
     rest = PL::MulAdd(k.r3, PL::Broadcast<1>(w), rest);
     rest = PL::MulAdd(k.r4, PL::Broadcast<2>(w), rest);
-    rest = PL::MulAdd(k.r5, PL::Broadcast<3>(w), rest);
+    return PL::MulAdd(k.r5, PL::Broadcast<3>(w), rest);
+  };
+  const auto finish = [&](int32_t u, PV px, PV x, PV rest) __attribute__((always_inline)) {
+    Joined& k = g[u];
     PV y = PL::Add(PL::MulAdd(k.r0, PL::Broadcast<2>(k.py), rest), PL::Mul(k.r1, PL::Broadcast<3>(k.py)));
     if (__builtin_expect(PL::AnyAtLeast(PL::MagnitudeBits(y), kLimit), 0)) {
-      sa[u].Take(PL::First(k.px), PL::First(k.py));
-      sb[u].Take(PL::Second(k.px), PL::Second(k.py));
+      sa[u].Take(PL::First(px), PL::First(k.py));
+      sb[u].Take(PL::Second(px), PL::Second(k.py));
       y = PL::Join(sa[u].Limited(PL::First(x), PL::First(y)), sb[u].Limited(PL::Second(x), PL::Second(y)));
     }
-    k.px = x;
     k.py = y;
     return y;
   };
+  const auto unitGroup = [&](int32_t u, PV x) __attribute__((always_inline)) {
+    const PV px = g[u].px;
+    g[u].px = x;
+    return finish(u, px, x, feed(u, px, x));
+  };
   if constexpr (kUnits == 2) {
+    // The first unit's feed-forward parts of the whole run first, at the processor's
+    // throughput: in one loop with the sums, their long way from each group's inputs to its
+    // outputs held the steps of both recurrences back. (A single unit's loop waits on its one
+    // recurrence either way, and ran slower in two.)
+    PV inputs[kChunk / 4 + 1];
+    PV rests[kChunk / 4];
+    inputs[0] = g[0].px;
+    for (int32_t i = 0; i < blocked; i += 4) {
+      const PV x = PL::Load(x0 + i, z0 + i);
+      inputs[i / 4 + 1] = x;
+      rests[i / 4] = feed(0, inputs[i / 4], x);
+    }
+    g[0].px = inputs[blocked / 4];
+    const auto lead = [&](int32_t i) __attribute__((always_inline)) {
+      return finish(0, inputs[i / 4], inputs[i / 4 + 1], rests[i / 4]);
+    };
     // The second unit a group behind the first, as in RunUnitsPair.
-    PV p = unitGroup(0, PL::Load(x0, z0));
+    PV p = lead(0);
     int32_t i = 4;
     for (; i + 4 < blocked; i += 8) {
-      const PV n = unitGroup(0, PL::Load(x0 + i, z0 + i));
+      const PV n = lead(i);
       PL::Store(x1 + i - 4, z1 + i - 4, unitGroup(1, p));
-      p = unitGroup(0, PL::Load(x0 + i + 4, z0 + i + 4));
+      p = lead(i + 4);
       PL::Store(x1 + i, z1 + i, unitGroup(1, n));
     }
     if (i < blocked) {
-      const PV n = unitGroup(0, PL::Load(x0 + i, z0 + i));
+      const PV n = lead(i);
       PL::Store(x1 + i - 4, z1 + i - 4, unitGroup(1, p));
       PL::Store(x1 + i, z1 + i, unitGroup(1, n));
     } else {
