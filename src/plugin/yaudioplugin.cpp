@@ -131,12 +131,12 @@ namespace {
 
 void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   static_cast<void>(sampleCount);
-  const bool running = ModulatorsCreated && modulatorActivity;
-  const bool moving = multiParametersActivity;
   // With every controller still, what follows depends only on the limits, which the stamp
   // follows: the results of the last look stand, as nearly every module of a chain finds.
+  if (ControllersStill()) return;
+  const bool running = ModulatorsCreated && modulatorActivity;
+  const bool moving = multiParametersActivity;
   const uint32_t stamp = SteadyStamp();
-  if (!running && !moving && controllersStillAt == stamp) return;
   controllersStillAt = running || moving ? stamp - 1 : stamp;
   modulationRunning = running;
   multiParametersActive = false;

@@ -179,7 +179,14 @@ class YAudioPlugin : public YAudioPluginBase {
   // False while a module still loads a resource.
   virtual bool IsReady() { return true; }
   // Refreshes the controller activity flags for a block of sampleCount processing samples.
+  // The block driver leaves the call out while ControllersStill() holds, unless
+  // modulatorCheckEveryBlock is set: an override that does more than this class's look sets it.
   virtual void CheckModulatorsActive(int32_t sampleCount);
+  // Whether the last look's results stand: every controller still, and the limits (which the
+  // stamp follows) as they were then. Inline: every nested module's block asks.
+  bool ControllersStill() const {
+    return !(ModulatorsCreated && modulatorActivity) && !multiParametersActivity && controllersStillAt == SteadyStamp();
+  }
   // The block driver, under the processing and data locks.
   virtual void ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
                                    const YTransportInfo& transport);
@@ -363,6 +370,8 @@ class YAudioPlugin : public YAudioPluginBase {
   uint32_t steadyCheckedAt = 0;
   bool steadyChoices = false;
   uint32_t controllersStillAt = 0;
+  // Set by a class whose CheckModulatorsActive must run on every block.
+  bool modulatorCheckEveryBlock = false;
 
   // ---- the lifecycle's and set-up's members ----
 

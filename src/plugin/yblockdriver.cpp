@@ -278,7 +278,8 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
     return;
   }
 
-  CheckModulatorsActive(n);
+  // The call's own first look, without the call, for the classes that add nothing to it.
+  if (modulatorCheckEveryBlock || !ControllersStill()) CheckModulatorsActive(n);
   if (ProcessPlainBlock(inputs, outputs, n, steady)) return;
   ProcessFullBlock(inputs, outputs, n);
 }

@@ -55,6 +55,10 @@ class ProbePlugin : public GainPlugin {
     }
   }
   void UpdateParameters() override { log.push_back("U"); }
+  void CheckModulatorsActive(int32_t n) override {
+    ++looks;
+    GainPlugin::CheckModulatorsActive(n);
+  }
   void ProcessNote(YMIDINoteEvent& event) override {
     log.push_back("N" + std::to_string(event.Note));
     if (event.Note == 99) flagsB |= kParametersChanged;
@@ -67,6 +71,8 @@ class ProbePlugin : public GainPlugin {
   int32_t positions[2] = {0, 0};
   std::vector<std::string> log;
   std::vector<int32_t> lengths;
+  // Calls of the controllers' look.
+  int32_t looks = 0;
 };
 
 struct Rig {
@@ -317,6 +323,24 @@ TEST(YBlockDriver, APlainBlockEndsAsTheSubBlockRoadWouldLeaveIt) {
   for (size_t i = 0; i < done; ++i) {
     ASSERT_EQ(pl[i], fl[i]) << i;
     ASSERT_EQ(pr[i], fr[i]) << i;
+  }
+}
+
+TEST(YBlockDriver, TheControllersLookRunsOnEveryBlockThatNeedsIt) {
+  // A class that looks at more than the controllers asks for the look on every block; a
+  // plug-in whose controllers move gets it on every block, whatever its class.
+  struct Case {
+    bool everyBlock, moving;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  const std::vector<float> x = Ramp(2048, 0.0004f);
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.plugin->modulatorCheckEveryBlock = c.everyBlock;
+    rig.plugin->multiParametersActivity = c.moving;
+    rig.plugin->looks = 0;
+    std::vector<float> l, r;
+    for (size_t b = 0; b < 8; ++b) rig.Run(x, x, b * 256, 256, l, r);
+    EXPECT_EQ(rig.plugin->looks, 8) << c.everyBlock << c.moving;
   }
 }
 
