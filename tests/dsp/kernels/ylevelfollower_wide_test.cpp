@@ -304,7 +304,7 @@ uint64_t PinnedHash(PairKernel kernel) {
   return hash;
 }
 
-constexpr uint64_t kPinnedHash = 0x6eb14398f444b3c0ull;
+constexpr uint64_t kPinnedHash = 0xbca7095e6611b40cull;
 
 TEST(LevelFollowerPairAvx2, KeepsItsBits) {
   YWIDE_SKIP_BELOW_LEVEL(8);
