@@ -268,39 +268,43 @@ uint64_t MixGeneratedRows(float* out, const float* in, const float* rows, int32_
                                                  _mm256_mul_ps(x, smearedLanes)));
   };
   int32_t i = 0;
-  // Each bound a comparison and a count in lanes, the bounds of a count known here (one to
-  // six) held in registers, any other count's read as they are used: the cell's gather, which
-  // the eight's row gather waited on, took longer than both counts over the few edges of a
-  // short smearing.
+  // Each sure bound a comparison and a count in lanes, and the next edge's possible bound one
+  // permutation of a register by the count: the cell's gather, which the eight's row gather
+  // waited on, took longer over the few edges of a short smearing. The sure bounds of a count
+  // known here (one to six) are held in registers; any other count reads them as it uses them
+  // and gathers the possible one.
   const auto bounded = [&](auto held) __attribute__((always_inline)) {
     constexpr int32_t kCount = decltype(held)::value;
     const __m256i largest = _mm256_set1_epi32(-1);
     const __m256i flip = _mm256_set1_epi32(INT32_MIN);
     __m256i surely[kCount > 0 ? kCount : 1];
-    __m256i maybe[kCount > 0 ? kCount : 1];
 #pragma GCC unroll 8
-    for (int32_t e = 0; e < kCount; ++e) {
-      surely[e] = _mm256_set1_epi32(bounds[e]);
-      maybe[e] = _mm256_set1_epi32(bounds[kCount + e]);
-    }
+    for (int32_t e = 0; e < kCount; ++e) surely[e] = _mm256_set1_epi32(bounds[e]);
+    // The possible bounds from lane 0 on, and past the last one a bound no draw lies above.
+    alignas(32) int32_t next[8];
+    for (int32_t e = 0; e < 8; ++e) next[e] = e < kCount ? bounds[kCount + e] : INT32_MAX;
+    const __m256i nextLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(next));
+    const __m256i countLanes = _mm256_set1_epi32(boundCount);
     state = GeneratorGroups(state, n, &i, [&](int32_t j, __m256i d) __attribute__((always_inline)) {
       const __m256i o = _mm256_xor_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), flip);
       __m256i sure = _mm256_setzero_si256();
-      __m256i may = _mm256_setzero_si256();
+      __m256i apart;
       if constexpr (kCount > 0) {
 #pragma GCC unroll 8
-        for (int32_t e = 0; e < kCount; ++e) {
-          sure = _mm256_sub_epi32(sure, _mm256_cmpgt_epi32(o, surely[e]));
-          may = _mm256_sub_epi32(may, _mm256_cmpgt_epi32(o, maybe[e]));
-        }
+        for (int32_t e = 0; e < kCount; ++e) sure = _mm256_sub_epi32(sure, _mm256_cmpgt_epi32(o, surely[e]));
+        apart = _mm256_cmpgt_epi32(o, _mm256_permutevar8x32_epi32(nextLanes, sure));
       } else {
         for (int32_t e = 0; e < boundCount; ++e) {
           sure = _mm256_sub_epi32(sure, _mm256_cmpgt_epi32(o, _mm256_set1_epi32(bounds[e])));
-          may = _mm256_sub_epi32(may, _mm256_cmpgt_epi32(o, _mm256_set1_epi32(bounds[boundCount + e])));
         }
+        // Past the last edge (and without edges) the lanes read no bound.
+        const __m256i inside = _mm256_cmpgt_epi32(countLanes, sure);
+        const __m256i at = _mm256_and_si256(sure, inside);
+        apart = boundCount > 0 ? _mm256_and_si256(inside, _mm256_cmpgt_epi32(o, _mm256_mask_i32gather_epi32(
+                                                              _mm256_setzero_si256(), bounds + boundCount, at, inside, 4)))
+                               : _mm256_setzero_si256();
       }
-      // -1 - sure, the sure count's complement, where the counts differ.
-      const __m256i apart = _mm256_xor_si256(_mm256_cmpeq_epi32(sure, may), largest);
+      // -1 - sure, the sure count's complement, where the draw lies above the next possible bound.
       __m256i picks = _mm256_xor_si256(sure, apart);
       const uint32_t negative = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(apart)));
       if (__builtin_expect(negative != 0, 0)) picks = EdgeRows(d, picks, negative, edge, context);

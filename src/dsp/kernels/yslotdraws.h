@@ -25,18 +25,15 @@ inline void DrawCellsTail(int32_t* out, uint32_t* edges, const uint32_t* draws, 
 
 // The slot of a draw by the bounds of the slot edges: bounds[e] the value above which a draw lies
 // surely past edge e, bounds[count + e] the value above which it may (as signed numbers, the
-// folded draw's top bit flipped, the order of the unsigned values). Where the two counts of the
-// bounds below the draw agree, that count; else -1 - the sure count, from which the edge's own
-// steps go on. With a few edges this is cheaper than a cell's read, which waits on a gather.
+// folded draw's top bit flipped, the order of the unsigned values). The count s of sure bounds
+// below the draw, unless it lies above the next edge's possible bound too, then -1 - s, from
+// which the edge's own steps go on: with the edges rising, as SlotByEdges counts them. With a
+// few edges this is cheaper than a cell's read, which waits on a gather.
 inline int32_t BoundedSlotOf(uint32_t draw, const int32_t* bounds, int32_t count) {
   const int32_t o = static_cast<int32_t>(FoldedDraw(draw) ^ 0x80000000u);
   int32_t sure = 0;
-  int32_t may = 0;
-  for (int32_t e = 0; e < count; ++e) {
-    sure += static_cast<int32_t>(o > bounds[e]);
-    may += static_cast<int32_t>(o > bounds[count + e]);
-  }
-  return sure == may ? sure : -1 - sure;
+  for (int32_t e = 0; e < count; ++e) sure += static_cast<int32_t>(o > bounds[e]);
+  return sure < count && o > bounds[count + sure] ? -1 - sure : sure;
 }
 
 // d x top / 2^32 rounded to even: below 2^53, the whole part and the rest of the product
