@@ -359,8 +359,21 @@ struct SmearRows {
   static constexpr int32_t kRows = 24;
   std::vector<float> rows = Noise(static_cast<size_t>(kRows) * kBlock, 11);
   std::vector<int32_t> cells = std::vector<int32_t>(1024);
+  // Bounds of 4 and of 8 evenly spaced edges (sure and possible ones alike, so that no draw
+  // takes the edge's steps), as a short smearing has them.
+  std::vector<int32_t> four;
+  std::vector<int32_t> eight;
   SmearRows() {
     for (size_t k = 0; k < cells.size(); ++k) cells[k] = static_cast<int32_t>(k * kRows / cells.size());
+    for (std::vector<int32_t>* bounds : {&four, &eight}) {
+      const int32_t count = bounds == &four ? 4 : 8;
+      for (int32_t copy = 0; copy < 2; ++copy) {
+        for (int32_t e = 0; e < count; ++e) {
+          const double at = (e + 0.5) / count * 4294967296.0;
+          bounds->push_back(static_cast<int32_t>(static_cast<uint32_t>(at) ^ 0x80000000u));
+        }
+      }
+    }
   }
 };
 int32_t NoEdge(void*, const uint32_t*, int32_t, int32_t, int32_t cell) { return -1 - cell; }
@@ -368,12 +381,22 @@ int32_t NoEdge(void*, const uint32_t*, int32_t, int32_t, int32_t cell) { return 
 YWIDE_BENCH_AS(MixGeneratedRowsCells, MixGeneratedRows, kBlock, [](auto k, Blocks& x) {
   static const SmearRows smear;
   benchmark::DoNotOptimize(k(x.out0.data(), x.a.data(), smear.rows.data(), kBlock, 12345, 0, kBlock, 0.4f, 0.6f,
-                             smear.cells.data(), 22, 0, NoEdge, nullptr));
+                             nullptr, 0, smear.cells.data(), 22, 0, NoEdge, nullptr));
+});
+YWIDE_BENCH_AS(MixGeneratedRowsFourBounds, MixGeneratedRows, kBlock, [](auto k, Blocks& x) {
+  static const SmearRows smear;
+  benchmark::DoNotOptimize(k(x.out0.data(), x.a.data(), smear.rows.data(), kBlock, 12345, 0, kBlock, 0.4f, 0.6f,
+                             smear.four.data(), 4, smear.cells.data(), 22, 0, NoEdge, nullptr));
+});
+YWIDE_BENCH_AS(MixGeneratedRowsEightBounds, MixGeneratedRows, kBlock, [](auto k, Blocks& x) {
+  static const SmearRows smear;
+  benchmark::DoNotOptimize(k(x.out0.data(), x.a.data(), smear.rows.data(), kBlock, 12345, 0, kBlock, 0.4f, 0.6f,
+                             smear.eight.data(), 8, smear.cells.data(), 22, 0, NoEdge, nullptr));
 });
 YWIDE_BENCH_AS(MixGeneratedRowsWhole, MixGeneratedRows, kBlock, [](auto k, Blocks& x) {
   static const SmearRows smear;
   benchmark::DoNotOptimize(k(x.out0.data(), x.a.data(), smear.rows.data(), kBlock, 12345, 0, kBlock, 0.4f, 0.6f,
-                             nullptr, 0, SmearRows::kRows - 1, NoEdge, nullptr));
+                             nullptr, 0, nullptr, 0, SmearRows::kRows - 1, NoEdge, nullptr));
 });
 
 // ---- byte scrambler ----

@@ -951,8 +951,8 @@ uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
 }
 
 uint64_t MixGeneratedRows(float* out, const float* in, const float* rows, int32_t stride, uint64_t state, int32_t at,
-                          int32_t n, float kept, float smeared, const int32_t* cells, int32_t shift, int32_t top,
-                          YSmearEdge edge, void* context) {
+                          int32_t n, float kept, float smeared, const int32_t* bounds, int32_t boundCount,
+                          const int32_t* cells, int32_t shift, int32_t top, YSmearEdge edge, void* context) {
   // The kernels one after another over runs of draws that wait in the cache; a run starts at
   // a multiple of eight, so its eights are the call's.
   constexpr int32_t kRun = 64;
@@ -962,8 +962,16 @@ uint64_t MixGeneratedRows(float* out, const float* in, const float* rows, int32_
   for (int32_t start = 0; start < n; start += kRun) {
     const int32_t count = n - start < kRun ? n - start : kRun;
     state = GeneratorDraws(draws, state, count);
-    if (cells != nullptr) {
-      DrawCells(picked, edges, draws, cells, count, shift);
+    if (bounds != nullptr || cells != nullptr) {
+      if (bounds != nullptr) {
+        for (int32_t word = 0; word < (count + 31) / 32; ++word) edges[word] = 0;
+        for (int32_t k = 0; k < count; ++k) {
+          picked[k] = BoundedSlotOf(draws[k], bounds, boundCount);
+          edges[k / 32] |= (static_cast<uint32_t>(picked[k]) >> 31) << (k % 32);
+        }
+      } else {
+        DrawCells(picked, edges, draws, cells, count, shift);
+      }
       for (int32_t word = 0; word < (count + 31) / 32; ++word) {
         for (uint32_t bits = edges[word]; bits != 0; bits &= bits - 1) {
           const int32_t k = 32 * word + __builtin_ctz(bits);

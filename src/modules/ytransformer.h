@@ -73,6 +73,12 @@ class YSmearSlots {
   // The cells Pick reads the slots from (DrawCells at CellShift()), none where it forms them
   // otherwise.
   const int32_t* Cells() const { return cells ? cellSlot : nullptr; }
+  // Where there are cells and at most kFewEdges edges, the edges' sure bounds and then their
+  // possible ones, for MixGeneratedRows to count in lanes instead of reading the cells: past
+  // the six its AVX2 build holds in registers, the cells' gather costs less than the counts.
+  static constexpr int32_t kFewEdges = 6;
+  const int32_t* Bounds() const { return cells && edgeCount <= kFewEdges ? bounds : nullptr; }
+  int32_t BoundCount() const { return edgeCount; }
   static constexpr int32_t CellShift() { return 32 - kCellBits; }
   // MixGeneratedRows' edge, with the picks as its context: the slot Pick gives a draw whose
   // cell an edge passes through.
@@ -88,6 +94,8 @@ class YSmearSlots {
   int32_t below[kMostEdges] = {};
   int32_t above[kMostEdges] = {};
   int32_t edgeCount = 0;
+  // above's edgeCount values, then below's.
+  int32_t bounds[2 * kFewEdges] = {};
   // With edges, the slot of every generator value whose top kCellBits bits are c, or where an
   // edge lies among them -1 - e, e the edges that lie surely below all of them (the edges
   // rise, so a draw's counts start there): nearly every draw takes its slot from here. In 32

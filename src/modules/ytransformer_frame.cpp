@@ -303,6 +303,10 @@ void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
       above[j] = RawBelow(edge * (1 + kEdgeMargin));
     }
     edgeCount = frames - 1;
+    if (edgeCount <= kFewEdges) {
+      std::copy(above, above + edgeCount, bounds);
+      std::copy(below, below + edgeCount, bounds + edgeCount);
+    }
     // Past the last edge, edges no value lies above, so that the edges are counted four at a
     // time.
     static_assert(kMostEdges % 4 == 0, "the edges are read in fours");
@@ -522,7 +526,8 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
       if (direct) {
-        RandomState = YVectorKernels::MixGeneratedRows(w, input, rows, stride, RandomState, start, m, 1 - s, s, cells,
+        RandomState = YVectorKernels::MixGeneratedRows(w, input, rows, stride, RandomState, start, m, 1 - s, s,
+                                                       v.slots->Bounds(), v.slots->BoundCount(), cells,
                                                        YSmearSlots::CellShift(), v.slots->Top(), &YSmearSlots::EdgeSlot,
                                                        const_cast<YSmearSlots*>(v.slots));
         continue;

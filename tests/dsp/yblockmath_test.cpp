@@ -965,18 +965,31 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
     std::copy(expected.begin(), expected.end(), after.begin() + stride);
     MixDrawnRows(rows.data() + stride, input.data(), rows.data(), stride, picked.data(), kAt, n, kept, 0.6f);
     EXPECT_EQ(rows, after);
-    // The generator's draws straight to their rows and reads, as the draws, the cells (the
-    // negative ones through the edge, which sees the draws of their eight) or whole slots, and
-    // the reads give them one after another.
+    // The generator's draws straight to their rows and reads, as the draws, the bounds of two
+    // edges (a draw between an edge's possible and sure bounds through the edge, which sees
+    // the draws of its eight and the sure count), the cells (the negative ones through the
+    // edge) or whole slots, and the reads give them one after another.
     std::vector<int32_t> cellRows(64);
     for (int32_t i = 0; i < 64; ++i) cellRows[size_t(i)] = i % 4 == 0 ? -1 - i / 4 : i % 3;
+    const int32_t bounds[4] = {-(1 << 30), 1 << 30, -(1 << 30) - (1 << 26), (1 << 30) - (1 << 26)};
     const uint64_t from = 0x123456789ABCull;
     std::vector<uint32_t> drawn(count);
     const uint64_t last = GeneratorDraws(drawn.data(), from, n);
-    const int32_t* const cellChoices[] = {cellRows.data(), nullptr};
-    for (const int32_t* cellTable : cellChoices) {
+    for (const char* choice : {"bounds", "cells", "whole"}) {
+      const bool bounded = choice[0] == 'b';
+      const int32_t* cellTable = choice[0] == 'c' ? cellRows.data() : nullptr;
       std::vector<int32_t> slots(count);
-      if (cellTable != nullptr) {
+      if (bounded) {
+        for (int32_t i = 0; i < n; ++i) {
+          const int32_t o = static_cast<int32_t>((drawn[size_t(i)] == 4294967295u ? 0u : drawn[size_t(i)]) ^ 0x80000000u);
+          const int32_t sure = int32_t(o > bounds[0]) + int32_t(o > bounds[1]);
+          const int32_t may = int32_t(o > bounds[2]) + int32_t(o > bounds[3]);
+          const int32_t eight = i & ~7;
+          slots[size_t(i)] = sure == may ? sure
+                                         : EdgeRowStandIn(nullptr, drawn.data() + eight, i - eight,
+                                                          std::min(8, n - eight), -1 - sure);
+        }
+      } else if (cellTable != nullptr) {
         for (int32_t i = 0; i < n; ++i) {
           const int32_t cell = cellTable[(drawn[size_t(i)] == 4294967295u ? 0u : drawn[size_t(i)]) >> 26];
           const int32_t eight = i & ~7;
@@ -990,9 +1003,10 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       MixDrawnRows(each.data(), input.data(), rows.data(), stride, slots.data(), kAt, n, kept, 0.6f);
       std::vector<float> direct(size_t(kAt + n), -7.0f);
       EXPECT_EQ(YVectorKernels::MixGeneratedRows(direct.data(), input.data(), rows.data(), stride, from, kAt, n, kept,
-                                                 0.6f, cellTable, 26, 2, EdgeRowStandIn, nullptr),
+                                                 0.6f, bounded ? bounds : nullptr, 2, cellTable, 26, 2, EdgeRowStandIn,
+                                                 nullptr),
                 last);
-      EXPECT_EQ(direct, each) << (cellTable != nullptr ? "cells" : "whole");
+      EXPECT_EQ(direct, each) << choice;
     }
   }
 }

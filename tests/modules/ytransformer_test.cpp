@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -32,6 +33,28 @@ struct TransformerRig : ModuleRig {
   explicit TransformerRig(double rate = 48000, int32_t channels = 2) : ModuleRig("Transformer", rate, channels) {}
   YTransformerSTFT& T() { return As<YTransformerSTFT>(); }
 };
+
+// Generator values for the smearing picks at an exponent and frame count: count drawn ones,
+// the two ends and their neighbours, and for each slot edge the values the steps take it to
+// and the ends of the run of 2^22 values around it and of the runs beside it, where a pick by
+// the value's top bits meets the edges.
+std::vector<uint32_t> ValuesAtSlotEdges(double exponent, int32_t frames, uint32_t seed, int32_t count,
+                                        std::initializer_list<double> steps) {
+  const double top = frames - 1;
+  std::vector<uint32_t> values;
+  testutil::Lcg random(seed);
+  for (int32_t i = 0; i < count; ++i) values.push_back(random.Next());
+  for (uint32_t end : {0u, 1u, 4294967294u, 4294967295u}) values.push_back(end);
+  for (int32_t j = 0; j < frames - 1; ++j) {
+    const double edge = std::floor(std::pow((j + 0.5) / top, 1.0 / exponent) * 4294967296.0);
+    for (double step : steps) values.push_back(static_cast<uint32_t>(std::clamp(edge + step, 0.0, 4294967295.0)));
+    const double run = std::floor(edge / 4194304.0) * 4194304.0;
+    for (double at : {run - 1.0, run, run + 4194303.0, run + 4194304.0}) {
+      values.push_back(static_cast<uint32_t>(std::clamp(at, 0.0, 4294967295.0)));
+    }
+  }
+  return values;
+}
 
 }  // namespace
 
@@ -808,22 +831,8 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
   YSmearSlots reused;
   for (const Case& c : cases) {
     const double top = c.frames - 1;
-    std::vector<uint32_t> raw;
-    testutil::Lcg random(3);
-    for (int32_t i = 0; i < 2000; ++i) raw.push_back(random.Next());
-    for (uint32_t end : {0u, 1u, 4294967294u, 4294967295u}) raw.push_back(end);
-    for (int32_t j = 0; j < c.frames - 1; ++j) {
-      const double edge = std::floor(std::pow((j + 0.5) / top, 1.0 / c.exponent) * 4294967296.0);
-      for (double step : {-300.0, -3.0, -1.0, 0.0, 1.0, 2.0, 300.0}) {
-        raw.push_back(static_cast<uint32_t>(std::clamp(edge + step, 0.0, 4294967295.0)));
-      }
-      // The ends of the run of 2^22 values around the edge and of the runs beside it, where a
-      // pick by the value's top bits meets the edges.
-      const double run = std::floor(edge / 4194304.0) * 4194304.0;
-      for (double at : {run - 1.0, run, run + 4194303.0, run + 4194304.0}) {
-        raw.push_back(static_cast<uint32_t>(std::clamp(at, 0.0, 4294967295.0)));
-      }
-    }
+    const std::vector<uint32_t> raw =
+        ValuesAtSlotEdges(c.exponent, c.frames, 3, 2000, {-300.0, -3.0, -1.0, 0.0, 1.0, 2.0, 300.0});
     YSmearSlots fresh;
     fresh.Prepare(c.exponent, c.frames);
     reused.Prepare(c.exponent, c.frames);
@@ -845,6 +854,54 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
           ASSERT_EQ(picked[static_cast<size_t>(j)], expected) << c.exponent << " " << c.frames << " value "
                                                               << raw[static_cast<size_t>(start + j)]
                                                               << (slots == &reused ? " reused" : "");
+        }
+      }
+    }
+  }
+}
+
+// The frame routine's smearing kernel against Pick, with the slots' bounds or cells as the
+// routine hands them over: every generator value of the set above (at the edges and beside
+// them) drawn first from a state made for it, alone (the kernel's one-by-one tail) and first of
+// an eight (its lanes), into rows that each hold their own number, so that a read is its slot.
+TEST(YTransformer, SmearingKernelReadsTheRowsThePicksGive) {
+  const double diffuser = std::exp2(std::log2(50.0) * 0.4);
+  struct Case {
+    double exponent;
+    int32_t frames;
+  } cases[] = {{diffuser, 5}, {50.0, 7}, {7.07, 2}, {3.3, 8}, {diffuser, 33}};
+  // The generator's step is one by an odd factor modulo 2^48, so every state has one before
+  // it: s = (t - c) / a.
+  uint64_t inverse = 25214903917ull;
+  for (int32_t k = 0; k < 6; ++k) inverse *= 2 - 25214903917ull * inverse;
+  const uint64_t mask = (uint64_t{1} << 48) - 1;
+  for (const Case& c : cases) {
+    YSmearSlots slots;
+    slots.Prepare(c.exponent, c.frames);
+    ASSERT_NE(slots.Cells(), nullptr);
+    EXPECT_EQ(slots.Bounds() != nullptr, c.frames - 1 <= YSmearSlots::kFewEdges) << c.frames;
+    const std::vector<uint32_t> values =
+        ValuesAtSlotEdges(c.exponent, c.frames, 9, 200, {-40000.0, -300.0, -3.0, -1.0, 0.0, 1.0, 2.0, 300.0, 40000.0});
+    constexpr int32_t kStride = 8;
+    std::vector<float> rows(static_cast<size_t>(c.frames * kStride));
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<float>(i / kStride);
+    const std::vector<float> in(kStride, 0.0f);
+    for (uint32_t value : values) {
+      const uint64_t after = (uint64_t{value} << 16 | 0x5A5Au) & mask;
+      const uint64_t state = ((after - 11u) * inverse) & mask;
+      for (int32_t n : {1, 8}) {
+        std::vector<uint32_t> draws(static_cast<size_t>(n));
+        GeneratorDraws(draws.data(), state, n);
+        ASSERT_EQ(draws[0], value);
+        std::vector<int32_t> picked(static_cast<size_t>(n));
+        slots.Pick(draws.data(), n, picked.data());
+        std::vector<float> out(kStride, -1.0f);
+        YVectorKernels::MixGeneratedRows(out.data(), in.data(), rows.data(), kStride, state, 0, n, 0.0f, 1.0f,
+                                         slots.Bounds(), slots.BoundCount(), slots.Cells(), YSmearSlots::CellShift(),
+                                         slots.Top(), &YSmearSlots::EdgeSlot, &slots);
+        for (int32_t j = 0; j < n; ++j) {
+          ASSERT_EQ(out[static_cast<size_t>(j)], static_cast<float>(picked[static_cast<size_t>(j)]))
+              << c.exponent << " " << c.frames << " value " << draws[static_cast<size_t>(j)] << " of " << n;
         }
       }
     }

@@ -190,11 +190,11 @@ template <typename Take>
     const __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(f8 & kLow));
     const __m256i swapped = _mm256_set1_epi64x(static_cast<int64_t>(swap(f8)));
     const __m256i c8 = _mm256_set1_epi64x(static_cast<int64_t>(term(8)));
-    const auto hand = [&](int32_t at) {
+    const auto hand = [&](int32_t at) __attribute__((always_inline)) {
       const __m256 both = _mm256_shuffle_ps(_mm256_castsi256_ps(row0), _mm256_castsi256_ps(row1), _MM_SHUFFLE(3, 1, 3, 1));
       take(at, _mm256_castps_si256(both));
     };
-    const auto step = [&] {
+    const auto step = [&]() __attribute__((always_inline)) {
       row0 = _mm256_add_epi64(times(row0, low, swapped, highHalves), c8);
       row1 = _mm256_add_epi64(times(row1, low, swapped, highHalves), c8);
     };
@@ -252,10 +252,10 @@ uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
 }
 
 uint64_t MixGeneratedRows(float* out, const float* in, const float* rows, int32_t stride, uint64_t state, int32_t at,
-                          int32_t n, float kept, float smeared, const int32_t* cells, int32_t shift, int32_t top,
-                          YSmearEdge edge, void* context) {
-  // Each eight goes from the generator's lanes to its cells or slots and on to the gather of
-  // its reads, so that neither the draws nor the rows wait in memory between kernels.
+                          int32_t n, float kept, float smeared, const int32_t* bounds, int32_t boundCount,
+                          const int32_t* cells, int32_t shift, int32_t top, YSmearEdge edge, void* context) {
+  // Each eight goes from the generator's lanes to its bounds, cells or slots and on to the
+  // gather of its reads, so that neither the draws nor the rows wait in memory between kernels.
   const __m256 keptLanes = _mm256_set1_ps(kept);
   const __m256 smearedLanes = _mm256_set1_ps(smeared);
   const __m256i strideLanes = _mm256_set1_epi32(stride);
@@ -268,7 +268,60 @@ uint64_t MixGeneratedRows(float* out, const float* in, const float* rows, int32_
                                                  _mm256_mul_ps(x, smearedLanes)));
   };
   int32_t i = 0;
-  if (cells != nullptr) {
+  // Each sure bound a comparison and a count in lanes, and the next edge's possible bound one
+  // permutation of a register by the count: the cell's gather, which the eight's row gather
+  // waited on, took longer over the few edges of a short smearing. The sure bounds of a count
+  // known here (one to six) are held in registers; any other count reads them as it uses them
+  // and gathers the possible one.
+  const auto bounded = [&](auto held) __attribute__((always_inline)) {
+    constexpr int32_t kCount = decltype(held)::value;
+    const __m256i largest = _mm256_set1_epi32(-1);
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+    __m256i surely[kCount > 0 ? kCount : 1];
+#pragma GCC unroll 8
+    for (int32_t e = 0; e < kCount; ++e) surely[e] = _mm256_set1_epi32(bounds[e]);
+    // The possible bounds from lane 0 on, and past the last one a bound no draw lies above.
+    alignas(32) int32_t next[8];
+    for (int32_t e = 0; e < 8; ++e) next[e] = e < kCount ? bounds[kCount + e] : INT32_MAX;
+    const __m256i nextLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(next));
+    const __m256i countLanes = _mm256_set1_epi32(boundCount);
+    state = GeneratorGroups(state, n, &i, [&](int32_t j, __m256i d) __attribute__((always_inline)) {
+      const __m256i o = _mm256_xor_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), flip);
+      __m256i sure = _mm256_setzero_si256();
+      __m256i apart;
+      if constexpr (kCount > 0) {
+#pragma GCC unroll 8
+        for (int32_t e = 0; e < kCount; ++e) sure = _mm256_sub_epi32(sure, _mm256_cmpgt_epi32(o, surely[e]));
+        apart = _mm256_cmpgt_epi32(o, _mm256_permutevar8x32_epi32(nextLanes, sure));
+      } else {
+        for (int32_t e = 0; e < boundCount; ++e) {
+          sure = _mm256_sub_epi32(sure, _mm256_cmpgt_epi32(o, _mm256_set1_epi32(bounds[e])));
+        }
+        // Past the last edge (and without edges) the lanes read no bound.
+        const __m256i inside = _mm256_cmpgt_epi32(countLanes, sure);
+        const __m256i at = _mm256_and_si256(sure, inside);
+        apart = boundCount > 0 ? _mm256_and_si256(inside, _mm256_cmpgt_epi32(o, _mm256_mask_i32gather_epi32(
+                                                              _mm256_setzero_si256(), bounds + boundCount, at, inside, 4)))
+                               : _mm256_setzero_si256();
+      }
+      // -1 - sure, the sure count's complement, where the draw lies above the next possible bound.
+      __m256i picks = _mm256_xor_si256(sure, apart);
+      const uint32_t negative = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(apart)));
+      if (__builtin_expect(negative != 0, 0)) picks = EdgeRows(d, picks, negative, edge, context);
+      mix(j, picks);
+    });
+  };
+  if (bounds != nullptr) {
+    switch (boundCount) {
+      case 1: bounded(std::integral_constant<int32_t, 1>()); break;
+      case 2: bounded(std::integral_constant<int32_t, 2>()); break;
+      case 3: bounded(std::integral_constant<int32_t, 3>()); break;
+      case 4: bounded(std::integral_constant<int32_t, 4>()); break;
+      case 5: bounded(std::integral_constant<int32_t, 5>()); break;
+      case 6: bounded(std::integral_constant<int32_t, 6>()); break;
+      default: bounded(std::integral_constant<int32_t, 0>()); break;
+    }
+  } else if (cells != nullptr) {
     const __m256i largest = _mm256_set1_epi32(-1);
     const __m128i bits = _mm_cvtsi32_si128(shift);
     state = GeneratorGroups(state, n, &i, [&](int32_t j, __m256i d) {
@@ -282,8 +335,8 @@ uint64_t MixGeneratedRows(float* out, const float* in, const float* rows, int32_
     const WholeSlotLanes slots(top);
     state = GeneratorGroups(state, n, &i, [&](int32_t j, __m256i d) { mix(j, slots(d)); });
   }
-  return i < n ? MixGeneratedRowsTail(out, in, rows, stride, state, at, i, n - i, kept, smeared, cells, shift, top,
-                                      edge, context)
+  return i < n ? MixGeneratedRowsTail(out, in, rows, stride, state, at, i, n - i, kept, smeared, bounds, boundCount,
+                                      cells, shift, top, edge, context)
                : state;
 }
 

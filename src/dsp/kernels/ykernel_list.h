@@ -347,7 +347,8 @@ using YSmearEdge = int32_t (*)(void* context, const uint32_t* draws, int32_t j, 
   /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written; */ \
   /* picked[j] stride + at + j below 2^31) */ \
   X(218, MixDrawnRows, void, (float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, stride, picked, at, n, kept, smeared)) \
-  /* GeneratorDraws of n draws from state, each draw's row its entry in cells as DrawCells reads it (shift), edge's row for a */ \
-  /* negative one, or without cells its WholeSlots slot at top, and then MixDrawnRows of those rows; returns the last state */ \
-  X(219, MixGeneratedRows, uint64_t, (float* out, const float* in, const float* rows, int32_t stride, uint64_t state, int32_t at, int32_t n, float kept, float smeared, const int32_t* cells, int32_t shift, int32_t top, YSmearEdge edge, void* context), (out, in, rows, stride, state, at, n, kept, smeared, cells, shift, top, edge, context))
+  /* GeneratorDraws of n draws from state, each draw's row its BoundedSlotOf by edgeBounds (2 x boundCount values), else its entry */ \
+  /* in cells as DrawCells reads it (shift), edge's row for a negative one of either, or without both its WholeSlots slot at top, */ \
+  /* and then MixDrawnRows of those rows; returns the last state */ \
+  X(219, MixGeneratedRows, uint64_t, (float* out, const float* in, const float* rows, int32_t stride, uint64_t state, int32_t at, int32_t n, float kept, float smeared, const int32_t* edgeBounds, int32_t boundCount, const int32_t* cells, int32_t shift, int32_t top, YSmearEdge edge, void* context), (out, in, rows, stride, state, at, n, kept, smeared, edgeBounds, boundCount, cells, shift, top, edge, context))
 // clang-format on

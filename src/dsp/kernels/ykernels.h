@@ -254,8 +254,8 @@ static inline auto CallSlot(const std::atomic<Fn*>* slotAddress, Args... args) {
 // and the resampler's `source` by `limit`; an array is needed when all its counts are
 // positive, and always in a call that has none. Only the balance kernels' per-sample gain `v`,
 // the stereo pairs of the level matcher and the gate's detector (`pairLeft`, `pairRight`) and
-// the amplitudes' offset copies (`offsets`) and the smearing's cells (`cells`, whole slots
-// without them) may be null.
+// the amplitudes' offset copies (`offsets`) and the smearing's edge bounds and cells
+// (`edgeBounds`, `cells`: the cells without bounds, whole slots without both) may be null.
 namespace arguments {
 
 inline constexpr int32_t kMaxArguments = 16;
@@ -315,7 +315,7 @@ static constexpr YArgumentRoles RolesOf(std::string_view list) {
   YArgumentRoles roles;
   for (int32_t i = 0; i < n; ++i) {
     if (names[i] == "v" || names[i] == "pairLeft" || names[i] == "pairRight" || names[i] == "offsets" ||
-        names[i] == "cells" || names[i] == "update" || names[i] == "context") {
+        names[i] == "cells" || names[i] == "edgeBounds" || names[i] == "update" || names[i] == "context") {
       roles.governors[i] = kOptional;
       continue;
     }

@@ -23,6 +23,19 @@ inline void DrawCellsTail(int32_t* out, uint32_t* edges, const uint32_t* draws, 
   }
 }
 
+// The slot of a draw by the bounds of the slot edges: bounds[e] the value above which a draw lies
+// surely past edge e, bounds[count + e] the value above which it may (as signed numbers, the
+// folded draw's top bit flipped, the order of the unsigned values). The count s of sure bounds
+// below the draw, unless it lies above the next edge's possible bound too, then -1 - s, from
+// which the edge's own steps go on: with the edges rising, as SlotByEdges counts them. With a
+// few edges this is cheaper than a cell's read, which waits on a gather.
+inline int32_t BoundedSlotOf(uint32_t draw, const int32_t* bounds, int32_t count) {
+  const int32_t o = static_cast<int32_t>(FoldedDraw(draw) ^ 0x80000000u);
+  int32_t sure = 0;
+  for (int32_t e = 0; e < count; ++e) sure += static_cast<int32_t>(o > bounds[e]);
+  return sure < count && o > bounds[count + sure] ? -1 - sure : sure;
+}
+
 // d x top / 2^32 rounded to even: below 2^53, the whole part and the rest of the product
 // decide it exactly.
 inline int32_t WholeSlotOf(uint32_t draw, int32_t top) {
@@ -79,13 +92,16 @@ inline void MixDrawnRowsTail(float* out, const float* in, const float* rows, int
 // The last m draws of MixGeneratedRows (fewer than eight, from a multiple of eight, i before
 // them), one step at a time, their rows and mixed reads as the lanes form them; the last state.
 inline uint64_t MixGeneratedRowsTail(float* out, const float* in, const float* rows, int32_t stride, uint64_t state,
-                                     int32_t at, int32_t i, int32_t m, float kept, float smeared, const int32_t* cells,
-                                     int32_t shift, int32_t top, YSmearEdge edge, void* context) {
+                                     int32_t at, int32_t i, int32_t m, float kept, float smeared, const int32_t* bounds,
+                                     int32_t boundCount, const int32_t* cells, int32_t shift, int32_t top,
+                                     YSmearEdge edge, void* context) {
   uint32_t draws[8];
   int32_t picked[8];
   state = GeneratorTail(draws, state, 0, m);
   for (int32_t k = 0; k < m; ++k) {
-    picked[k] = cells != nullptr ? cells[FoldedDraw(draws[k]) >> shift] : WholeSlotOf(draws[k], top);
+    picked[k] = bounds != nullptr  ? BoundedSlotOf(draws[k], bounds, boundCount)
+                : cells != nullptr ? cells[FoldedDraw(draws[k]) >> shift]
+                                   : WholeSlotOf(draws[k], top);
     if (picked[k] < 0) picked[k] = edge(context, draws, k, m, picked[k]);
   }
   MixDrawnRowsTail(out, in, rows, stride, picked, at + i, 0, m, kept, smeared);

@@ -317,29 +317,45 @@ const widetest::WideCase kCases[] = {
                  for (int32_t i = c.variant; i < c.n; i += 5) draws[i] = i % 2 == 0 ? 4294967295u : 0x80000000u;
                  for (int32_t top : {0, 1, 7, 12, 2097152}) kernel(m.Block<int32_t>(c.n, Fill::Zero), draws, c.n, top);
                }),
-    // Runs of every size to 40 and a few hundred long from a drawn state, through cells of
+    // Runs of every size to 40 and a few hundred long from a drawn state, through bounds of 0
+    // to 8 edges (each edge's possible bound below its sure one, so that some draws take the
+    // edge's steps; every count the lanes hold in registers and counts past them), cells of
     // 1024 and 16 entries (some negative, which the edge's stand-in turns into rows) and whole
-    // slots at tops of 0, 1 and 4, reading five rows of one block at an offset; in variant 1
+    // slots at tops of 0, 1 and 4, reading nine rows of one block at an offset; in variant 1
     // the output is one of the rows the reads take. The last states' sum returned.
     YWIDE_CASE(MixGeneratedRows, Exact(), ({.variants = {0, 1}, .counts = RunsOfSlots()}),
                [](auto kernel, Arena& m, const Call& c) {
                  constexpr int32_t kAt = 3;
                  const int32_t length = kAt + c.n;
                  const int32_t stride = length + 5;
-                 float* rows = m.Block<float>(5 * stride, Fill::Noise, -2.0, 2.0);
+                 float* rows = m.Block<float>(9 * stride, Fill::Noise, -2.0, 2.0);
                  const float* in = m.Block<float>(length, Fill::Noise, -2.0, 2.0);
                  float* out = c.variant == 1 ? rows + 2 * stride : m.Block<float>(length, Fill::Zero);
                  const uint64_t state =
                      static_cast<uint64_t>(m.Scalar(0.0, 281474976710656.0)) & ((uint64_t{1} << 48) - 1);
                  double states = 0.0;
+                 for (int32_t count : {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+                   int32_t* bounds = m.Block<int32_t>(2 * count, Fill::Zero);
+                   for (int32_t e = 0; e < count; ++e) {
+                     bounds[e] = static_cast<int32_t>(m.Scalar(-2147483648.0, 2147483647.0));
+                   }
+                   std::sort(bounds, bounds + count);
+                   for (int32_t e = 0; e < count; ++e) {
+                     bounds[count + e] = static_cast<int32_t>(std::max(int64_t{bounds[e]} - (int64_t{1} << 27),
+                                                                       int64_t{INT32_MIN}));
+                   }
+                   const int32_t* cells = m.Block<int32_t>(1024, Fill::Noise, -3.0, 5.0);
+                   states += static_cast<double>(kernel(out, in, rows, stride, state, kAt, c.n, 0.4f, 0.6f, bounds,
+                                                        count, cells, 22, 0, EdgeRow, nullptr));
+                 }
                  for (int32_t shift : {22, 28}) {
                    const int32_t* cells = m.Block<int32_t>(int64_t{1} << (32 - shift), Fill::Noise, -3.0, 5.0);
-                   states += static_cast<double>(
-                       kernel(out, in, rows, stride, state, kAt, c.n, 0.4f, 0.6f, cells, shift, 0, EdgeRow, nullptr));
+                   states += static_cast<double>(kernel(out, in, rows, stride, state, kAt, c.n, 0.4f, 0.6f, nullptr, 0,
+                                                        cells, shift, 0, EdgeRow, nullptr));
                  }
                  for (int32_t top : {0, 1, 4}) {
-                   states += static_cast<double>(
-                       kernel(out, in, rows, stride, state, kAt, c.n, 0.4f, 0.6f, nullptr, 0, top, EdgeRow, nullptr));
+                   states += static_cast<double>(kernel(out, in, rows, stride, state, kAt, c.n, 0.4f, 0.6f, nullptr, 0,
+                                                        nullptr, 0, top, EdgeRow, nullptr));
                  }
                  return states;
                }),
