@@ -45,6 +45,11 @@ uint64_t GetMillisecondTime() {
   return source != nullptr ? source() : SystemMilliseconds();
 }
 
+uint64_t GetTickMillisecondTime() {
+  const YMillisecondSource source = g_source.load(std::memory_order_acquire);
+  return source != nullptr ? source() : platform::GetTickCount64();
+}
+
 YMillisecondSource SetMillisecondSource(YMillisecondSource source) {
   return g_source.exchange(source, std::memory_order_acq_rel);
 }

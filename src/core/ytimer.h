@@ -15,6 +15,10 @@ uint64_t GetMillisecondTime();
 // Replaces the clock (tests); null restores the system's. Returns the previous source.
 using YMillisecondSource = uint64_t (*)();
 YMillisecondSource SetMillisecondSource(YMillisecondSource source);
+// Milliseconds of the system's tick, a few milliseconds behind the clock above at most and far
+// cheaper to read: for what is read on every audio block. Its readings are compared only with
+// each other. A replaced clock replaces this one too.
+uint64_t GetTickMillisecondTime();
 
 class YTimer {
  public:

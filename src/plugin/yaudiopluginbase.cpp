@@ -139,7 +139,7 @@ YAudioPluginBase::YAudioPluginBase(const YPluginCreationContext& context)
   secondaryName = context.secondName;
   tableFlags = static_cast<uint8_t>((tableFlags & ~(kFlushScheduledAutomation | kRebuildDeferred)) |
                                     kTableEnabled | 0x02);
-  lastProcessingTime = GetMillisecondTime();
+  lastProcessingTime = GetTickMillisecondTime();
   midiEventQueue.SetCapacity(kInitialMIDIQueueCapacity);
   undoSuspension.store(1, std::memory_order_release);
   ownSettings.midiOutputSink = &pluginMIDIOutput;

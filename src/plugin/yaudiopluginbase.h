@@ -521,7 +521,8 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YAudioPostQueue audioPosts;
   // Changes the audio thread made that are still to reach the host (ReportParameterChange).
   YHostChangeQueue audioReports;
-  // Milliseconds; set at construction and at the start of every processing call.
+  // Milliseconds of the tick clock (GetTickMillisecondTime); set at construction and at the
+  // start of every processing call.
   uint64_t lastProcessingTime = 0;
   // The peak magnitude of the first output bus's processed channels after the core's clip of
   // the last block, over clippedPeakChannels channels (0 when the block was not processed as

@@ -367,7 +367,7 @@ bool YAudioPlugin::SettlePendingHostChanges(uint64_t milliseconds) {
 }
 
 void YAudioPlugin::SetParameterFromController(int32_t index, double value) {
-  const uint64_t now = GetMillisecondTime();
+  const uint64_t now = GetTickMillisecondTime();
   const uint64_t last = lastProcessingTime;
   const uint64_t distance = now > last ? now - last : last - now;
   if (distance <= kControllerWindowMs) {

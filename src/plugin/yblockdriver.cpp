@@ -236,7 +236,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
     }
   }
 
-  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetMillisecondTime();
+  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetTickMillisecondTime();
   processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
   PrepareBlock(inputs, outputs, n);
   ModulationGridPhase = phase;
@@ -482,7 +482,7 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
 void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) {
   // A nested module runs inside its root's block, whose time the root has just taken: one
   // clock read per host block rather than one per module.
-  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetMillisecondTime();
+  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetTickMillisecondTime();
   processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
   if (n <= 0) return;
   YChannelModeBlock block;

@@ -63,9 +63,18 @@ TEST(YTimer, ACallbackMayDestroyTimersAndAThrowingOneDoesNotStopTheDrive) {
   EXPECT_EQ(counter.ticks, 1);
 }
 
-TEST(YTimer, TheClockIsMonotonicWithoutASource) {
-  const uint64_t a = GetMillisecondTime();
-  const uint64_t b = GetMillisecondTime();
-  EXPECT_LE(a, b);
-  EXPECT_GT(a, 0u);
+TEST(YTimer, TheClocksAreMonotonicWithoutASource) {
+  for (uint64_t (*read)() : {&GetMillisecondTime, &GetTickMillisecondTime}) {
+    const uint64_t a = read();
+    const uint64_t b = read();
+    EXPECT_LE(a, b);
+    EXPECT_GT(a, 0u);
+  }
+}
+
+TEST(YTimer, ASourceReplacesTheTickClockToo) {
+  Clock clock;
+  EXPECT_EQ(GetTickMillisecondTime(), g_now);
+  g_now += 3;
+  EXPECT_EQ(GetTickMillisecondTime(), g_now);
 }

@@ -361,23 +361,35 @@ TEST(YAutomation, ControllerValuesRampWhileBlocksRunAndApplyWhenTheyDoNot) {
     int64_t sinceLastBlock;  // ms; negative: the clock reads earlier than the block start
     int32_t ramp, scale, offset;
     int32_t point;  // -1: applied at once, scheduled points dropped
+    // The block's start stamped by a block through the core rather than set by hand: the
+    // block and the controllers read the same clock.
+    bool processed = false;
   } cases[] = {
       {"1024 ms after the last block", 1024, 1920, 2, 10, 1930},
       {"1024 ms before it", -1024, 1920, 2, 10, 1930},
       {"1025 ms after it", 1025, 1920, 2, 10, -1},
       {"20 ms at 384 kHz and 1024x", 0, 7864320, 1024, 10240, 7874560},
       {"no set-up yet", 0, 0, 1, 0, -1},
+      {"1024 ms after a processed block", 1024, 1920, 2, 10, 1930, true},
+      {"1025 ms after a processed block", 1025, 1920, 2, 10, -1, true},
   };
   for (const Case& c : cases) {
     ManualClock clock;
     SchedulePlugin p;
     p.AddValue("A", 0.2);
     p.Start();
+    if (c.processed) {
+      // Long ago by the clock, so that only the block's own stamp can be within the window.
+      p.lastProcessingTime = ManualClock::Now() - 100000;
+      p.SampleRate = 48000;
+      p.Setup();
+      ProcessSilence(p);
+    }
     p.controllerRampLength = c.ramp;
     p.eventTimeScale = c.scale;
     p.eventTimeOffset = c.offset;
     p.SetParameterEdited(500, 0, 0.9);
-    p.lastProcessingTime = ManualClock::Now();
+    if (!c.processed) p.lastProcessingTime = ManualClock::Now();
     if (c.sinceLastBlock >= 0) {
       clock.Advance(static_cast<uint64_t>(c.sinceLastBlock));
     } else {
