@@ -9,17 +9,9 @@
 
 namespace {
 
-// Widens the system's 32-bit counter: every reading extends the last one by the wrapped
-// difference, so the value stays monotonic as long as it is read once every 49 days.
 uint64_t SystemMilliseconds() {
   static std::atomic<uint64_t> last{0};
-  const uint32_t now32 = platform::TimeGetTime();
-  uint64_t seen = last.load(std::memory_order_relaxed);
-  for (;;) {
-    const uint32_t delta = now32 - static_cast<uint32_t>(seen);
-    const uint64_t next = seen + delta;
-    if (last.compare_exchange_weak(seen, next, std::memory_order_relaxed)) return next;
-  }
+  return WidenMilliseconds(last, platform::TimeGetTime());
 }
 
 std::atomic<YMillisecondSource> g_source{nullptr};
@@ -39,6 +31,20 @@ YArray<YTimer*>& RunningTimers() {
 uint64_t g_generation = 0;
 
 }  // namespace
+
+uint64_t WidenMilliseconds(std::atomic<uint64_t>& last, uint32_t now32) {
+  uint64_t seen = last.load(std::memory_order_relaxed);
+  for (;;) {
+    const uint32_t delta = now32 - static_cast<uint32_t>(seen);
+    // A reading behind the last one: another thread read the clock later and widened its
+    // reading first. Taken as the wrapped difference it would move the clock 49 days on for
+    // good; it is no advance.
+    // (The first reading ever, against 0, is taken whole, whatever the counter's top bit.)
+    if (static_cast<int32_t>(delta) < 0 && seen != 0) return seen;
+    const uint64_t next = seen + delta;
+    if (last.compare_exchange_weak(seen, next, std::memory_order_relaxed)) return next;
+  }
+}
 
 uint64_t GetMillisecondTime() {
   const YMillisecondSource source = g_source.load(std::memory_order_acquire);

@@ -6,6 +6,7 @@
 // calls YTimer::RunDueTimers with the clock's time (the window system from its message loop,
 // a host adapter from its idle call, a test by hand). Timers never run on their own thread,
 // so their callbacks run on the thread that drives them, one at a time.
+#include <atomic>
 #include <cstdint>
 
 #include "core/yarray.h"
@@ -19,6 +20,11 @@ YMillisecondSource SetMillisecondSource(YMillisecondSource source);
 // cheaper to read: for what is read on every audio block. Its readings are compared only with
 // each other. A replaced clock replaces this one too.
 uint64_t GetTickMillisecondTime();
+// Widens a reading of a 32-bit millisecond counter: the value in last moves on by the wrapped
+// difference, so it stays monotonic while the counter is read at least once every 24 days, from
+// any number of threads (a reading behind the value, which a later reading on another thread
+// has already moved on, leaves it). Returns the widened value.
+uint64_t WidenMilliseconds(std::atomic<uint64_t>& last, uint32_t now32);
 
 class YTimer {
  public:

@@ -78,3 +78,24 @@ TEST(YTimer, ASourceReplacesTheTickClockToo) {
   g_now += 3;
   EXPECT_EQ(GetTickMillisecondTime(), g_now);
 }
+
+TEST(YTimer, WideningKeepsTheClockMonotonicAcrossWrapsAndLateReadings) {
+  struct Case {
+    uint64_t last;
+    uint32_t reading;
+    uint64_t widened;
+  };
+  const Case cases[] = {
+      {0, 0xFFFFFFF0u, 0xFFFFFFF0u},                    // the first reading, top bit set
+      {1000, 1005, 1005},                               // an advance
+      {0x1FFFFFFF0ull, 0x10u, 0x200000010ull},          // across the counter's wrap
+      {1001, 1000, 1001},                               // another thread read later first
+      {0x200000005ull, 0xFFFFFFFEu, 0x200000005ull},    // late, across the wrap
+      {5000, 5000, 5000},                               // the same millisecond
+  };
+  for (const Case& c : cases) {
+    std::atomic<uint64_t> last{c.last};
+    EXPECT_EQ(WidenMilliseconds(last, c.reading), c.widened) << c.last << " " << c.reading;
+    EXPECT_EQ(last.load(), c.widened);
+  }
+}
