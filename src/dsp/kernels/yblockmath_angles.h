@@ -20,11 +20,11 @@ inline __attribute__((always_inline)) typename D::V AngleRound(typename D::V v) 
   return D::Sub(D::Add(v, shift), shift);
 }
 
-// a where the mask (a comparison's, all bits or none per lane) is set, else b: a blend
-// where the width has one, which for such masks gives the same bits as the three logic steps.
-template <typename D>
-inline __attribute__((always_inline)) typename D::V AngleSelect(typename D::V mask, typename D::V a,
-                                                                typename D::V b) {
+// a where the mask (a comparison's, all bits or none per lane, or the mask register of a
+// policy whose comparisons give those) is set, else b: a blend where the width has one, which
+// for such masks gives the same bits as the three logic steps.
+template <typename D, typename Mask>
+inline __attribute__((always_inline)) typename D::V AngleSelect(Mask mask, typename D::V a, typename D::V b) {
   return D::Select(mask, a, b);
 }
 
@@ -34,6 +34,20 @@ inline __attribute__((always_inline)) typename D::V AngleSelect(typename D::V ma
 // unsatisfied.
 template <typename F>
 concept HasLookup8 = requires(const float* table, typename F::I index) { F::Lookup8(table, index); };
+
+// The policy whose lanes the angles take: a width whose comparisons can stay in mask
+// registers names that form of its lanes (F::MaskLanes, the same vectors), which the selections
+// and the tests read as they are: turned into vectors of lanes and back, the masks took an
+// eighth of the angle's instructions. The steps on the values are the same either way.
+template <typename F>
+struct AngleLanesOf {
+  using type = F;
+};
+template <typename F>
+  requires requires { typename F::MaskLanes; }
+struct AngleLanesOf<F> {
+  using type = typename F::MaskLanes;
+};
 
 // atan2(y, x) for normal y and x (neither zero, subnormal, infinite or NaN), x not 1 and
 // |y / x| between 2^-58 and 2^58, in single precision as the runtime's function works it
@@ -46,10 +60,10 @@ inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, 
   const V sign = F::SignBit();
   const V one = F::Set(1.0f);
   const V t = F::Abs(F::Div(y, x));
-  const V range0 = F::Less(t, F::Set(0.4375f));
-  const V range1 = F::Less(t, F::Set(0.6875f));
-  const V range2 = F::Less(t, F::Set(1.1875f));
-  const V range3 = F::Less(t, F::Set(2.4375f));
+  const auto range0 = F::Less(t, F::Set(0.4375f));
+  const auto range1 = F::Less(t, F::Set(0.6875f));
+  const auto range2 = F::Less(t, F::Set(1.1875f));
+  const auto range3 = F::Less(t, F::Set(2.4375f));
   // The four ranges above the first: a policy with a lookup takes each range's constants from
   // a table by the range's number, else the selects choose them. The table's forms give the
   // same bits: the numerator s t - o and the denominator s + o t (s 2, 1, 1, 0 and o 1, 1,
@@ -114,7 +128,7 @@ inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, 
   // it; x positive gives r with the sign of y.
   const V pi = F::Set(3.1415927410e+00f);
   const V piLow = F::Set(-8.7422776573e-08f);
-  const V yNegative = F::Less(y, F::Zero());
+  const auto yNegative = F::Less(y, F::Zero());
   const V left = AngleSelect<F>(yNegative, F::Sub(F::Sub(r, piLow), pi), F::Sub(pi, F::Sub(r, piLow)));
   const V right = F::Xor(r, F::And(yNegative, sign));
   return AngleSelect<F>(F::Less(x, F::Zero()), left, right);
@@ -226,38 +240,58 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
   // has the power 0 and an infinite or NaN one the power infinity, and either way one of the
   // two comparisons fails (a product that leaves the normal range goes to zero or infinity, or
   // to a subnormal power of two, on the same side of the bound as the quotient would).
-  const auto lanesTakeAll = [](typename F::V x, typename F::V y) {
-    using V = typename F::V;
-    const V infinity = F::Set(__builtin_inff());
-    const V one = F::Set(1.0f);
+  using A = typename AngleLanesOf<F>::type;
+  const auto lanesTakeAll = [](typename A::V x, typename A::V y) {
+    using V = typename A::V;
+    const V infinity = A::Set(__builtin_inff());
+    const V one = A::Set(1.0f);
     // Unequal also where x is NaN, which the bounds below turn away.
-    const V notOne = F::NotEqual(x, one);
+    const auto notOne = A::NotEqual(x, one);
     // The powers compared by products rather than their quotient, which the dividers that
     // the angle itself keeps busy would wait for.
-    const V powerY = F::And(y, infinity);
-    const V powerX = F::And(x, infinity);
-    const V within = F::And(F::Less(powerY, F::Mul(powerX, F::Set(576460752303423488.0f))),
-                            F::Less(F::Mul(powerX, F::Set(1.73472347597680709e-18f)), powerY));
-    return F::All(F::And(notOne, within));
+    const V powerY = A::And(y, infinity);
+    const V powerX = A::And(x, infinity);
+    const auto within = A::And(A::Less(powerY, A::Mul(powerX, A::Set(576460752303423488.0f))),
+                               A::Less(A::Mul(powerX, A::Set(1.73472347597680709e-18f)), powerY));
+    return A::All(A::And(notOne, within));
   };
-  int32_t i = 0;
-  for (; i + W <= n; i += W) {
-    // The pairs taken apart in lanes: gathered element by element through memory, the
-    // vector loads waited for the stores before them.
-    const typename F::V both = F::Load(pairs + 2 * i);
-    const typename F::V next = F::Load(pairs + 2 * i + W);
-    const typename F::V x = F::Evens(both, next);
-    const typename F::V y = F::Odds(both, next);
-    const typename F::V a = AngleLanes<F>(y, x);
-    beside(i, W, x, y);
+  // A whole vector's angles stored, the lanes' where they take all its pairs, else pair by pair.
+  const auto store = [&](int32_t at, typename F::V x, typename F::V y, typename F::V a) {
     if (lanesTakeAll(x, y)) {
-      F::Store(angle + i, a);
-      continue;
+      F::Store(angle + at, a);
+      return;
     }
     F::Store(re, x);
     F::Store(im, y);
     F::Store(out, a);
-    for (int32_t k = 0; k < W; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
+    for (int32_t k = 0; k < W; ++k) angle[at + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
+  };
+  // The pairs taken apart in lanes: gathered element by element through memory, the vector
+  // loads waited for the stores before them.
+  const auto evens = [pairs](int32_t at) { return F::Evens(F::Load(pairs + 2 * at), F::Load(pairs + 2 * at + W)); };
+  const auto odds = [pairs](int32_t at) { return F::Odds(F::Load(pairs + 2 * at), F::Load(pairs + 2 * at + W)); };
+  int32_t i = 0;
+  // Two vectors a step: each angle is one long chain of dependent steps, and two side by side
+  // keep the units busy where one alone left them waiting (a twentieth of the time at 16 lanes).
+  for (; i + 2 * W <= n; i += 2 * W) {
+    const typename F::V x0 = evens(i);
+    const typename F::V y0 = odds(i);
+    const typename F::V x1 = evens(i + W);
+    const typename F::V y1 = odds(i + W);
+    const typename F::V a0 = AngleLanes<A>(y0, x0);
+    const typename F::V a1 = AngleLanes<A>(y1, x1);
+    beside(i, W, x0, y0);
+    beside(i + W, W, x1, y1);
+    store(i, x0, y0, a0);
+    store(i + W, x1, y1, a1);
+  }
+  if (i + W <= n) {
+    const typename F::V x = evens(i);
+    const typename F::V y = odds(i);
+    const typename F::V a = AngleLanes<A>(y, x);
+    beside(i, W, x, y);
+    store(i, x, y, a);
+    i += W;
   }
   if (i < n) {
     const int32_t m = n - i;
@@ -268,7 +302,7 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
     const typename F::V x = F::Load(re);
     const typename F::V y = F::Load(im);
     beside(i, m, x, y);
-    F::Store(out, AngleLanes<F>(y, x));
+    F::Store(out, AngleLanes<A>(y, x));
     for (int32_t k = 0; k < m; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
   }
 }

@@ -1,6 +1,7 @@
 // The AVX-512 builds of the block logarithm and exponentials, the output clipping and the peak
-// magnitude, and of the spectral transformer's list of rotated moves (in four-bin steps: the
-// moves are a few bins long) and their sum, and the smearing's slots straight from its generator.
+// magnitude, and of the spectral transformer's list of rotated moves (in steps of eight bins
+// masked to each move's: the moves are a few bins long) and their sum, and the smearing's slots
+// straight from its generator.
 #include "dsp/kernels/ywide_avx512_intrinsics.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@ namespace ykernels::avx512 {
 #include "dsp/kernels/ywide_avx512_vector.h"
 #include "dsp/kernels/yframetails.h"
 #include "dsp/kernels/yblockmath_wide.h"
-#include "dsp/kernels/ylouder_moves_avx2.h"
 #include "dsp/kernels/yslotdraws.h"
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
@@ -33,6 +33,62 @@ void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, con
     _mm512_storeu_ps(copy + 2 * k, sum);
   }
   AddTakenPairsTail(pairs, copy, dry, scale, magnitudes, rotated, k, n);
+}
+// The list's moves eight bins a step, masked to the move's bins: the AVX2 build's four-bin
+// steps, their overlapping last step, the shorter steps near the rows' start and the bins
+// stored back as they were took several branches on the length, where most moves (one to eight
+// bins) are now one step. A move's last step ends with it and its stores write the taken bins
+// alone; the magnitudes it compares against are read from the move's own bins only (an
+// expanding load into the step's lanes): the moves of a frame follow one another bin after
+// bin, and a load reaching into the bins of the store just before it waited for that store.
+// Each bin takes the AVX2 build's steps on it: the product and comparison of the magnitude, the
+// phase's sum, and the pair's products, their alternating difference and sum (the lanes' own,
+// in the same order) and its rounding to float, (re, im) stored as one 64-bit lane.
+void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
+                        const float* phase, const float* pairs, const int32_t* moves, const double* levels,
+                        const double* turns, const double* cosines, const double* sines, int32_t count) {
+  // Four bins' pairs (eight floats) rotated and rounded to float.
+  const auto rotateFour = [](__m256 xyFloats, __m512d c, __m512d s) __attribute__((always_inline)) {
+    const __m512d xy = _mm512_cvtps_pd(xyFloats);
+    const __m512d straight = _mm512_mul_pd(xy, c);
+    const __m512d swapped = _mm512_permute_pd(_mm512_mul_pd(xy, s), 0x55);
+    return _mm512_cvtpd_ps(_mm512_mask_add_pd(_mm512_sub_pd(straight, swapped), 0xAA, straight, swapped));
+  };
+  // The eight bins from to (and from) of which live marks the move's, held their magnitudes
+  // before the move in those lanes.
+  const auto step = [&](std::ptrdiff_t to, std::ptrdiff_t from, __m512d g, __m512d u, __m512d c, __m512d s,
+                        __mmask8 live, __m512d held) __attribute__((always_inline)) {
+    const __m512d a = _mm512_mul_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, magnitude + from)), g);
+    const __mmask8 larger = static_cast<__mmask8>(live & _mm512_cmp_pd_mask(a, held, _CMP_GT_OQ));
+    _mm512_mask_storeu_pd(magnitudes + to, larger, a);
+    const __m512d moved = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, phase + from)), u);
+    _mm512_mask_storeu_pd(phases + to, larger, moved);
+    const __m512 xy = _mm512_castpd_ps(_mm512_maskz_loadu_pd(live, pairs + 2 * from));
+    const __m512 both = _mm512_castpd_ps(_mm512_insertf64x4(
+        _mm512_castpd256_pd512(_mm256_castps_pd(rotateFour(_mm512_castps512_ps256(xy), c, s))),
+        _mm256_castps_pd(rotateFour(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xy), 1)), c, s)), 1));
+    _mm512_mask_storeu_pd(rotated + 2 * to, larger, _mm512_castps_pd(both));
+  };
+  const auto move = [&](std::ptrdiff_t to, std::ptrdiff_t from, double gain, double turn, double c, double s,
+                        int32_t n) __attribute__((always_inline)) {
+    if (n <= 0) return;
+    const __m512d g = _mm512_set1_pd(gain);
+    const __m512d u = _mm512_set1_pd(turn);
+    const __m512d cc = _mm512_set1_pd(c);
+    const __m512d ss = _mm512_set1_pd(s);
+    for (; n > 8; n -= 8, to += 8, from += 8) step(to, from, g, u, cc, ss, 0xFF, _mm512_loadu_pd(magnitudes + to));
+    const std::ptrdiff_t back = 8 - n;
+    if (to >= back && from >= back) {
+      // The last n lanes of a step that ends with the move.
+      const __mmask8 live = static_cast<__mmask8>(0xFF00u >> n);
+      step(to - back, from - back, g, u, cc, ss, live, _mm512_maskz_expandloadu_pd(live, magnitudes + to));
+    } else {
+      // Near the rows' start: the first n lanes of a step from the move's first bin.
+      const __mmask8 live = static_cast<__mmask8>((1u << n) - 1);
+      step(to, from, g, u, cc, ss, live, _mm512_maskz_loadu_pd(live, magnitudes + to));
+    }
+  };
+  EachLouderMove(move, moves, levels, turns, cosines, sines, count);
 }
 uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
   // Sixteen chains of the generator side by side, steps 1 .. 8 of each sixteen in one row and

@@ -1,7 +1,6 @@
 // MoveLouderPairs four bins a step in 256-bit registers, and the list of moves made with those
-// steps, for the AVX2 and the AVX-512 builds (a frame's moves are a few bins long, too short for
-// wider steps). Included inside each build's namespace after yframetails.h (the builds are
-// compiled with other instruction sets, so each gets its own copy).
+// steps, for the AVX2 build (the AVX-512 build masks its steps to the moves' bins instead).
+// Included inside the build's namespace after yframetails.h.
 #pragma once
 
 #include "dsp/kernels/ysign_blend.h"

@@ -15,7 +15,9 @@
 // Halves (the truncated count of a whole number of half turns below 2^30 and its turns,
 // (count + 1) / 2), Draws (the lanes' generator values less 2^31 as doubles, exactly, and where
 // each is the largest) and Append (the moves of a group whose lanes all move, in order, their
-// bins as whole doubles).
+// bins as whole doubles). The comparisons' results, the masks M, are vectors of whole lanes or a
+// policy's own mask type, which And, Or, AndNot, Xor, Choose and Mask then take, And also with
+// a vector (the vector where the mask is set, else +0).
 #pragma once
 
 namespace {
@@ -31,12 +33,14 @@ inline double Factor(uint32_t r, double variation) {
 template <typename L>
 struct PeakMoveLanes {
   using V = typename L::V;
+  using M = decltype(L::Ge(L::Set(0.0), L::Set(0.0)));
   static constexpr int32_t kLanes = L::kLanes;
   static constexpr int32_t kAll = (1 << kLanes) - 1;
 
   // The frame's constants.
   struct Frame {
-    V zero, one, ten, highestTarget, aboveKept, amount, ratio, offset, perHz, spreadBound, quarter, farthest,
+    M aboveKept;
+    V zero, one, ten, highestTarget, amount, ratio, offset, perHz, spreadBound, quarter, farthest,
         nearest, width, advance, half, variation, perHalfTurn, tiny, most, turn, drawScale, minusOne;
     double variationValue, amountValue, ratioValue, offsetValue;
     bool varied;
@@ -75,7 +79,8 @@ struct PeakMoveLanes {
 
   // One step's partials up to their targets.
   struct Targets {
-    V K, lo, hi, f, T, reaches;
+    V K, lo, hi, f, T;
+    M reaches;
   };
 
   // RoundToEven's sum and difference.
@@ -89,13 +94,13 @@ struct PeakMoveLanes {
   // the rest WrapToPi itself.
   __attribute__((always_inline)) static V WrapLess(const Frame& c, V x, V less) {
     const V q = L::Mul(L::Abs(x), c.perHalfTurn);
-    const V inRange = L::Lt(q, c.most);
+    const M inRange = L::Lt(q, c.most);
     // Out of range the count is not used: the lane goes the scalar way.
     V whole;
     V turns;
     L::Halves(L::And(inRange, q), whole, turns);
     const V margin = L::Mul(q, c.tiny);
-    const V quick = L::And(L::And(L::Gt(L::Sub(q, whole), margin), L::Gt(L::Sub(L::Add(whole, c.one), q), margin)), inRange);
+    const M quick = L::And(L::And(L::Gt(L::Sub(q, whole), margin), L::Gt(L::Sub(L::Add(whole, c.one), q), margin)), inRange);
     const V step = L::Mul(c.turn, turns);
     const V wrapped = L::Sub(L::Choose(L::Gt(x, c.zero), L::Sub(x, step), L::Add(x, step)), less);
     const int32_t fast = L::Mask(quick);
@@ -124,10 +129,10 @@ struct PeakMoveLanes {
     t.hi = L::Ints(bounds + i + 1);
     const V f = L::Load(frequencies + i);
     t.f = f;
-    const V atLeastTen = L::Ge(f, c.ten);
-    const V notAbove = L::NotGt(f, c.highestTarget);
+    const M atLeastTen = L::Ge(f, c.ten);
+    const M notAbove = L::NotGt(f, c.highestTarget);
     t.reaches = L::And(atLeastTen, L::Or(c.aboveKept, notAbove));
-    const V fromBlock = L::And(atLeastTen, notAbove);
+    const M fromBlock = L::And(atLeastTen, notAbove);
     const V g = L::Load(targets + i);
     const V F = L::Choose(fromBlock, L::Add(f, L::Mul(L::Sub(g, f), c.amount)), f);
     V factor = c.one;
@@ -137,7 +142,7 @@ struct PeakMoveLanes {
         // r less 2^31 times 2^-31 is r / 2^31 - 1 exactly, as Factor forms it; the largest
         // draw chosen apart.
         V x;
-        V top;
+        M top;
         L::Draws(draws + drawn, x, top);
         const V u = L::Mul(x, c.drawScale);
         factor = L::Add(c.one, L::Mul(L::Choose(top, c.minusOne, u), c.variation));
@@ -158,17 +163,17 @@ struct PeakMoveLanes {
     const V spread = L::Mul(c.spreadBound, L::Add(L::Abs(g), L::Abs(F)));
     const V a = targetOf(L::Sub(F, spread));
     const V b = targetOf(L::Add(F, spread));
-    const V differ =
+    const M differ =
         L::Or(L::Or(L::Xor(L::Ge(a, c.one), L::Ge(b, c.one)), L::Xor(L::Gt(a, c.highestTarget), L::Gt(b, c.highestTarget))),
               L::Or(L::Xor(L::Ge(L::Mul(a, c.perHz), c.one), L::Ge(L::Mul(b, c.perHz), c.one)),
                     L::NotEq(Rounded(L::Mul(L::Sub(a, f), c.perHz)), Rounded(L::Mul(L::Sub(b, f), c.perHz)))));
-    V wrong = L::And(fromBlock, differ);
-    const V unsure = L::AndNot(differ, L::And(fromBlock, L::Gt(f, a)));
+    M wrong = L::And(fromBlock, differ);
+    const M unsure = L::AndNot(differ, L::And(fromBlock, L::Gt(f, a)));
     if (L::Mask(unsure)) {
       const V low = L::Sub(t.lo, t.K);
       const V high = L::Sub(t.hi, t.K);
       const V reach = L::Max(L::Max(L::Abs(low), L::Abs(high)), c.one);
-      V settled = L::And(L::Le(a, b), L::Le(L::Mul(L::Sub(f, a), reach), L::Mul(c.quarter, f)));
+      M settled = L::And(L::Le(a, b), L::Le(L::Mul(L::Sub(f, a), reach), L::Mul(c.quarter, f)));
       if (L::Mask(L::AndNot(settled, unsure))) {
         const V rhoA = L::Div(a, f);
         const V rhoB = L::Choose(L::Gt(f, b), L::Div(b, f), c.one);
@@ -210,16 +215,16 @@ struct PeakMoveLanes {
     const V hi = t.hi;
     const V f = t.f;
     const V T = t.T;
-    const V targetKept = L::And(L::And(t.reaches, L::Ge(T, c.one)),
+    const M targetKept = L::And(L::And(t.reaches, L::Ge(T, c.one)),
                                 L::And(L::Or(c.aboveKept, L::NotGt(T, c.highestTarget)), L::Ge(L::Mul(T, c.perHz), c.one)));
     const V d = L::Round(L::Max(L::Min(L::Mul(L::Sub(T, f), c.perHz), c.farthest), c.nearest));
     const V U = L::Add(K, d);
-    V kept = L::And(L::And(targetKept, L::Ge(U, c.one)), L::And(L::Gt(L::Add(hi, d), c.zero), L::Lt(U, c.half)));
+    M kept = L::And(L::And(targetKept, L::Ge(U, c.one)), L::And(L::Gt(L::Add(hi, d), c.zero), L::Lt(U, c.half)));
     V W = L::Add(lo, d);
     V Vs = lo;
     V S = hi;
     // Downwards the region narrows with the ratio.
-    const V narrows = L::Gt(f, T);
+    const M narrows = L::Gt(f, T);
     if (L::Mask(narrows)) {
       // A lane that keeps its target narrows by a ratio below 1, so the products lie within N / 2.
       const V rho = L::Div(T, L::Max(f, c.one));

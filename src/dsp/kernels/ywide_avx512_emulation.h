@@ -102,6 +102,41 @@ inline V EmulatedFused(V a, V b, V c) {
   std::memcpy(&r, x, sizeof(V));
   return r;
 }
+// The masked loads and stores lane by lane: a load's unselected lanes +0 and never read, a
+// store's left as they are in memory.
+template <typename V, typename T, typename Mask>
+inline V EmulatedMaskedLoad(Mask mask, const void* from) {
+  constexpr size_t kLanes = sizeof(V) / sizeof(T);
+  T x[kLanes] = {};
+  for (size_t i = 0; i < kLanes; ++i) {
+    if (((mask >> i) & 1) != 0) std::memcpy(x + i, static_cast<const char*>(from) + i * sizeof(T), sizeof(T));
+  }
+  V r;
+  std::memcpy(&r, x, sizeof(V));
+  return r;
+}
+template <typename V, typename T, typename Mask>
+inline void EmulatedMaskedStore(void* to, Mask mask, V v) {
+  constexpr size_t kLanes = sizeof(V) / sizeof(T);
+  T x[kLanes];
+  std::memcpy(x, &v, sizeof(V));
+  for (size_t i = 0; i < kLanes; ++i) {
+    if (((mask >> i) & 1) != 0) std::memcpy(static_cast<char*>(to) + i * sizeof(T), x + i, sizeof(T));
+  }
+}
+// The expanding load: the selected lanes in turn take the elements from from on, the others +0.
+template <typename V, typename T, typename Mask>
+inline V EmulatedExpandingLoad(Mask mask, const void* from) {
+  constexpr size_t kLanes = sizeof(V) / sizeof(T);
+  T x[kLanes] = {};
+  size_t next = 0;
+  for (size_t i = 0; i < kLanes; ++i) {
+    if (((mask >> i) & 1) != 0) std::memcpy(x + i, static_cast<const char*>(from) + next++ * sizeof(T), sizeof(T));
+  }
+  V r;
+  std::memcpy(&r, x, sizeof(V));
+  return r;
+}
 inline simde__m512 EmulatedRcp14Ps(simde__m512 a) { return simde_mm512_div_ps(simde_mm512_set1_ps(1.0f), a); }
 
 }  // namespace
@@ -118,6 +153,10 @@ inline simde__m512 EmulatedRcp14Ps(simde__m512 a) { return simde_mm512_div_ps(si
 #define _mm512_cvttps_epi32 EmulatedCvttPsEpi32
 #define _mm512_permute_pd EmulatedPermutePd
 #define _mm512_rcp14_ps EmulatedRcp14Ps
+#define _mm256_maskz_loadu_ps EmulatedMaskedLoad<simde__m256, float, simde__mmask8>
+#define _mm512_maskz_loadu_pd EmulatedMaskedLoad<simde__m512d, double, simde__mmask8>
+#define _mm512_mask_storeu_pd EmulatedMaskedStore<simde__m512d, double, simde__mmask8>
+#define _mm512_maskz_expandloadu_pd EmulatedExpandingLoad<simde__m512d, double, simde__mmask8>
 #undef _mm512_roundscale_ps
 #undef _mm512_roundscale_pd
 #define _mm512_roundscale_ps EmulatedRoundscalePs

@@ -17,9 +17,12 @@
 
 namespace {
 
+struct Float16MaskLanes;
+
 struct Float16Lanes {
   using V = __m512;
   using I = __m512i;
+  using MaskLanes = Float16MaskLanes;
   static constexpr int32_t kLanes = 16;
 
   // The 256-bit halves of a vector, and a vector from two halves.
@@ -293,6 +296,24 @@ struct Double8Lanes {
     return _mm512_castsi512_pd(_mm512_cvtepi32_epi64(_mm256_cmpeq_epi32(_mm256_and_si256(a, b), b)));
   }
   static V SelectOdd(V a, V odd, V even) { return Select(NarrowHas(Truncate(a), 1), odd, even); }
+};
+
+// The same lanes with the comparisons' results kept in mask registers, for the sources that
+// only select by them, combine them and test them (see AngleLanesOf): the generic lanes turn
+// each one into a vector and back again before its selection.
+struct Float16MaskLanes : Float16Lanes {
+  struct Mask {
+    __mmask16 bits;
+  };
+  static Mask Less(V a, V b) { return {_mm512_cmp_ps_mask(a, b, _CMP_LT_OQ)}; }
+  static Mask NotEqual(V a, V b) { return {_mm512_cmp_ps_mask(a, b, _CMP_NEQ_UQ)}; }
+  using Float16Lanes::And;
+  static Mask And(Mask a, Mask b) { return {static_cast<__mmask16>(a.bits & b.bits)}; }
+  // b where the mask is set, else +0: the bits of the vector form's And.
+  static V And(Mask a, V b) { return _mm512_maskz_mov_ps(a.bits, b); }
+  using Float16Lanes::Select;
+  static V Select(Mask mask, V yes, V no) { return _mm512_mask_blend_ps(mask.bits, no, yes); }
+  static bool All(Mask mask) { return mask.bits == 0xFFFF; }
 };
 
 using FloatLanes = Float16Lanes;
