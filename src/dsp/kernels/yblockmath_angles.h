@@ -316,7 +316,25 @@ inline void SineCosineBlock(double* sine, double* cosine, const double* x, int32
   // A whole vector within 2^20 either way goes straight to the outputs (which may be x: the
   // vector is loaded before either is written).
   const typename D::V most = D::Set(0x1.0000000001p+20);
-  for (int32_t i = 0; i < n; i += W) {
+  int32_t i = 0;
+  // Two vectors a step where both lie within: each vector's steps are one long dependent chain,
+  // and two side by side keep the units busy.
+  for (; i + 2 * W <= n; i += 2 * W) {
+    const typename D::V v0 = D::Load(x + i);
+    const typename D::V v1 = D::Load(x + i + W);
+    if (!D::All(D::Less(D::Abs(v0), most)) || !D::All(D::Less(D::Abs(v1), most))) break;
+    typename D::V s0;
+    typename D::V c0;
+    typename D::V s1;
+    typename D::V c1;
+    SineCosineLanes<D>(v0, s0, c0);
+    SineCosineLanes<D>(v1, s1, c1);
+    D::Store(sine + i, s0);
+    D::Store(cosine + i, c0);
+    D::Store(sine + i + W, s1);
+    D::Store(cosine + i + W, c1);
+  }
+  for (; i < n; i += W) {
     const int32_t m = n - i < W ? n - i : W;
     if (m == W) {
       const typename D::V v = D::Load(x + i);
@@ -436,11 +454,23 @@ inline void LogDoubleBlock(double* out, const double* x, int32_t n) {
   // vector is loaded before they are written); NaN fails the second test.
   const typename D::V smallest = D::Set(2.2250738585072014e-308);
   const typename D::V infinity = D::Set(__builtin_inf());
-  for (int32_t i = 0; i < n; i += W) {
+  const auto inside = [&](typename D::V v) { return D::All(D::AndNot(D::Less(v, smallest), D::Less(v, infinity))); };
+  int32_t i = 0;
+  // Two vectors a step where both are inside, as SineCosineBlock takes them.
+  for (; i + 2 * W <= n; i += 2 * W) {
+    const typename D::V v0 = D::Load(x + i);
+    const typename D::V v1 = D::Load(x + i + W);
+    if (!inside(v0) || !inside(v1)) break;
+    const typename D::V y0 = LogDoubleLanes<D>(v0);
+    const typename D::V y1 = LogDoubleLanes<D>(v1);
+    D::Store(out + i, y0);
+    D::Store(out + i + W, y1);
+  }
+  for (; i < n; i += W) {
     const int32_t m = n - i < W ? n - i : W;
     if (m == W) {
       const typename D::V v = D::Load(x + i);
-      if (D::All(D::AndNot(D::Less(v, smallest), D::Less(v, infinity)))) {
+      if (inside(v)) {
         D::Store(out + i, LogDoubleLanes<D>(v));
         continue;
       }

@@ -1,7 +1,7 @@
 // The AVX-512 builds of the block logarithm and exponentials, the output clipping and the peak
 // magnitude, and of the spectral transformer's list of rotated moves (in steps of eight bins
-// masked to each move's: the moves are a few bins long) and their sum, and the smearing's slots
-// straight from its generator.
+// masked to each move's: the moves are a few bins long) and their sum, the smearing's slots
+// straight from its generator, and the peak search's groups (sixteen bins a step).
 #include "dsp/kernels/ywide_avx512_intrinsics.h"
 
 #include <cmath>
@@ -17,6 +17,7 @@ namespace ykernels::avx512 {
 #include "dsp/kernels/yframetails.h"
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/yslotdraws.h"
+#include "dsp/kernels/ypeak_groups.h"
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
 void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
@@ -132,5 +133,39 @@ uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
     state = static_cast<uint64_t>(_mm256_extract_epi64(_mm512_extracti64x4_epi64(second, 1), 3)) & kGeneratorMask;
   }
   return GeneratorSlotTail(out, state, i, n, top);
+}
+int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
+  // Sixteen bins a step, the comparisons in mask registers and the step's peaks packed to its
+  // first lanes in the register: the AVX2 build's table of eight bins' orders would take two
+  // look-ups. Peaks lie three bins apart at least, so a step's are six at most and one store of
+  // eight lanes holds them, with the room the AVX2 build's steps of eight have (twelve bins
+  // before the end); one step of eight, then groups of four, take the rest. The lanes past the
+  // step's peaks are scratch that the next step or the search overwrites.
+  int32_t* out = peaks;
+  int32_t j = first;
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (; j < end - 13; j += 16) {
+    const __m512 v = _mm512_loadu_ps(m + j);
+    const __mmask16 bits = static_cast<__mmask16>(_mm512_cmp_ps_mask(v, _mm512_loadu_ps(m + j - 1), _CMP_GT_OQ) &
+                                                  _mm512_cmp_ps_mask(v, _mm512_loadu_ps(m + j + 1), _CMP_GT_OQ) &
+                                                  _mm512_cmp_ps_mask(v, _mm512_loadu_ps(m + j - 2), _CMP_GT_OQ) &
+                                                  _mm512_cmp_ps_mask(v, _mm512_loadu_ps(m + j + 2), _CMP_GT_OQ));
+    const __m512i found = _mm512_maskz_compress_epi32(bits, _mm512_add_epi32(lanes, _mm512_set1_epi32(j)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(found));
+    out += __builtin_popcount(bits);
+  }
+  if (j < end - 12) {
+    const __m256 v = _mm256_loadu_ps(m + j);
+    const __mmask8 bits = static_cast<__mmask8>(_mm256_cmp_ps_mask(v, _mm256_loadu_ps(m + j - 1), _CMP_GT_OQ) &
+                                                _mm256_cmp_ps_mask(v, _mm256_loadu_ps(m + j + 1), _CMP_GT_OQ) &
+                                                _mm256_cmp_ps_mask(v, _mm256_loadu_ps(m + j - 2), _CMP_GT_OQ) &
+                                                _mm256_cmp_ps_mask(v, _mm256_loadu_ps(m + j + 2), _CMP_GT_OQ));
+    const __m256i found =
+        _mm256_maskz_compress_epi32(bits, _mm256_add_epi32(_mm512_castsi512_si256(lanes), _mm256_set1_epi32(j)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), found);
+    out += __builtin_popcount(bits);
+    j += 8;
+  }
+  return static_cast<int32_t>(PeakGroupsOfFour(out, m, j, end) - peaks);
 }
 }  // namespace ykernels::avx512

@@ -10,7 +10,7 @@
 // `MultiplyAdd`) and `FixedPositionRamp` (one build at every level); never in the AVX-512
 // list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix`, `LagProductSums`,
 // `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs`, `AmpLoopPair`, `GeneratorDraws`,
-// `PeakGroups`, `DestroyerTailPair`, `StraightGains`, `PeakLevels`, `GateDetector`,
+// `DestroyerTailPair`, `StraightGains`, `PeakLevels`, `GateDetector`,
 // `RoughLagSums`, `PeakFrequencies`, `PeakValleys`, `MixDrawnRows`,
 // `MixGeneratedRows` (level 9 takes their AVX2 build) and `ScrambleBytes` (level 9 takes its
 // baseline build).
@@ -240,7 +240,8 @@
   X(CopyFiniteSamples) \
   X(PairMagnitudesScaled) \
   X(PeakMoves) \
-  X(WidenClearingPlain)
+  X(WidenClearingPlain) \
+  X(PeakGroups)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).
@@ -257,7 +258,6 @@
   X(MoveLouderPairs) \
   X(AmpLoopPair) \
   X(GeneratorDraws) \
-  X(PeakGroups) \
   X(DestroyerTailPair) \
   X(StraightGains) \
   X(PeakLevels) \

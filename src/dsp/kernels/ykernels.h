@@ -32,7 +32,6 @@
 //   189 MoveLouderPairs         level 9 takes the AVX2 build
 //   197 AmpLoopPair             level 9 takes the AVX2 build
 //   199 GeneratorDraws          level 9 takes the AVX2 build
-//   200 PeakGroups              level 9 takes the AVX2 build
 //   203 DestroyerTailPair       level 9 takes the AVX2 build
 //   204 StraightGains           level 9 takes the AVX2 build
 //   207 PeakLevels              level 9 takes the AVX2 build
@@ -152,7 +151,6 @@ static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::MoveLouderPairs] &&
                   !kHasAvx512Build[slot::AmpLoopPair] &&
                   !kHasAvx512Build[slot::GeneratorDraws] &&
-                  !kHasAvx512Build[slot::PeakGroups] &&
                   !kHasAvx512Build[slot::DestroyerTailPair] &&
                   !kHasAvx512Build[slot::StraightGains] &&
                   !kHasAvx512Build[slot::PeakLevels] &&
@@ -199,7 +197,6 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::MoveLouderPairs:
     case slot::AmpLoopPair:
     case slot::GeneratorDraws:
-    case slot::PeakGroups:
     case slot::DestroyerTailPair:
     case slot::StraightGains:
     case slot::PeakLevels:

@@ -89,7 +89,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::MoveLouderPairs, {kBase, 189}, {kAvx2, 189}, {kAvx2, 189}},
       {slot::AmpLoopPair, {kBase, 197}, {kAvx2, 197}, {kAvx2, 197}},
       {slot::GeneratorDraws, {kBase, 199}, {kAvx2, 199}, {kAvx2, 199}},
-      {slot::PeakGroups, {kBase, 200}, {kAvx2, 200}, {kAvx2, 200}},
+      {slot::PeakGroups, {kBase, 200}, {kAvx2, 200}, {kAvx512, 200}},
       {slot::DestroyerTailPair, {kBase, 203}, {kAvx2, 203}, {kAvx2, 203}},
       {slot::StraightGains, {kBase, 204}, {kAvx2, 204}, {kAvx2, 204}},
       {slot::PeakMoves, {kBase, 205}, {kAvx2, 205}, {kAvx512, 205}},
