@@ -364,7 +364,7 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   // blend ran (the caller squares the result).
   bool BlendPitchAndTransients(float** channels, int32_t n, float* levels);
   double MapFollowerLevel(double x) const;
-  // The pitch value of the block (analysis, ylfo_analysis.cpp).
+  // The pitch value of the block (ylfo_process.cpp).
   double ProcessPitch(float** channels, int32_t n, bool forFollower);
   void ConfigurePitchTracker(int32_t frameSize);
 };

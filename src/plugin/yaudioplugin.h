@@ -1,7 +1,7 @@
 #pragma once
-// The class of the product's plug-in and of every processing module. This holds the channel,
-// latency and sleep state that the host road works on and the operations of that road:
-// the transport copy, silence detection and the deferred latency re-check.
+// The class of the product's plug-in and of every module of its chains (each a plug-in run in
+// its root's block): parameters, state, set-up, latency and sleep, MIDI, the block driver, channel
+// modes, the modules' helpers, registration, the editor side. Sections name their own sources.
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -531,7 +531,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // re-layout or repaint.
   void ProcessUpdate() override;
   virtual void ProcessUpdateIfEditorOpen();
-  // Repaints, re-lays out, or both, an open and visible editor.
+  // Repaints, re-lays out, or both, an open and visible editor (yaudioplugin_editor.cpp).
   virtual void InvalidateEditor();
   virtual void RelayoutEditor();
   virtual void RefreshEditor();
@@ -739,16 +739,16 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual YString GetCategoryText() { return nameTexts[4]; }
   // Appends the plug-in and the modules it holds.
   virtual void CollectPlugins(YArray<YAudioPlugin*>& list) { list.Add(this); }
-  // Whether a controller drives the parameter: a link of a multiparameter, a modulator or
-  // the parameter lock, or the target row of a MIDI or note controller.
+  // Whether a controller drives the parameter: a link of a multiparameter, a modulator, the
+  // lock, or the target row of a MIDI or note controller (yaudioplugin_registration.cpp).
   virtual bool IsParameterModulated(YParameter* parameter);
   // Samples the plug-in keeps processing after its silence countdown before it may sleep.
   virtual int32_t GetSleepDelay() { return 0; }
   // After a whole load: the table rebuilt with the replacements logged, the log kept.
   virtual void OnLoadComplete() { ReportParameterReplacements(false); }
-  // Rebuilds the table under the root's three locks with host automation muted; with show
-  // the log of the names replaced meanwhile is shown and emptied. The result is the root's
-  // automation-suppression count afterwards.
+  // Rebuilds the table under the root's three locks with host automation muted; with show the
+  // log of replaced names is shown and emptied. The result is the root's automation-suppression
+  // count afterwards (yaudioplugin_registration.cpp).
   int32_t ReportParameterReplacements(bool show);
   static int32_t ReportParameterReplacements(YAudioPlugin* plugin, bool show) {
     return plugin != nullptr ? plugin->ReportParameterReplacements(show) : 0;
@@ -761,7 +761,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // UpdateParameters once when a parameter changed since the last call; a chain also
   // refreshes its modulators' activity for sampleCount samples and updates its modules.
   virtual void UpdateIfParametersChanged(int32_t sampleCount = 0);
-  // The child's rows under prefix in this plug-in's table, hidden from the host with hide.
+  // The child's rows under prefix in this table, hidden with hide (yaudioplugin_registration.cpp).
   void AddChildParameters(YAudioPlugin* child, const YString& prefix, bool hide);
   // Fires the latency-changed event now, so that the core re-checks the latency at the next
   // block. An event handler: modules connect their own events to it.
