@@ -131,11 +131,13 @@ void YFloatValue::SetText(const YString& text) {
   Clamp();
 }
 
+// As the other numeric values: true when the default differed, before the validation.
 bool YFloatValue::ResetToDefault() {
   const float before = Get();
   Set(def);
+  const bool moved = Get() != before;
   Clamp();
-  return Get() != before;
+  return moved;
 }
 
 bool YFloatValue::IsDefault() const {

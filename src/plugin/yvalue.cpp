@@ -149,12 +149,16 @@ bool YValue::SetStep(int32_t index) {
 
 // ---- the numeric values ----
 
+// Whether the default differed from the value counts, not what the validation makes of it:
+// a default outside the range (a "frequency" value's 0 below its 20 Hz) still reports the
+// reset, although the value is held at the range.
 template <typename T>
 bool YNumericValue<T>::ResetToDefault() {
   const T before = Get();
   Set(def);
+  const bool moved = Get() != before;
   Clamp();
-  return Get() != before;
+  return moved;
 }
 
 template <typename T>

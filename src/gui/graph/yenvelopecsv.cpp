@@ -1,9 +1,9 @@
 #include "gui/graph/yenvelopecsv.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 #include "core/yexception.h"
 #include "core/ylock.h"
@@ -12,12 +12,27 @@
 namespace {
 
 // The value, or false when the text holds no number at all or a value that is not finite.
+// Read as the C library reads in the "C" locale (white space, a sign, digits with '.' and an
+// exponent, up to the first unit that does not fit), whatever locale the host has set: a
+// host with a comma-decimal locale would otherwise stop at the '.' our export writes.
 bool ReadValue(std::string text, double& value) {
   std::replace(text.begin(), text.end(), ',', '.');
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  value = std::strtod(begin, &end);
-  return end != begin && std::isfinite(value);
+  const size_t start = text.find_first_not_of(" \t\n\v\f\r");
+  if (start == std::string::npos) return false;
+  const char* first = text.data() + start;
+  const char* const last = text.data() + text.size();
+  const bool negative = *first == '-';
+  if (*first == '+' || *first == '-') ++first;
+  if (first == last || *first == '+' || *first == '-') return false;
+  double v = 0;
+  const auto [end, error] = std::from_chars(first, last, v, std::chars_format::general);
+  if (end == first) return false;
+  // Beyond the double range: what the C conversion gives there (an infinity, or a value
+  // towards 0), through the framework's own reader.
+  if (error == std::errc::result_out_of_range)
+    v = YString::ConstructFromAscii(std::string(first, end).c_str()).ToDouble();
+  value = negative ? -v : v;
+  return std::isfinite(value);
 }
 
 double Clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
@@ -27,13 +42,12 @@ double Clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, 
 std::string FormatEnvelopeCsvLine(double x, double y) {
   if (std::fabs(x) < 1e-6) x = 0.0;
   if (std::fabs(y) < 1e-6) y = 0.0;
-  char text[96];
-  std::snprintf(text, sizeof text, "%.6f;%.6f", x, y);
-  // The C library writes the locale's decimal point; the file always has '.'.
-  for (char* c = text; *c != 0; ++c) {
-    if (*c == ',') *c = '.';
-  }
-  return text;
+  // Fixed notation with six decimals and '.', whatever the locale.
+  char text[2 * 320 + 2];
+  char* end = std::to_chars(text, text + 320, x, std::chars_format::fixed, 6).ptr;
+  *end++ = ';';
+  end = std::to_chars(end, end + 320, y, std::chars_format::fixed, 6).ptr;
+  return std::string(text, end);
 }
 
 bool ParseEnvelopeCsvLine(const std::string& line, YEnvelopeCsvPoint& point) {

@@ -22,11 +22,9 @@ void DistributeEnvelopePoints(YEnvelope& envelope, const YEnvelopePointRefs& tar
     const double x0 = targets[0]->x;
     const double x1 = targets[n - 1]->x;
     const double k = 1.0 / (n - 1);
-    for (int32_t i = 1; i < n - 1; ++i) {
-      YEnvelopePoint& point = *targets[i];
-      if (point.Has(YEnvelopePoint::Immovable)) continue;
-      point.x = (i * (x1 - x0)) * k + x0;
-    }
+    // Every target takes its place, FixedX and Locked ones too: the user asked for these
+    // points to be spread, and the sort afterwards keeps the list in X order.
+    for (int32_t i = 1; i < n - 1; ++i) targets[i]->x = (i * (x1 - x0)) * k + x0;
   }
   envelope.Sort();
 }
@@ -36,7 +34,8 @@ void RandomizeEnvelopePoints(YEnvelope& envelope) {
   const double reach = (envelope.MaxY - envelope.MinY) * 0.1;
   for (int32_t i = 0; i < envelope.GetPointCount(); ++i) {
     YEnvelopePoint& point = envelope.GetPoint(i);
-    if (point.Has(YEnvelopePoint::FixedY) || IsLocked(point)) continue;
+    // Only a fixed level is kept; a Locked point moves with the rest.
+    if (point.Has(YEnvelopePoint::FixedY)) continue;
     const double r = YRandom::ToUniform(YRandom::DrawOf(YRandom::AdvanceShared()), 2.0) - 1.0;
     point.y += r * reach;
   }

@@ -3,8 +3,8 @@
 // (the menu's targets) or on all of them. Each takes the envelope's lock exclusively for the
 // edit and releases it before returning; telling the listeners is the caller's.
 //
-// Locked points promise the user that they are neither moved nor changed, so every edit
-// here passes them by; only the lock toggle itself and clearing touch them.
+// Locked points are passed by by the mirrors and the point settings; Distribute and Randomize
+// act on them like any other point (the lock guards against dragging, not these edits).
 #include <cstdint>
 
 #include "core/yarray.h"
@@ -12,11 +12,12 @@
 
 using YEnvelopePointRefs = YArray<YEnvelopePoint*>;
 
-// Equal X spacing between the first and the last target; FixedX points stay too. The points
-// are sorted afterwards, also with fewer than three targets.
+// Equal X spacing between the first and the last target, whatever their flags (FixedX and
+// Locked points move too). The points are sorted afterwards, also with fewer than three
+// targets.
 void DistributeEnvelopePoints(YEnvelope& envelope, const YEnvelopePointRefs& targets);
-// Every point without FixedY moves by up to a tenth of the Y range, drawn from the shared
-// generator, and is clamped back into the range.
+// Every point without FixedY (Locked or not) moves by up to a tenth of the Y range, drawn
+// from the shared generator, and is clamped back into the range.
 void RandomizeEnvelopePoints(YEnvelope& envelope);
 // Mirrors X inside the range (FixedX points stay; when the first and last targets both have
 // FixedX their Y values swap), then sorts and normalises.

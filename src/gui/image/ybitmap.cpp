@@ -212,10 +212,12 @@ void YBitmap::FrameRect(const YRect& rect, uint32_t color) {
     if (row < ct || row > cb) continue;
     for (int64_t x = x0; x <= x1; ++x) PixelAt(static_cast<int32_t>(x), row) = color;
   }
-  const int64_t inner0 = static_cast<int64_t>(rect.top) + 1,
-                inner1 = static_cast<int64_t>(rect.bottom) - 1;
-  const int64_t y0 = std::max(ct, std::min(inner0, inner1));
-  const int64_t y1 = std::min(cb, std::max(inner0, inner1));
+  // The sides lie strictly between the two rows: a rectangle one or two rows tall has none,
+  // its rows being the whole outline.
+  const int64_t top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
+  if (bottom - top < 2) return;
+  const int64_t y0 = std::max(ct, top + 1);
+  const int64_t y1 = std::min(cb, bottom - 1);
   for (const int32_t column : {rect.left, rect.right}) {
     if (column < cl || column > cr) continue;
     for (int64_t y = y0; y <= y1; ++y) PixelAt(column, static_cast<int32_t>(y)) = color;

@@ -196,8 +196,14 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     InsertCreator(new ValueCreator<YFloatValue>("float"), true);
     InsertCreator(new ValueCreator<YDoubleValue>("double"), true);
     InsertCreator(new ValueCreator<YPercentValue>("percents"), true);
-    InsertCreator(new ValueCreator<YLogFrequencyValue>("frequencylog"), true);
-    InsertCreator(new ValueCreator<YSignedDoubleValue>("pitch"), true);
+    InsertCreator(new SetUpValueCreator("frequencylog",
+                                        [] {
+                                          return Ranged<YLogFrequencyValue>(std::log10(440.0), std::log10(20.0),
+                                                                            std::log10(20000.0));
+                                        }),
+                  true);
+    // Its constructor also gives it the signed format.
+    InsertCreator(new SetUpValueCreator("pitch", [] { return Ranged<YSignedDoubleValue>(0, -12, 12); }), true);
     InsertCreator(new SetUpValueCreator(
                       "stepdouble",
                       [] {

@@ -54,16 +54,14 @@ struct FillRoutine {
 template <int Mode>
 struct OutlineRoutine {
   static void Run(YBitmap& target, const YRect& rect, uint32_t colour) {
-    // A one-row or one-column outline is painted once, not twice over itself: in the modes
-    // that do not repeat cleanly (Invert, Average, Add ...) a second pass would undo or
-    // double the first.
+    // The four edges are drawn as they are, also where they coincide: a one-row outline
+    // paints its row twice and a one-column outline its inner rows twice, each pass applying
+    // the mode again, as every other drawer of these outlines does.
     target.PaintHorizontalSpan<Mode>(rect.left, rect.top, rect.right, colour);
-    if (rect.bottom > rect.top)
-      target.PaintHorizontalSpan<Mode>(rect.left, rect.bottom, rect.right, colour);
+    target.PaintHorizontalSpan<Mode>(rect.left, rect.bottom, rect.right, colour);
     if (static_cast<int64_t>(rect.bottom) - rect.top < 2) return;
     target.PaintVerticalSpan<Mode>(rect.left, rect.top + 1, rect.bottom - 1, colour);
-    if (rect.right > rect.left)
-      target.PaintVerticalSpan<Mode>(rect.right, rect.top + 1, rect.bottom - 1, colour);
+    target.PaintVerticalSpan<Mode>(rect.right, rect.top + 1, rect.bottom - 1, colour);
   }
 };
 
@@ -262,17 +260,10 @@ void YDrawerToYBitmap::SetPixel(YPoint point, YColor colour) {
 }
 
 void YDrawerToYBitmap::RoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) {
-  rect.Normalize();
-  // Without a corner to round the outline is the plain one, each pixel painted once: drawn
-  // with runs that start at the corners, those pixels would be painted twice, which undoes
-  // Invert and doubles Add.
-  const int64_t a = std::min<int64_t>({radius, (static_cast<int64_t>(rect.right) - rect.left) / 2,
-                                       (static_cast<int64_t>(rect.bottom) - rect.top) / 2});
-  if (a < 1) {
-    Rectangle(rect, colour, mode);
-    return;
-  }
+  // A radius that clamps to 0 takes the same walk: its runs start at the corners, so each
+  // corner is painted twice (a one-pixel rectangle four times), unlike the plain outline.
   GuardedRun("YDrawerToYBitmap::RoundRectangle", [&] {
+    rect.Normalize();
     if (YBitmap* target = Drawable()) DrawRoundRectangle(mode, *target, rect, radius, colour);
   });
 }
@@ -299,8 +290,8 @@ void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, YColor colour, 
   });
 }
 
-// The primitives below draw through rasterizer routines that are not in this drawer yet; each
-// reports its service as not implemented inside its guard, so a caller sees nothing drawn.
+// The scaled, rotated and arc blits: each source is checked here, the routines clip the
+// destination and skip modes outside the table.
 void YDrawerToYBitmap::StretchBlt(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
                                   int32_t mode) {
   GuardedRun("YDrawerToYBitmap::StretchBlt", [&] {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -69,7 +70,8 @@ TEST(YEnvelopeCsv, LinesSplitAtTheFirstSemicolonCommaOrTab) {
       {"0.5\t0.25", true, 0.5, 0.25},  {"0,5,0,25", true, 0, 5},      {" 1e-1 ; 2x", true, 0.1, 2},
       {"x;y", false, 0, 0},            {"", false, 0, 0},             {"0.5", false, 0, 0},
       {"nan;0.5", false, 0, 0},        {"0.5;inf", false, 0, 0},      {"0.5;-INF", false, 0, 0},
-      {"0.5;", false, 0, 0},
+      {"0.5;", false, 0, 0},           {"+0.5;-0.25", true, 0.5, -0.25}, {"--1;2", false, 0, 0},
+      {"- 1;2", false, 0, 0},          {"1e-400;2", true, 0, 2},      {"1e400;2", false, 0, 0},
   };
   for (const Case& c : cases) {
     YEnvelopeCsvPoint p{};
@@ -78,6 +80,57 @@ TEST(YEnvelopeCsv, LinesSplitAtTheFirstSemicolonCommaOrTab) {
     EXPECT_DOUBLE_EQ(p.x, c.x) << c.line;
     EXPECT_DOUBLE_EQ(p.y, c.y) << c.line;
   }
+}
+
+// Switches the C library's numbers to a locale whose decimal point is ',', as a host may,
+// for the life of the object; inactive when the machine has none (scripts/setup generates
+// de_DE.UTF-8).
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() {
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    saved_ = current != nullptr ? current : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"}) {
+      if (std::setlocale(LC_NUMERIC, name) != nullptr && *std::localeconv()->decimal_point == ',') {
+        active_ = true;
+        return;
+      }
+    }
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+  }
+  ~CommaDecimalLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+  bool IsActive() const { return active_; }
+
+ private:
+  std::string saved_;
+  bool active_ = false;
+};
+
+TEST(YEnvelopeCsv, ACommaDecimalLocaleReadsAndWritesTheSameFiles) {
+  CommaDecimalLocale locale;
+  if (!locale.IsActive()) GTEST_SKIP() << "no comma-decimal locale here: run scripts/setup to generate de_DE.UTF-8";
+  // The C library now stops at the '.' of our files.
+  ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);
+  EXPECT_EQ(FormatEnvelopeCsvLine(0.275, -1234.5), "0.275000;-1234.500000");
+  YEnvelopeCsvPoint p{};
+  for (const char* line : {"0.275;0.2", "0,275;0,2", "0.275,0.2", " 2.75e-1\t+0.2"}) {
+    ASSERT_TRUE(ParseEnvelopeCsvLine(line, p)) << line;
+    EXPECT_DOUBLE_EQ(p.x, 0.275) << line;
+    EXPECT_DOUBLE_EQ(p.y, 0.2) << line;
+  }
+  TempFolder folder;
+  ASSERT_EQ(Python("import sys; open(sys.argv[1],'w',newline='').write('0.125;0.75\\r\\n0.5;0.0625\\r\\n')",
+                   folder / "python.csv"),
+            0);
+  const std::vector<YEnvelopeCsvPoint> points = ReadEnvelopeCsv(U(folder / "python.csv"), 0, 1, 0, 1);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].x, 0.125);
+  EXPECT_EQ(points[0].y, 0.75);
+  EXPECT_EQ(points[1].x, 0.5);
+  EXPECT_EQ(points[1].y, 0.0625);
+  Envelope e;
+  ExportEnvelopeCsv(e.envelope, U(folder / "e.csv"));
+  EXPECT_EQ(testutil::ReadFile(folder / "e.csv"), "0.000000;0.250000\r\n0.500000;1.000000\r\n");
 }
 
 TEST(YEnvelopeCsv, ImportReadsMixedPythonFilesClampedAndAppliesThemOnce) {

@@ -31,11 +31,18 @@ constexpr double kLocked = P::Locked;
 constexpr double kFixedX = P::FixedX;
 constexpr double kFixedY = P::FixedY;
 
-TEST(YEnvelopeEdits, DistributeSpacesFreePointsEvenlyAndLeavesLockedAndFixedOnes) {
+// Distribute consults no flag: FixedX and Locked targets take their places like the rest.
+TEST(YEnvelopeEdits, DistributeSpacesEveryTargetEvenlyWhateverItsFlags) {
+  for (const double flags : {0.0, kFixedX, kLocked, kFixedX + kLocked + kFixedY}) {
+    Shape s({{0, 0, 0}, {0.1, 0, flags}, {0.9, 0, 0}, {1, 0, 0}});
+    DistributeEnvelopePoints(s.envelope, s.all);
+    const double expected[] = {0, 1.0 / 3, 2.0 / 3, 1};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(s.X(i), expected[i], 1e-12) << flags << " " << i;
+    EXPECT_EQ(s.envelope.GetPoint(1).Flags & static_cast<uint8_t>(flags), static_cast<uint8_t>(flags));
+  }
   Shape s({{0, 0, 0}, {0.1, 0, 0}, {0.2, 0, kLocked}, {0.3, 0, kFixedX}, {0.9, 0, 0}, {1, 0, 0}});
   DistributeEnvelopePoints(s.envelope, s.all);
-  const double expected[] = {0, 0.2, 0.2, 0.3, 0.8, 1};
-  for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(s.X(i), expected[i], 1e-12) << i;
+  for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(s.X(i), 0.2 * i, 1e-12) << i;
 
   // Fewer than three targets move nothing.
   Shape two({{0, 0, 0}, {0.7, 0, 0}});
@@ -43,17 +50,18 @@ TEST(YEnvelopeEdits, DistributeSpacesFreePointsEvenlyAndLeavesLockedAndFixedOnes
   EXPECT_EQ(two.X(1), 0.7);
 }
 
-TEST(YEnvelopeEdits, RandomizeFollowsTheSharedGeneratorAndSkipsLockedAndFixedY) {
+// Every point without FixedY takes the next draw, Locked or not.
+TEST(YEnvelopeEdits, RandomizeFollowsTheSharedGeneratorAndSkipsOnlyFixedY) {
   Shape s({{0, 0.5, 0}, {0.3, 0.5, kLocked}, {0.5, 0.5, kFixedY}, {1, 0.5, 0}});
   const uint64_t saved = YRandom::GetSharedState();
   YRandom::SetSharedState(12345);
   RandomizeEnvelopePoints(s.envelope);
   YRandom::SetSharedState(saved);
   // (s * 25214903917 + 11) mod 2^48, its top 32 bits, r in [-1, 1), a tenth of the range.
-  EXPECT_NEAR(s.Y(0), 0.42117631375351372, 1e-15);
-  EXPECT_EQ(s.Y(1), 0.5);
+  EXPECT_NEAR(s.Y(0), 0.4211763137535137, 1e-15);
+  EXPECT_NEAR(s.Y(1), 0.5596519412378902, 1e-15);
   EXPECT_EQ(s.Y(2), 0.5);
-  EXPECT_NEAR(s.Y(3), 0.55965194123789019, 1e-15);
+  EXPECT_NEAR(s.Y(3), 0.4032117913484601, 1e-15);
 }
 
 TEST(YEnvelopeEdits, MirrorsKeepLockedAndFixedPoints) {

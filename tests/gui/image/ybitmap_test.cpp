@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <new>
@@ -273,6 +274,28 @@ TEST(Bitmap, FrameAndOverlayLines) {
   b.DrawVLineOverlay(1, 6, 2, 0x64FF0000u);
   EXPECT_EQ(b.PixelAt(1, 4) >> 24, 200u);
   EXPECT_EQ(b.PixelAt(1, 7), 0x64000000u);
+}
+
+// Outlines of one, two and three rows (and one column) write exactly their outline pixels:
+// the sides only between two rows that have a row between them.
+TEST(Bitmap, FramesOfFewRowsWriteNothingOutsideThem) {
+  for (const YRect& rect : {YRect{2, 5, 9, 5}, YRect{2, 5, 9, 6}, YRect{2, 5, 9, 7}, YRect{9, 7, 2, 5},
+                            YRect{4, 2, 4, 8}, YRect{4, 5, 4, 5}}) {
+    YBitmap b({12, 12});
+    b.Fill(0);
+    b.FrameRect(rect, 0xFF112233u);
+    const int32_t left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
+    const int32_t top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
+    for (int32_t y = 0; y < 12; ++y) {
+      for (int32_t x = 0; x < 12; ++x) {
+        const bool outline = x >= left && x <= right && y >= top && y <= bottom &&
+                             (y == top || y == bottom || x == left || x == right);
+        EXPECT_EQ(b.PixelAt(x, y), outline ? 0xFF112233u : 0u)
+            << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom << " at " << x
+            << "," << y;
+      }
+    }
+  }
 }
 
 TEST(Bitmap, BackBufferKeepsItsPixelsAtTheSameSize) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -382,4 +383,81 @@ TEST(GuiTypeRegistry, TheElementsCommonAttributesOverrideTheCreatorsSettings) {
     const int32_t ratio = c.key[11] == 'x' ? made->layoutRatio.x : made->layoutRatio.y;
     EXPECT_EQ(ratio, std::stoi(c.value));
   }
+}
+
+// Each numeric row of the type table as built before any attribute: class, value (= default),
+// range, origin and format. "frequency" is the one whose default (0) lies below its range.
+TEST(GuiTypeRegistry, NumericTypesAreBuiltAsTheTypeTableGivesThem) {
+  YGuiTypeRegistry types;
+  const struct Row {
+    const char* name;
+    double value, def, min, max, origin;
+    const char* format;
+  } rows[] = {
+      {"double", 0, 0, 0, 1, 0, ""},
+      {"stepdouble", 0, 0, 0, 1, 0, ""},
+      {"percents", 0, 0, 0, 1, 0, ""},
+      {"signalgeneratorshape", 5, 5, 0, 15, 0, ""},
+      {"frequency", 20, 0, 20, 20000, 0, ""},
+      {"frequencylog", std::log10(440.0), std::log10(440.0), std::log10(20.0), std::log10(20000.0), 0, ""},
+      {"frequencylinear", 1000, 1000, 20, 20000, 0, ""},
+      {"volume", 1, 1, 0, 1, 0, ""},
+      {"panorama", 0, 0, -1, 1, 0.5, ""},
+      {"pitch", 0, 0, -12, 12, 0.5, "{0;+.02}"},
+      {"timems", 1, 1, 0, 1, 0, ""},
+  };
+  for (const Row& row : rows) {
+    auto made = Make(types, {{"type", row.name}});
+    auto* value = dynamic_cast<YNumericValue<double>*>(made.get());
+    ASSERT_NE(value, nullptr) << row.name;
+    EXPECT_DOUBLE_EQ(value->Get(), row.value) << row.name;
+    EXPECT_DOUBLE_EQ(value->def, row.def) << row.name;
+    EXPECT_DOUBLE_EQ(value->min, row.min) << row.name;
+    EXPECT_DOUBLE_EQ(value->max, row.max) << row.name;
+    EXPECT_DOUBLE_EQ(value->origin, row.origin) << row.name;
+    EXPECT_EQ(modtext::S(YString(value->format)), row.format) << row.name;
+    // The increments follow from the range.
+    EXPECT_DOUBLE_EQ(value->inc, (row.max - row.min) * 0.00025) << row.name;
+  }
+  for (const char* name : {"int", "int32"}) {
+    auto made = Make(types, {{"type", name}});
+    auto& value = static_cast<YIntValue&>(*made);
+    EXPECT_EQ(value.Get(), 0);
+    EXPECT_EQ(value.min, 0);
+    EXPECT_EQ(value.max, 1);
+  }
+  auto single = Make(types, {{"type", "float"}});
+  EXPECT_EQ(static_cast<YFloatValue&>(*single).min, 0.0f);
+  EXPECT_EQ(static_cast<YFloatValue&>(*single).max, 1.0f);
+  // The element's attributes still replace the table's settings.
+  auto pitch = Make(types, {{"type", "pitch"}, {"min", "-24"}, {"max", "24"}, {"value", "3"}});
+  EXPECT_DOUBLE_EQ(Number(*pitch), 3);
+  EXPECT_DOUBLE_EQ(static_cast<YDoubleValue&>(*pitch).min, -24);
+  auto log = Make(types, {{"type", "frequencylog"}, {"default", "2"}});
+  EXPECT_DOUBLE_EQ(Number(*log), 2);
+}
+
+// ResetToDefault tells whether the default differed from the value, before the validation
+// holds the value at its range: a "frequency" without a default stays at 20 and reports true.
+TEST(GuiTypeRegistry, ResetToDefaultReportsTheChangeBeforeTheValidation) {
+  YGuiTypeRegistry types;
+  auto frequency = Make(types, {{"type", "frequency"}});
+  EXPECT_DOUBLE_EQ(Number(*frequency), 20);
+  EXPECT_FALSE(frequency->IsDefault());
+  EXPECT_TRUE(frequency->ResetToDefault());
+  EXPECT_DOUBLE_EQ(Number(*frequency), 20);
+  EXPECT_TRUE(frequency->ResetToDefault());
+  // A default inside the range: true once, then false.
+  auto volume = Make(types, {{"type", "volume"}, {"default", "0.5"}, {"value", "0.25"}});
+  EXPECT_TRUE(volume->ResetToDefault());
+  EXPECT_DOUBLE_EQ(Number(*volume), 0.5);
+  EXPECT_FALSE(volume->ResetToDefault());
+  // The integer and single-precision classes alike.
+  auto integer = Make(types, {{"type", "int"}, {"min", "5"}, {"max", "9"}, {"default", "2"}});
+  EXPECT_EQ(static_cast<YIntValue&>(*integer).Get(), 5);
+  EXPECT_TRUE(integer->ResetToDefault());
+  EXPECT_EQ(static_cast<YIntValue&>(*integer).Get(), 5);
+  auto single = Make(types, {{"type", "float"}, {"min", "1"}, {"max", "2"}});
+  EXPECT_TRUE(single->ResetToDefault());
+  EXPECT_EQ(static_cast<YFloatValue&>(*single).Get(), 1.0f);
 }

@@ -160,50 +160,156 @@ TEST(DrawerToBitmap, ReversedCornersDrawTheSamePixels) {
   }
 }
 
-// The number of writes per pixel, counted in the Add mode with a colour that adds 1 a write.
-std::vector<int> WriteCounts(const YRect& rect) {
-  YBitmap bitmap({16, 12});
-  bitmap.Fill(0xFF000000u);
-  YDrawerToYBitmap drawer(&bitmap);
-  drawer.Rectangle(rect, 0xFF000001u, static_cast<int32_t>(YBlendMode::Add));
-  std::vector<int> counts;
-  for (int32_t i = 0; i < 16 * 12; ++i)
-    counts.push_back(static_cast<int>(bitmap.GetPixels()[i] & 255));
-  return counts;
+// The writes an outline makes at each pixel of a w x h bitmap, counted as the outline rules
+// state them. The plain outline: the top and the bottom row (the same row twice when top =
+// bottom), then the left and the right column between them when the rectangle is three rows
+// or more (the same column twice when left = right). A rounded outline whose radius clamps to
+// 0: rows from left to right - 1, columns from top to bottom - 1, then the end pixels
+// (right, bottom), (right, top), (right, bottom) and (left, bottom).
+enum class Outline { kPlain, kRoundZero };
+
+std::vector<int> ExpectedWrites(Outline kind, YRect r, int32_t w, int32_t h) {
+  r.Normalize();
+  std::vector<int> n(static_cast<size_t>(w * h), 0);
+  const auto add = [&](int32_t x, int32_t y) {
+    if (x >= 0 && x < w && y >= 0 && y < h) ++n[static_cast<size_t>(y * w + x)];
+  };
+  const int32_t rowEnd = kind == Outline::kPlain ? r.right : r.right - 1;
+  for (const int32_t y : {r.top, r.bottom}) {
+    for (int32_t x = r.left; x <= rowEnd; ++x) add(x, y);
+  }
+  const int32_t columnStart = kind == Outline::kPlain ? r.top + 1 : r.top;
+  const int32_t columnEnd = r.bottom - 1;
+  if (kind == Outline::kRoundZero || r.bottom - r.top >= 2) {
+    for (const int32_t x : {r.left, r.right}) {
+      for (int32_t y = columnStart; y <= columnEnd; ++y) add(x, y);
+    }
+  }
+  if (kind == Outline::kRoundZero) {
+    add(r.right, r.bottom);
+    add(r.right, r.top);
+    add(r.right, r.bottom);
+    add(r.left, r.bottom);
+  }
+  return n;
 }
 
-TEST(DrawerToBitmap, RectangleOutlinesWriteEveryPixelOnce) {
-  struct Case {
-    YRect rect;
-    int pixels;
-  };
-  // Width and height 2 or more: the outline; one row or one column: that run, once.
-  for (const Case& c : {Case{{2, 3, 10, 8}, 26}, Case{{10, 8, 2, 3}, 26}, Case{{2, 3, 10, 4}, 18},
-                        Case{{2, 3, 10, 3}, 9}, Case{{5, 3, 5, 8}, 6}, Case{{5, 5, 5, 5}, 1}}) {
-    const std::vector<int> counts = WriteCounts(c.rect);
-    int written = 0;
-    for (int32_t y = 0; y < 12; ++y) {
-      for (int32_t x = 0; x < 16; ++x) {
-        const int n = counts[y * 16 + x];
-        YRect r = c.rect;
-        r.Normalize();
-        const bool onOutline = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom &&
-                               (x == r.left || x == r.right || y == r.top || y == r.bottom);
-        EXPECT_EQ(n, onOutline ? 1 : 0) << "pixel " << x << "," << y;
-        written += n;
-      }
-    }
-    EXPECT_EQ(written, c.pixels);
+void DrawOutline(YDrawerToYBitmap& drawer, Outline kind, const YRect& rect, int32_t radius,
+                 uint32_t colour, int32_t mode) {
+  if (kind == Outline::kPlain) {
+    drawer.Rectangle(rect, colour, mode);
+  } else {
+    drawer.RoundRectangle(rect, radius, colour, mode);
   }
 }
 
-TEST(DrawerToBitmap, OneRowInvertOutlineInvertsTheRow) {
-  YBitmap bitmap({12, 3});
-  bitmap.Fill(0xFF102030u);
+struct DegenerateOutline {
+  Outline kind;
+  YRect rect;
+  int32_t radius;  // for the rounded ones; every radius here clamps to 0
+};
+
+// Whole outlines, one row, one column, one pixel, reversed corners, and rectangles that cross
+// the 40 x 40 canvas's clip (inset by 5).
+const DegenerateOutline kDegenerateOutlines[] = {
+    {Outline::kPlain, {12, 13, 20, 18}, 0},    {Outline::kPlain, {20, 18, 12, 13}, 0},
+    {Outline::kPlain, {12, 13, 20, 14}, 0},    {Outline::kPlain, {12, 13, 20, 13}, 0},
+    {Outline::kPlain, {15, 13, 15, 18}, 0},    {Outline::kPlain, {15, 15, 15, 15}, 0},
+    {Outline::kPlain, {2, 20, 30, 20}, 0},     {Outline::kPlain, {33, 2, 33, 30}, 0},
+    {Outline::kPlain, {8, 2, 30, 36}, 0},      {Outline::kRoundZero, {12, 13, 20, 18}, 0},
+    {Outline::kRoundZero, {20, 18, 12, 13}, 0}, {Outline::kRoundZero, {12, 13, 20, 13}, 6},
+    {Outline::kRoundZero, {15, 13, 15, 18}, 6}, {Outline::kRoundZero, {15, 13, 16, 18}, 9},
+    {Outline::kRoundZero, {15, 15, 15, 15}, 0}, {Outline::kRoundZero, {15, 15, 15, 15}, 100},
+    {Outline::kRoundZero, {2, 20, 30, 20}, 4},  {Outline::kRoundZero, {8, 2, 30, 36}, 0},
+};
+
+// Counted in Add with a colour that adds 1 a write, on a black bitmap without a clip inset.
+TEST(DrawerToBitmap, DegenerateOutlinesWriteAsTheRulesCount) {
+  for (const DegenerateOutline& c : kDegenerateOutlines) {
+    YBitmap bitmap({40, 40});
+    bitmap.Fill(0xFF000000u);
+    YDrawerToYBitmap drawer(&bitmap);
+    DrawOutline(drawer, c.kind, c.rect, c.radius, 0xFF000001u, yblend::kAdd);
+    const std::vector<int> expected = ExpectedWrites(c.kind, c.rect, 40, 40);
+    for (int32_t i = 0; i < 40 * 40; ++i) {
+      ASSERT_EQ(static_cast<int>(bitmap.GetPixels()[i] & 255), expected[static_cast<size_t>(i)])
+          << (c.kind == Outline::kPlain ? "outline " : "rounded outline ") << c.rect.left << ","
+          << c.rect.top << "," << c.rect.right << "," << c.rect.bottom << " pixel " << i % 40
+          << "," << i / 40;
+    }
+  }
+  // The counts the rules name: the corners of a rounded outline of radius 0 twice, its other
+  // pixels once; a one-pixel rounded outline four times, a one-pixel plain outline twice; a
+  // one-row plain outline twice along the row.
+  const auto at = [](Outline kind, const YRect& r, int32_t x, int32_t y) {
+    return ExpectedWrites(kind, r, 40, 40)[static_cast<size_t>(y * 40 + x)];
+  };
+  for (const auto& [x, y] : {std::pair{12, 13}, {20, 13}, {12, 18}, {20, 18}})
+    EXPECT_EQ(at(Outline::kRoundZero, {12, 13, 20, 18}, x, y), 2);
+  EXPECT_EQ(at(Outline::kRoundZero, {12, 13, 20, 18}, 16, 13), 1);
+  EXPECT_EQ(at(Outline::kRoundZero, {12, 13, 20, 18}, 20, 15), 1);
+  EXPECT_EQ(at(Outline::kRoundZero, {15, 15, 15, 15}, 15, 15), 4);
+  EXPECT_EQ(at(Outline::kPlain, {15, 15, 15, 15}, 15, 15), 2);
+  EXPECT_EQ(at(Outline::kPlain, {12, 13, 20, 13}, 12, 13), 2);
+  EXPECT_EQ(at(Outline::kPlain, {15, 13, 15, 18}, 15, 13), 1);
+  EXPECT_EQ(at(Outline::kPlain, {15, 13, 15, 18}, 15, 16), 2);
+}
+
+// In every mode each write applies the mode's rule again: a pixel written n times is the
+// start pixel put through the rule n times, and nothing else changes, also outside the clip.
+TEST(DrawerToBitmap, DegenerateOutlinesApplyTheModeOnceAWriteInEveryMode) {
+  for (const uint32_t colour : {0x80C0406Au, 0xFF2080F0u, 0x00FF00FFu}) {
+    for (int32_t mode = 1; mode <= yblend::kModeCount; ++mode) {
+      for (const DegenerateOutline& c : kDegenerateOutlines) {
+        Canvas canvas;
+        DrawOutline(canvas.drawer, c.kind, c.rect, c.radius, colour, mode);
+        const YRect& clip = canvas.bitmap.GetClip();
+        const std::vector<int> writes = ExpectedWrites(c.kind, c.rect, 40, 40);
+        for (int32_t y = 0; y < 40; ++y) {
+          for (int32_t x = 0; x < 40; ++x) {
+            const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+            uint32_t expected = Canvas::Start(x, y);
+            for (int k = inside ? writes[static_cast<size_t>(y * 40 + x)] : 0; k > 0; --k)
+              yblend::BlendByMode(mode, expected, colour, colour >> 24);
+            ASSERT_EQ(canvas.bitmap.PixelAt(x, y), expected)
+                << "mode " << mode << " colour " << std::hex << colour << std::dec
+                << (c.kind == Outline::kPlain ? " outline " : " rounded outline ") << c.rect.left
+                << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom << " pixel "
+                << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The worked values: black at alpha 128 over white gives 126 after one blend and 62 after two.
+TEST(DrawerToBitmap, DegenerateOutlinesBlendTwiceWhereTheyWriteTwice) {
+  const auto channel = [](const YBitmap& b, int32_t x, int32_t y) { return b.PixelAt(x, y) & 255; };
+  const int32_t alphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+  YBitmap bitmap({16, 12});
   YDrawerToYBitmap drawer(&bitmap);
+  bitmap.Fill(0xFFFFFFFFu);
+  drawer.RoundRectangle({2, 2, 9, 7}, 0, 0x80000000u, alphaBlend);
+  for (const auto& [x, y] : {std::pair{2, 2}, {9, 2}, {2, 7}, {9, 7}})
+    EXPECT_EQ(channel(bitmap, x, y), 62u) << x << "," << y;
+  EXPECT_EQ(channel(bitmap, 5, 2), 126u);
+  EXPECT_EQ(channel(bitmap, 2, 4), 126u);
+  EXPECT_EQ(channel(bitmap, 5, 4), 255u);
+  bitmap.Fill(0xFFFFFFFFu);
+  drawer.Rectangle({2, 3, 10, 3}, 0x80000000u, alphaBlend);
+  drawer.Rectangle({2, 6, 10, 7}, 0x80000000u, alphaBlend);
+  for (int32_t x = 2; x <= 10; ++x) {
+    EXPECT_EQ(channel(bitmap, x, 3), 62u) << x;
+    EXPECT_EQ(channel(bitmap, x, 6), 126u) << x;
+    EXPECT_EQ(channel(bitmap, x, 7), 126u) << x;
+  }
+  EXPECT_EQ(channel(bitmap, 5, 2), 255u);
+  EXPECT_EQ(channel(bitmap, 5, 4), 255u);
+  // Invert written twice gives the pixel back.
+  bitmap.Fill(0xFF102030u);
   drawer.Rectangle({1, 1, 10, 1}, 0xFF000000u, static_cast<int32_t>(YBlendMode::Invert));
-  EXPECT_EQ(bitmap.PixelAt(5, 1), 0xFFEFDFCFu);
-  EXPECT_EQ(bitmap.PixelAt(5, 0), 0xFF102030u);
+  EXPECT_EQ(bitmap.PixelAt(5, 1), 0xFF102030u);
 }
 
 TEST(DrawerToBitmap, RectangleSidesStartAtTheClip) {
@@ -379,10 +485,8 @@ TEST(DrawerToBitmap, ClipRectIsHeldInsideTheTarget) {
   EXPECT_EQ(unbound.GetWidth(), 0);
 }
 
-TEST(DrawerToBitmap, DegenerateRoundShapesDrawTheirPlainForms) {
+TEST(DrawerToBitmap, DegenerateFilledRoundShapesDrawTheirPlainForms) {
   Canvas a(20, 0), b(20, 0);
-  a.drawer.RoundRectangle({2, 2, 9, 9}, 0, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Invert));
-  b.drawer.Rectangle({2, 2, 9, 9}, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Invert));
   a.drawer.FillRoundRectangle({3, 3, 5, 5}, -2, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Add));
   b.drawer.FillRectangle({3, 3, 5, 5}, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Add));
   // A disc of radius 0 has no row: it draws nothing.
