@@ -7,6 +7,8 @@
 
 #include "algorithm/yalgorithmcomb.h"
 #include "algorithm/yalgorithmsettings.h"
+#include "dsp/ypitchtracker.h"
+#include "dsp/yscratchbuffer.h"
 
 namespace {
 
@@ -76,6 +78,14 @@ void YSpectralPitchShifter::SetSampleRate(double sampleRate) {
   Recalculate();
   Detector.Configure(0.75, rate, frameSize);
   Reset();
+  // Every frame runs the autocorrelation: plan its transform and put a block of its length
+  // into the pool here, so that the audio thread neither plans nor allocates.
+  const int32_t m = AutocorrelationLength(frameSize);
+  if (m > 0) {
+    Detector.fft.SetSize(m);
+    Detector.fft.AllocateWorkBuffer();
+    YScratchBufferGuard warm(m * static_cast<int32_t>(sizeof(float)));
+  }
 }
 
 void YSpectralPitchShifter::Reset() {
@@ -104,6 +114,18 @@ void YSpectralPitchShifter::ResizePhases(int32_t n) {
 
 void YSpectralPitchShifter::ClearSpectrum(float* frame) const {
   std::memset(frame, 0, static_cast<size_t>(frameSize) * sizeof(float));
+}
+
+void YSpectralPitchShifter::OnFrame(int32_t n, float* frame) {
+  YPitchDetector& d = Detector;
+  const int32_t period = AutocorrelationPeriod(n, frame, d.seedBin, d.fft);
+  // The bin frequencies are those of the previous frame's analysis.
+  if (d.seedBin > 0 && d.seedBin < d.frequency.count && d.frequency[d.seedBin] >= 500.0) {
+    d.seedValid = 0;
+    d.seedBin = -1;
+  } else {
+    d.seedValid = period > 0 ? 1 : 0;
+  }
 }
 
 void YSpectralPitchShifter::OnSpectrum(int32_t n, float* frame) {

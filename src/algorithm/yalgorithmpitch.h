@@ -20,6 +20,10 @@ class YSpectralPitchShifter : public YSpectralFilter {
   void ResizePhases(int32_t n);
   void ClearSpectrum(float* frame) const;
   void ShiftSpectrum(float* frame);
+  // Marks the frame pitched (the detector's seed flag) when its autocorrelation finds a
+  // period, and keeps the fundamental's bin as the seed; a fundamental at 500 Hz or more is
+  // no usable period (flag off, bin -1).
+  void OnFrame(int32_t n, float* frame) override;
   void OnSpectrum(int32_t n, float* frame) override;
 
   YPitchDetector Detector;

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include "dsp/analysis/ycurvegain.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "dsp/yscratchbuffer.h"
@@ -91,7 +92,7 @@ bool IsOneOf(const float* buffer, float* const* buffers, int32_t count) {
 // The gain functions of the owner: gain(x) = curve(x) / x, with the curve held in its domain.
 template <YEnvelopeEvaluator YDynamicsProcessor::*Curve>
 double GainLinear(YDynamicsProcessor& p, double x) {
-  return (p.*Curve).GetValue(x) / x;
+  return LinearCurveGain(p.*Curve, x);
 }
 template <YEnvelopeEvaluator YDynamicsProcessor::*Curve>
 double GainSquareRoot(YDynamicsProcessor& p, double x) {

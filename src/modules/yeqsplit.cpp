@@ -33,6 +33,8 @@ YEqSplit::YEqSplit(const YPluginCreationContext& context) : YAudioPlugin(context
   OutputBusCount = 2;
   MultiParameterCount = 0;
   Quality.SetItems(kQualities, 5);
+  SpectrumAnalyzer.ConfigureForOwner(0.4f);
+  analyzerElement.TakeConfiguration(SpectrumAnalyzer);
 }
 
 YEqSplit::~YEqSplit() {
@@ -161,6 +163,8 @@ void YEqSplit::UpdateParameters() {
 void YEqSplit::ResetProcessing() {
   YAudioPlugin::ResetProcessing();
   Shape.Lock = GetDataLock();
+  SpectrumAnalyzer.Lock = GetDataLock();
+  if (SampleRate >= 1) SpectrumAnalyzer.Setup(SampleRate);
   const size_t channels = static_cast<size_t>(std::max(ProcessChannelCount, 1));
   while (filters.size() > channels) filters.pop_back();
   while (filters.size() < channels) filters.push_back(std::make_unique<YEqSplitFilter>());
@@ -193,17 +197,20 @@ void YEqSplit::Store(YArchive& archive) {
   Shape.Store(graph, true);
   if (Shape.GetPointCount() < 2) ResetShape();
   if (!archive.IsStoring()) flagsB |= kParametersChanged;
-  YXmlItem* analyzerItem = archive.item->GetOrAddSubItem(YString("Analyzer"));
-  if (archive.IsStoring()) {
-    CopyItem(*analyzerItem, analyzer);
-  } else {
-    CopyItem(analyzer, *analyzerItem);
-  }
+  YArchive analyzerArchive = archive.ForChild(archive.item->GetOrAddSubItem(YString("Analyzer")));
+  analyzerElement.Store(SpectrumAnalyzer, analyzerArchive);
 }
 
 void YEqSplit::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
-  if (inputs == nullptr || outputs == nullptr || n <= 0) return;
+  if (n <= 0) return;
+  if (inputs == nullptr) {
+    ProcessIdle(n);
+    return;
+  }
+  if (outputs == nullptr) return;
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(filters.size()));
+  // Output 1 may be the input's own buffer: the input is analysed before it is overwritten.
+  SpectrumAnalyzer.Process(inputs, inputs, nullptr, n, channels);
   for (int32_t c = 0; c < channels; ++c) {
     float* filtered = outputs[c];
     float* rest = outputs[ChannelStride + c];
@@ -213,6 +220,14 @@ void YEqSplit::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
     filters[static_cast<size_t>(c)]->Process(in, filtered, n);
     for (int32_t i = 0; i < n; ++i) rest[i] -= filtered[i];
   }
+  SpectrumAnalyzer.Process(nullptr, nullptr, outputs, n, channels);
+}
+
+void YEqSplit::ProcessIdle(int32_t n) { SpectrumAnalyzer.FeedSilence(n); }
+
+void YEqSplit::ProcessUpdate() {
+  YAudioPlugin::ProcessUpdate();
+  if (SpectrumAnalyzer.Active || SpectrumAnalyzer.SonogramActive) SpectrumAnalyzer.RefreshDisplays();
 }
 
 YAudioPlugin* CreateEqSplit(const YPluginCreationContext& context) { return MakeModule<YEqSplit>(context); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ylock.h"
+#include "dsp/analysis/yanalyzer.h"
 #include "dsp/ydelaybuffer.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
@@ -38,7 +39,14 @@ class YEqSplit : public YAudioPlugin {
   void UpdateParameters() override;
   void ResetProcessing() override;
   void Store(YArchive& archive) override;
+  // Feeds the analyzer the input before the filters and the filtered output after them; a
+  // block without inputs is an idle one.
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
+  // With the analyzer shown, its displays follow the new frames.
+  void ProcessUpdate() override;
+  // Audio thread: the analyzer goes on with silence while no audio is processed, so that its
+  // display decays.
+  void ProcessIdle(int32_t sampleCount);
   int32_t GetLatency() override;
   int32_t GetTailLength() override { return 0; }
 
@@ -54,6 +62,8 @@ class YEqSplit : public YAudioPlugin {
   // Bin gains in the packed layout: DC, Nyquist, then bins 1 to N/2 - 1 as pairs.
   std::vector<float> BinGains;
   int32_t FFTSize = 0;
+  // The spectrum of the input and of output 1, stored as "Analyzer".
+  Analyzer SpectrumAnalyzer;
 
  private:
   friend class YEqSplitFilter;
@@ -66,10 +76,10 @@ class YEqSplit : public YAudioPlugin {
   YEnvelopeEvaluator evaluator;
   std::vector<std::unique_ptr<YEqSplitFilter>> filters;
   std::vector<std::unique_ptr<YDelayBuffer>> delays;
-  // The editor's areas graph and the analyzer's settings, kept as they were loaded until
-  // their owners are built, so that a save never drops them.
+  // The editor's areas graph, kept as it was loaded until its owner is built, so that a save
+  // never drops it.
   YXmlItem areas;
-  YXmlItem analyzer;
+  AnalyzerElement analyzerElement;
 };
 
 YAudioPlugin* CreateEqSplit(const YPluginCreationContext& context);

@@ -85,6 +85,8 @@ YTransformer::YTransformer(const YPluginCreationContext& context)
   FrequencyShift.value.min = -1;
   FrequencyShift.value.max = 1;
   FrequencyShift.value.UpdateIncrements();
+  SpectrumAnalyzer.ConfigureForOwner(0.75f);
+  analyzerElement.TakeConfiguration(SpectrumAnalyzer);
 }
 
 YTransformer::~YTransformer() {
@@ -250,19 +252,17 @@ void YTransformer::Store(YArchive& archive) {
       v.SetInt32(SelectedTab);
       archive.item->SetAttribute(tabKey, v);
     }
-    YXmlItem* item = archive.item->GetOrAddSubItem(Text("Analyzer"));
-    YXmlItem::DeleteSubItems(item->subItems);
-    item->attributes.Assign(analyzer.attributes);
-    YXmlItem::CopySubItems(*item, analyzer, item->parent);
   } else {
     SpectralEnvelopeEnabled = archive.item->HasAttribute(enabledKey) && archive.item->GetAttribute().ToBool() != 0;
     SelectedTab = archive.item->HasAttribute(tabKey) ? archive.item->GetAttribute().ToInt() : 0;
-    if (const YXmlItem* item = archive.item->FindSubItem(Text("Analyzer"))) {
-      YXmlItem::DeleteSubItems(analyzer.subItems);
-      analyzer.attributes.Assign(item->attributes);
-      YXmlItem::CopySubItems(analyzer, *item, analyzer.parent);
-    }
   }
+  YArchive analyzerArchive = archive.ForChild(archive.item->GetOrAddSubItem(Text("Analyzer")));
+  analyzerElement.Store(SpectrumAnalyzer, analyzerArchive);
+}
+
+void YTransformer::ProcessUpdate() {
+  YAudioPlugin::ProcessUpdate();
+  if (SpectrumAnalyzer.Active || SpectrumAnalyzer.SonogramActive) SpectrumAnalyzer.RefreshDisplays();
 }
 
 int32_t YTransformer::HistoryFramesFor(double length) const {
@@ -275,6 +275,8 @@ int32_t YTransformer::HistoryFramesFor(double length) const {
 
 void YTransformer::ResetProcessing() {
   YAudioPlugin::ResetProcessing();
+  SpectrumAnalyzer.Lock = GetDataLock();
+  if (SampleRate >= 1) SpectrumAnalyzer.Setup(SampleRate);
   TransformGraph.Lock = GetDataLock();
   LevelGraph.Lock = GetDataLock();
   EnvelopeGraph.Lock = GetDataLock();
@@ -381,6 +383,18 @@ uint64_t YTransformer::RandomStateAfter(uint64_t state, int32_t n) {
 double YTransformer::SignedDraw() {
   const uint32_t r = NextRandom();
   return r == 4294967295u ? -1.0 : r * (1.0 / 2147483648.0) - 1.0;
+}
+
+void YTransformerSTFT::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
+  if (inputs == nullptr || outputs == nullptr || n <= 0) {
+    YSpectralWrapper<YTransformer>::ProcessBasicPlugin(inputs, outputs, n);
+    return;
+  }
+  const int32_t channelsUsed = GetInternalChannelCount();
+  float** side = InputBusCount >= 2 ? inputs + std::max(ChannelStride, 1) : inputs;
+  SpectrumAnalyzer.Process(inputs, side, nullptr, n, channelsUsed);
+  YSpectralWrapper<YTransformer>::ProcessBasicPlugin(inputs, outputs, n);
+  SpectrumAnalyzer.Process(nullptr, nullptr, outputs, n, channelsUsed);
 }
 
 YAudioPlugin* CreateTransformer(const YPluginCreationContext& context) {

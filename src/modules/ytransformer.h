@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/ymodulatorvalues.h"
+#include "dsp/analysis/yanalyzer.h"
 #include "dsp/analysis/yscale.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
@@ -144,6 +145,8 @@ class YTransformer : public YSpectralModule {
   void Store(YArchive& archive) override;
   void ResetProcessing() override;
   void ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) override;
+  // With the analyzer shown, its displays follow the new frames.
+  void ProcessUpdate() override;
 
   // Switching one of the two below-pitch switches leaves the other off.
   void OnKeepBelowPitchChanged(YEventArgs* args);
@@ -284,14 +287,20 @@ class YTransformer : public YSpectralModule {
   // them all (a frame writes only those below its "Length"'s count); the rest hold silence.
   int32_t historyWrittenFrames = 0;
   int32_t channelCount = 0;
-  // The analyzer's settings, kept as they were loaded so that a save never drops them.
-  YXmlItem analyzer;
   std::atomic<int32_t> switchGuard{0};
+  AnalyzerElement analyzerElement;
+
+ public:
+  // The spectrum of the input (and side-chain) and of the output, stored as "Analyzer".
+  Analyzer SpectrumAnalyzer;
 };
 
 class YTransformerSTFT : public YSpectralWrapper<YTransformer> {
  public:
   explicit YTransformerSTFT(const YPluginCreationContext& context) : YSpectralWrapper<YTransformer>(context, true) {}
+  // The frames, with the analyzer fed the inputs before them (the output may be an input's
+  // own buffer) and the output after them.
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
 };
 
 YAudioPlugin* CreateTransformer(const YPluginCreationContext& context);

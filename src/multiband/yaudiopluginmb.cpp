@@ -110,6 +110,8 @@ YAudioPluginMB::YAudioPluginMB(const YPluginCreationContext& context) : YAudioPl
   OptionsA = kHasDryWet | kHasInputGain | kHasOutputGain;
   OptionsB = kSwitchableMaster;
   CollapsedMultiBandMeters = true;
+  CrossoverAnalyzer.ConfigureForOwner(0.3f);
+  CrossoverAnalyzerElement.TakeConfiguration(CrossoverAnalyzer);
 }
 
 YAudioPluginMB::~YAudioPluginMB() { DeleteModules(); }
@@ -148,6 +150,12 @@ void YAudioPluginMB::CreateParameters() {
   // A multiband plug-in keeps a top-level parameter table also when it was made as a module.
   PluginFlags &= static_cast<uint8_t>(~0x01);
   YAudioPlugin::CreateParameters();
+  // A stereo main bus analyses its input against its output.
+  if (MaxChannelCount == 2) {
+    CrossoverAnalyzer.Flags |= Analyzer::kSourceBit1;
+    CrossoverAnalyzer.Source = 3;
+    CrossoverAnalyzerElement.TakeConfiguration(CrossoverAnalyzer);
+  }
   // The parameters below enter the table in the order RegisterParameters gives, not with the
   // plug-in's own list.
   const int32_t ownCount = ownParameters.count;
@@ -511,6 +519,12 @@ void YAudioPluginMB::Store(YArchive& archive) {
       Smoothing.TransferDouble(archive, Ascii("CSSmoothing"), Smoothing.value.def);
       TransientResolution.TransferDouble(archive, Ascii("CSTransientResolution"), TransientResolution.value.def);
       TransientRelease.TransferDouble(archive, Ascii("CSTransientRelease"), TransientRelease.value.def);
+      YXmlItem* analyzerItem = storing ? item.GetOrAddSubItem(Ascii("CrossoverAnalyzer2"))
+                                       : item.FindSubItem(Ascii("CrossoverAnalyzer2"));
+      if (analyzerItem != nullptr) {
+        YArchive analyzerArchive = archive.ForChild(analyzerItem);
+        CrossoverAnalyzerElement.Store(CrossoverAnalyzer, analyzerArchive);
+      }
       if ((OptionsA & kHiddenBands) == 0) {
         const YHashedName linkKey = Key("Link");
         if (storing) {

@@ -17,6 +17,7 @@
 
 #include "algorithm/yalgorithmcrossover.h"
 #include "core/yarray.h"
+#include "dsp/analysis/yanalyzer.h"
 #include "dsp/ybandsplitter.h"
 #include "dsp/ydelaybuffer.h"
 #include "modules/ycrossover.h"
@@ -174,6 +175,9 @@ class YAudioPluginMB : public YAudioPlugin {
   bool Link = false;
   bool CollapsedBandEditor = false;
   bool CollapsedMultiBandMeters = true;
+  // The spectrum analyzer of the band display, stored as "CrossoverAnalyzer2".
+  Analyzer CrossoverAnalyzer;
+  AnalyzerElement CrossoverAnalyzerElement;
   // The band modules in band order, filled by the subclass, and the optional master.
   YOwnedPointerArray<YAudioPlugin> BandModules;
   std::unique_ptr<YAudioPlugin> MasterModule;

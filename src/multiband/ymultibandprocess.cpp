@@ -68,6 +68,8 @@ inline void PanSample(float& l, float& r, float p) {
 void YAudioPluginMB::Setup_Locked() {
   GuardedRun("YAudioPluginMB::Setup_Locked", [&] {
     YAudioPlugin::Setup_Locked();
+    CrossoverAnalyzer.Lock = GetDataLock();
+    CrossoverAnalyzer.Setup(SampleRate);
     sideChainInUse = false;
     for (YAudioPlugin* band : BandModules) PropagateSetupToChild(band, true);
     if (MasterModule != nullptr) PropagateSetupToChild(MasterModule.get(), true);
@@ -306,6 +308,10 @@ void YAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int32_t
   const int32_t inputSlots = std::max(InputBusCount, 1) * stride;
   const int32_t outputSlots = std::max(OutputBusCount, 1) * stride;
   if (inputSlots > kMaxPointers || outputSlots > kMaxPointers) return;
+  const int32_t channels = std::clamp(InternalChannelCount, 1, stride);
+  float** side = InputBusCount >= 2 ? inputs + stride : inputs;
+  // The outputs may be the inputs' own buffers: the inputs are analysed before the bands.
+  CrossoverAnalyzer.Process(inputs, side, nullptr, sampleCount, channels);
   GuardedRun("YAudioPluginMB::ProcessBasicPlugin", [&] {
     if (sampleCount <= kPiece) {
       ProcessPiece(inputs, outputs, sampleCount);
@@ -320,6 +326,7 @@ void YAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int32_t
       ProcessPiece(in, out, std::min(kPiece, sampleCount - first));
     }
   });
+  CrossoverAnalyzer.Process(nullptr, nullptr, outputs, sampleCount, channels);
 }
 
 void YAudioPluginMB::ComputeBlockGains(YMultiBandBlockGains& gains, int32_t n, double& outStart, double& outEnd) {

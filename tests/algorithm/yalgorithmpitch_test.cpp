@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "algorithm/algorithm_test_util.h"
+#include "realtime_watch.h"
 #include "reference_script.h"
 
 namespace {
@@ -95,6 +96,79 @@ TEST(AlgorithmPitch, PeakRegionsMoveAsWholes) {
     const int32_t source = k - 10;
     const float expected = source >= 8 && source <= 11 ? m[source] : 0.0f;
     EXPECT_NEAR(magnitude, expected, 1e-5) << k;
+  }
+}
+
+// The frame hook marks a frame pitched when its autocorrelation finds a period, with the
+// fundamental's bin as the seed; silence has none, and a fundamental whose bin the previous
+// analysis put at 500 Hz or more is no usable period.
+TEST(AlgorithmPitch, FramesAreMarkedPitchedByTheirPeriod) {
+  const struct {
+    double frequency, amplitude;
+    uint8_t pitched;
+    int32_t bin;
+  } cases[] = {
+      {200, 0.5, 1, 1024 / 240},  // a period of 240 samples: bin 4 (about 190 Hz)
+      {375, 0.5, 1, 1024 / 128},  // bin 8
+      {0, 0.0, 0, -1},            // silence
+      {1000, 0.5, 0, -1},         // a period of 48 samples: bin 21, above 500 Hz
+      {3000, 0.5, 0, -1},
+  };
+  for (const auto& c : cases) {
+    YAlgorithmSettings s;
+    s.SampleRate = 48000;
+    testutil::Owner owner("pitch(1024;3;0;0)", s);
+    auto* pitch = dynamic_cast<YAlgorithmPitch*>(owner.root.get());
+    ASSERT_NE(pitch, nullptr);
+    const YPitchDetector& d = pitch->Shifters.Get(0)->Detector;
+    std::vector<float> x = Sine(c.frequency, 48000, 1 << 14);
+    for (float& v : x) v *= static_cast<float>(c.amplitude / 0.5);
+    owner.Run(x, 512);
+    EXPECT_EQ(d.seedValid, c.pitched) << c.frequency;
+    EXPECT_EQ(d.seedBin, c.bin) << c.frequency;
+  }
+}
+
+TEST(AlgorithmPitch, TheFiveHundredHertzRuleReadsTheBinsFrequency) {
+  YSpectralPitchShifter shifter;
+  shifter.frameSize = 1024;
+  shifter.SetSampleRate(48000);
+  shifter.ResizePhases(1024);
+  YPitchDetector& d = shifter.Detector;
+  // A period of 240 samples puts the fundamental at bin 4, whatever frequency the analysis
+  // measured there.
+  std::vector<float> frame = Sine(200, 48000, 1024);
+  const struct {
+    double frequency;
+    uint8_t pitched;
+    int32_t bin;
+  } cases[] = {{0, 1, 4}, {499.99, 1, 4}, {500, 0, -1}, {12000, 0, -1}};
+  for (const auto& c : cases) {
+    d.frequency[4] = c.frequency;
+    shifter.OnFrame(1024, frame.data());
+    EXPECT_EQ(d.seedValid, c.pitched) << c.frequency;
+    EXPECT_EQ(d.seedBin, c.bin) << c.frequency;
+  }
+}
+
+// The frame hook's autocorrelation is planned at the update, not on the audio thread.
+TEST(AlgorithmPitch, FramesAllocateNothingAfterTheUpdate) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch is part of the sanitizer build";
+  for (const int32_t size : {1024, 16384}) {
+    YAlgorithmSettings s;
+    s.SampleRate = 48000;
+    const std::string text = "pitch(" + std::to_string(size) + ";5)";
+    testutil::Owner owner(text.c_str(), s);
+    const std::vector<float> x = Sine(300, 48000, 3 * static_cast<size_t>(size));
+    std::vector<float> y(x.size());
+    testutil::RealtimeWatch watch;
+    {
+      const YAudioThreadScope audio;
+      for (size_t start = 0; start < x.size(); start += 512) {
+        owner.root->ProcessChannel(0, x.data() + start, y.data() + start, 512);
+      }
+    }
+    EXPECT_EQ(watch.Waits() + watch.AllocationCount(), 0) << size << ": " << watch.Describe();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/analysis/ycurvegain.h"
 #include "dsp/ysidechain.h"
 #include "dsp/ytransfercurve.h"
 
@@ -504,6 +505,28 @@ TEST(DynamicsProcessor, CurveDomainsAgreeAtThePoints) {
         rig.Run({std::vector<float>(64, static_cast<float>(top))}, true)[0];
     EXPECT_NEAR(gains.back(), Amp(-10) / top, 1e-6) << domain;
   }
+}
+
+// The linear domain's gains are the curves' linear-domain gains, level by level, with the
+// levels rising and then falling through the segments.
+TEST(DynamicsProcessor, LinearDomainGainsAreTheCurvesLinearGains) {
+  Rig rig;
+  rig.rows = {Row(-30, 2), Row(-10, 8)};
+  rig.settings.CurveDomain = 0;
+  rig.settings.UseSecondCurve = true;
+  rig.Apply();
+  YEnvelopeEvaluator first, second;
+  first.Update(rig.settings.Curve, false, true);
+  second.Update(rig.settings.SecondCurve, false, false);
+  std::vector<double> levels;
+  for (int32_t k = 0; k <= 60; ++k) levels.push_back(Amp(-60.0 + k));
+  for (int32_t k = 60; k >= 0; --k) levels.push_back(Amp(-60.0 + k + 0.5));
+  for (const double x : levels) {
+    EXPECT_EQ(rig.processor.curveGain(rig.processor, x), LinearCurveGain(first, x)) << Db(x);
+    EXPECT_EQ(rig.processor.secondCurveGain(rig.processor, x), LinearCurveGain(second, x)) << Db(x);
+  }
+  // The curves compress: 0 dB comes out 8.75 dB lower.
+  EXPECT_LT(rig.processor.curveGain(rig.processor, 1.0), Amp(-6));
 }
 
 // In-place buffers (inputs = outputs, so the keys are the outputs) give what separate buffers

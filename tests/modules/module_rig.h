@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "modular/ymodulecatalog.h"
 #include "modules/yeffectmodules.h"
@@ -90,6 +92,30 @@ inline void StoreRoundTrip(YAudioPlugin& from, YAudioPlugin& to) {
   YXmlItem item;
   YArchive save{YArchive::Storing, &item};
   from.Store(save);
+  YArchive load{YArchive::HashKeys, &item};
+  to.Store(load);
+}
+
+// The module's settings saved into an item.
+inline void Save(YAudioPlugin& from, YXmlItem& item) {
+  YArchive save{YArchive::Storing, &item};
+  from.Store(save);
+}
+
+// An element as compact XML text.
+inline std::string XmlText(const YXmlItem& item) {
+  YMemoryStream stream;
+  YXmlItem::WriteXml(item, stream, false, true);
+  return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+// A module loaded from XML text.
+inline void LoadXml(YAudioPlugin& to, const char* text) {
+  YMemoryStream stream;
+  stream.Write(text, static_cast<int64_t>(std::char_traits<char>::length(text)));
+  stream.Seek(0, 0);
+  YXmlItem item;
+  YXmlItem::ReadXml(item, stream);
   YArchive load{YArchive::HashKeys, &item};
   to.Store(load);
 }

@@ -2,11 +2,18 @@
 // drawn shapes against the bin gains, and its stored shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "../gui/graph/graph_test_util.h"
 #include "module_rig.h"
 #include "core/yvalueformat.h"
+#include "gui/analysis/yanalyzergraphs.h"
 #include "modules/yeqsplit.h"
+#include "realtime_watch.h"
 
 using moduletest::ModuleRig;
 
@@ -168,4 +175,171 @@ TEST(YEqSplit, InPlaceEqualsOutOfPlace) {
   a.Process(in.Get(), out.Get(), n);
   b.Process(shared.Get(), shared.Get(), n);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(shared[c], out[c]) << c;
+}
+
+namespace {
+
+// A sine of frequency f on both channels of bus 1, n samples from sample `start`.
+void Sine(EqSplitRig::Buses& in, double f, int32_t start, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    in[0][i] = in[1][i] = static_cast<float>(0.5 * std::sin(2 * M_PI * f * (start + i) / 48000.0));
+  }
+}
+
+// The display point of the largest value of a curve.
+int32_t PeakPoint(const SpectrumCurve& curve) {
+  return static_cast<int32_t>(std::max_element(curve.values, curve.values + SpectrumCurve::kPoints) - curve.values);
+}
+
+}  // namespace
+
+// The module's own analyzer, shown in an editor, takes the input and output 1 of every block
+// (main input against output: two signals) and draws their spectra.
+TEST(YEqSplit, ItsAnalyzerIsFedByTheBlocksAndDrawnInAnEditor) {
+  EqSplitRig rig;
+  Analyzer& analyzer = rig.E().SpectrumAnalyzer;
+  EXPECT_EQ(analyzer.GetSelection(), 3);
+  EXPECT_FLOAT_EQ(analyzer.Alpha, 0.4f);
+  graphtest::EditorScreen s(400, 300);
+  AnalyzerGraphs graphs(analyzer);
+  graphs.AttachGraphEditor(*s.editor);
+  rig.E().ResetProcessing();
+  EXPECT_TRUE(analyzer.Active);
+  EXPECT_EQ(analyzer.Lock, rig.E().GetDataLock());
+  ASSERT_TRUE(graphs.curves[0].Has(YGraph::GraphVisible));
+  ASSERT_TRUE(graphs.curves[1].Has(YGraph::GraphVisible));
+  const size_t unfed = s.Paint().size();
+  EXPECT_LT(graphs.displayMaximum, 1e-6f);
+  // In place, as a host may run it: the input is analysed before the filter overwrites it.
+  for (int32_t done = 0; done < 48000; done += 1000) {
+    EqSplitRig::Buses in(1, 1000), out(2, 1000);
+    Sine(in, 1000, done, 1000);
+    float** buffers = in.Get();
+    float* outputs[4] = {buffers[0], buffers[1], out[2].data(), out[3].data()};
+    rig.Process(buffers, outputs, 1000);
+  }
+  const std::vector<std::string> log = s.Paint();
+  EXPECT_GT(graphs.displayMaximum, 0.0f);
+  EXPECT_GT(log.size(), unfed) << "the spectra are drawn";
+  // 1 kHz sits at display point 1023 log(50) / log(1000), about 579.
+  EXPECT_NEAR(PeakPoint(graphs.curves[0]), 579, 8);
+  EXPECT_NEAR(PeakPoint(graphs.curves[1]), 579, 8);
+  graphs.DetachGraphEditor(*s.editor);
+}
+
+// A block without inputs moves the analysis on with silence; nothing is fed while no editor
+// shows the analyzer.
+TEST(YEqSplit, AnIdleBlockFeedsTheAnalyzerSilence) {
+  EqSplitRig rig;
+  Analyzer& analyzer = rig.E().SpectrumAnalyzer;
+  auto graphs = std::make_unique<AnalyzerGraphs>(analyzer);
+  graphtest::EditorScreen s(200, 100);
+  rig.E().ResetProcessing();
+  const int32_t start[2] = {analyzer.GetChannel(0).levels[0].fill, analyzer.GetChannel(1).levels[0].fill};
+  EqSplitRig::Buses out(2, 700);
+  rig.Process(nullptr, out.Get(), 700);
+  EXPECT_EQ(analyzer.GetChannel(0).levels[0].fill, start[0]) << "no editor: not fed";
+  graphs->AttachGraphEditor(*s.editor);
+  rig.Process(nullptr, out.Get(), 700);
+  EXPECT_EQ(analyzer.GetChannel(0).levels[0].fill, start[0] + 700);
+  EXPECT_EQ(analyzer.GetChannel(1).levels[0].fill, start[1] + 700) << "both signals advance";
+}
+
+// Feeding the shown analyzer neither allocates nor waits on the audio thread.
+TEST(YEqSplit, FeedingTheAnalyzerAllocatesNothing) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch is part of the sanitizer build";
+  EqSplitRig rig;
+  Analyzer& analyzer = rig.E().SpectrumAnalyzer;
+  analyzer.SonogramEnabled = true;
+  analyzer.TraceEnabled[1] = analyzer.TraceEnabled[2] = analyzer.TraceEnabled[3] = true;
+  graphtest::EditorScreen s(200, 100);
+  AnalyzerGraphs graphs(analyzer);
+  graphs.AttachGraphEditor(*s.editor);
+  rig.E().ResetProcessing();
+  EqSplitRig::Buses in(1, 1000), out(2, 1000);
+  float** inputs = in.Get();
+  float** outputs = out.Get();
+  rig.Process(inputs, outputs, 1000);
+  testutil::RealtimeWatch watch;
+  {
+    const YAudioThreadScope audio;
+    for (int32_t block = 0; block < 40; ++block) {
+      Sine(in, 440, block * 1000, 1000);
+      rig.plugin->ProcessBasicPlugin(inputs, outputs, 1000);
+    }
+    rig.plugin->ProcessBasicPlugin(nullptr, outputs, 1000);
+  }
+  EXPECT_EQ(watch.Waits() + watch.AllocationCount(), 0) << watch.Describe();
+  EXPECT_GT(analyzer.GetChannel(0).levels[0].fill + analyzer.GetChannel(1).levels[0].fill, 0);
+}
+
+// The "Analyzer" element carries the live analyzer's settings: saved, loaded into another
+// module and saved again it is the same element; a state of an older save (an empty element,
+// or none) loads the defaults.
+TEST(YEqSplit, TheAnalyzerElementRoundTrips) {
+  EqSplitRig a, b, c;
+  Analyzer& first = a.E().SpectrumAnalyzer;
+  first.FFTSizePow = 13;
+  first.Slope = 4.5;
+  first.TraceEnabled[2] = true;
+  first.SonogramEnabled = true;
+  first.AnalyzerChannelMode = 3;
+  YXmlItem saved;
+  moduletest::Save(*a.plugin, saved);
+  const YXmlItem* element = saved.FindSubItem(YString("Analyzer"));
+  ASSERT_NE(element, nullptr);
+  moduletest::StoreRoundTrip(*a.plugin, *b.plugin);
+  const Analyzer& second = b.E().SpectrumAnalyzer;
+  EXPECT_EQ(second.FFTSizePow, 13);
+  EXPECT_EQ(second.Slope, 4.5);
+  EXPECT_TRUE(second.TraceEnabled[2]);
+  EXPECT_TRUE(second.SonogramEnabled);
+  EXPECT_EQ(second.AnalyzerChannelMode, 3);
+  YXmlItem again;
+  moduletest::Save(*b.plugin, again);
+  EXPECT_EQ(moduletest::XmlText(*again.FindSubItem(YString("Analyzer"))), moduletest::XmlText(*element));
+  b.E().ResetProcessing();
+  EXPECT_EQ(second.GetFftSize(), 8192);
+  EXPECT_TRUE(second.SonogramActive) << "what is loaded reaches the analysis at the next set-up";
+
+  for (const char* old : {"<YEqSplit><Analyzer/></YEqSplit>", "<YEqSplit/>"}) {
+    moduletest::LoadXml(*c.plugin, old);
+    const Analyzer& loaded = c.E().SpectrumAnalyzer;
+    EXPECT_EQ(loaded.FFTSizePow, 12) << old;
+    EXPECT_FALSE(loaded.SonogramEnabled) << old;
+    EXPECT_TRUE(loaded.TraceEnabled[0]) << old;
+    EXPECT_FALSE(loaded.TraceEnabled[2]) << old;
+  }
+}
+
+// A state saves its "Analyzer" element as it loaded it, in whatever form an earlier save
+// wrote it, while the analyzer keeps the settings it gave; a fresh module writes an empty one.
+TEST(YEqSplit, AnUnchangedAnalyzerElementSavesAsItLoaded) {
+  const auto element = [](YAudioPlugin& plugin) {
+    YXmlItem item;
+    moduletest::Save(plugin, item);
+    const YXmlItem* found = item.FindSubItem(YString("Analyzer"));
+    return found != nullptr ? moduletest::XmlText(*found) : std::string("none");
+  };
+  EqSplitRig fresh;
+  YXmlItem empty;
+  empty.name = YString("Analyzer");
+  EXPECT_EQ(element(*fresh.plugin), moduletest::XmlText(empty));
+
+  EqSplitRig a;
+  moduletest::LoadXml(*a.plugin, "<YEqSplit><Analyzer FFTSize=\"8192\" Later=\"1\"><AP2 Enabled=\"1\"/></Analyzer></YEqSplit>");
+  EXPECT_EQ(a.E().SpectrumAnalyzer.FFTSizePow, 13) << "the older size attribute";
+  EXPECT_TRUE(a.E().SpectrumAnalyzer.TraceEnabled[2]);
+  const std::string loaded = element(*a.plugin);
+  EXPECT_NE(loaded.find("Later=\"1\""), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find("FFTSize=\"8192\""), std::string::npos) << loaded;
+  // Changed settings are written in the analyzer's form, which then saves as it loads.
+  a.E().SpectrumAnalyzer.Slope = 6.0;
+  const std::string changed = element(*a.plugin);
+  EXPECT_EQ(changed.find("Later"), std::string::npos) << changed;
+  EXPECT_NE(changed.find("FFTSizePow=\"13\""), std::string::npos) << changed;
+  EqSplitRig b;
+  moduletest::StoreRoundTrip(*a.plugin, *b.plugin);
+  EXPECT_EQ(element(*b.plugin), changed);
+  EXPECT_EQ(b.E().SpectrumAnalyzer.Slope, 6.0);
 }

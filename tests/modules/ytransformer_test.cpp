@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "../gui/graph/graph_test_util.h"
 #include "core/yevent.h"
 #include "core/ysystem.h"
 #include "core/yvalueformat.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
+#include "gui/analysis/yanalyzergraphs.h"
 #include "module_rig.h"
 #include "noise.h"
 #include "stft_measure.h"
@@ -942,4 +944,51 @@ TEST(YTransformer, BlockTargetsStayWithinTheMarginOfTheRuntimesFunctions) {
     // Ten times closer than the margin asks, so the margin is not where the check is decided.
     EXPECT_LT(worst, margin / 10) << c.a << " " << c.b << " slope " << line.slope;
   }
+}
+
+// The transformer's own analyzer: with the side-chain selected it shows the main input and
+// the side-chain input side by side, fed by the blocks, and its settings travel in its
+// "Analyzer" element.
+TEST(YTransformer, ItsAnalyzerShowsTheMainAndSideChainInputs) {
+  ModuleRig rig("Transformer SC", 48000, 2, 2, 1);
+  auto& t = rig.As<YTransformerSTFT>();
+  Analyzer& analyzer = t.SpectrumAnalyzer;
+  EXPECT_FLOAT_EQ(analyzer.Alpha, 0.75f);
+  analyzer.Flags |= Analyzer::kSourceBit1;
+  analyzer.Source = 4;
+  graphtest::EditorScreen s(400, 300);
+  AnalyzerGraphs graphs(analyzer);
+  graphs.AttachGraphEditor(*s.editor);
+  t.ResetProcessing();
+  ASSERT_TRUE(graphs.curves[1].Has(YGraph::GraphVisible));
+  for (int32_t done = 0; done < 48000; done += 1024) {
+    ModuleRig::Buses in(2, 1024), out(1, 1024);
+    for (int32_t i = 0; i < 1024; ++i) {
+      in[0][i] = in[1][i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000 * (done + i) / 48000.0));
+      in[2][i] = in[3][i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 3000 * (done + i) / 48000.0));
+    }
+    rig.Process(in.Get(), out.Get(), 1024);
+  }
+  s.Paint();
+  const auto peak = [](const SpectrumCurve& c) {
+    return static_cast<int32_t>(std::max_element(c.values, c.values + SpectrumCurve::kPoints) - c.values);
+  };
+  // 1 kHz and 3 kHz at display points 1023 log(f / 20) / log(1000): about 579 and 742.
+  EXPECT_NEAR(peak(graphs.curves[0]), 579, 8);
+  EXPECT_NEAR(peak(graphs.curves[1]), 742, 8);
+
+  analyzer.FFTSizePow = 14;
+  analyzer.Decay = 0.5;
+  YXmlItem saved, again;
+  moduletest::Save(t, saved);
+  ModuleRig other("Transformer SC", 48000, 2, 2, 1);
+  auto& u = other.As<YTransformerSTFT>();
+  moduletest::StoreRoundTrip(t, u);
+  EXPECT_EQ(u.SpectrumAnalyzer.FFTSizePow, 14);
+  EXPECT_EQ(u.SpectrumAnalyzer.Decay, 0.5);
+  EXPECT_EQ(u.SpectrumAnalyzer.Source, 4);
+  moduletest::Save(u, again);
+  ASSERT_NE(saved.FindSubItem(YString("Analyzer")), nullptr);
+  EXPECT_EQ(moduletest::XmlText(*again.FindSubItem(YString("Analyzer"))),
+            moduletest::XmlText(*saved.FindSubItem(YString("Analyzer"))));
 }

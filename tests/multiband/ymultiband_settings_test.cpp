@@ -2,8 +2,12 @@
 // table rows, active rows and band link, seen through the multiband ratio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "../gui/graph/graph_test_util.h"
+#include "gui/analysis/yanalyzergraphs.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "modular/ymodulecatalog.h"
@@ -76,6 +80,55 @@ TEST(MultibandSettings, RoundTrip) {
   b.Run(b.Impulse(256), b.Impulse(256));
   EXPECT_EQ(q.GetEffectiveCrossoverType(), YAudioPluginMB::kHybrid);
   EXPECT_EQ(q.GetLatency(), 3072);
+}
+
+// The crossover analyzer: configured for a stereo main bus (main input against output), set
+// up with the plug-in and fed by its blocks; its settings always written as
+// "CrossoverAnalyzer2" and read only when that element is there.
+TEST(MultibandSettings, TheCrossoverAnalyzerIsFedAndStoredAsCrossoverAnalyzer2) {
+  Rig rig;
+  rig.Configure(YAudioPluginMB::kAnalog, 3, 3);
+  Analyzer& analyzer = rig.plugin->CrossoverAnalyzer;
+  EXPECT_FLOAT_EQ(analyzer.Alpha, 0.3f);
+  EXPECT_EQ(analyzer.Source, 3);
+  EXPECT_EQ(analyzer.GetSelection(), 3);
+  graphtest::EditorScreen s(400, 300);
+  AnalyzerGraphs graphs(analyzer);
+  graphs.AttachGraphEditor(*s.editor);
+  rig.plugin->Setup();
+  EXPECT_EQ(analyzer.Lock, rig.plugin->GetDataLock());
+  ASSERT_TRUE(graphs.curves[1].Has(YGraph::GraphVisible));
+  std::vector<float> tone(48000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000 * i / 48000.0));
+  rig.Run(tone, tone);
+  s.Paint();
+  EXPECT_GT(graphs.displayMaximum, 0.0f);
+  for (const int32_t k : {0, 1}) {
+    const float* v = graphs.curves[k].values;
+    const auto at = static_cast<int32_t>(std::max_element(v, v + SpectrumCurve::kPoints) - v);
+    EXPECT_NEAR(at, 579, 8) << "1 kHz, curve " << k;
+  }
+  graphs.DetachGraphEditor(*s.editor);
+
+  analyzer.FFTSizePow = 13;
+  analyzer.TraceEnabled[3] = true;
+  YXmlItem item;
+  Save(*rig.plugin, item);
+  YXmlItem* element = item.FindSubItem(YString("CrossoverAnalyzer2"));
+  ASSERT_NE(element, nullptr);
+  Rig other;
+  Analyzer& loaded = other.plugin->CrossoverAnalyzer;
+  Load(*other.plugin, item);
+  EXPECT_EQ(loaded.FFTSizePow, 13);
+  EXPECT_TRUE(loaded.TraceEnabled[3]);
+  loaded.FFTSizePow = 10;
+  item.RemoveSubItems(YString("CrossoverAnalyzer2"));
+  Load(*other.plugin, item);
+  EXPECT_EQ(loaded.FFTSizePow, 10) << "without the element the analyzer is left as it is";
+  YXmlItem fresh;
+  Rig third;
+  Save(*third.plugin, fresh);
+  EXPECT_TRUE(fresh.HasSubItem(YString("CrossoverAnalyzer2"))) << "always written";
 }
 
 TEST(MultibandSettings, AFreshPluginWritesOnlyWhatDiffersFromTheStoredDefaults) {

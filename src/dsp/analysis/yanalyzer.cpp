@@ -29,13 +29,15 @@ void FeedMean(AnalyzerCore& core, AnalyzerChannel& target, float** buffers, int3
   float mix[kAnalyzerFeedPiece];
   for (int32_t done = 0; done < count;) {
     const int32_t piece = std::min(count - done, kAnalyzerFeedPiece);
-    if (channelCount == 2) {
+    // A missing channel counts as silence.
+    if (channelCount == 2 && buffers[0] != nullptr && buffers[1] != nullptr) {
       const float* a = buffers[0] + done;
       const float* b = buffers[1] + done;
       for (int32_t i = 0; i < piece; ++i) mix[i] = a[i] * 0.5f + b[i] * 0.5f;
     } else {
       std::fill(mix, mix + piece, 0.0f);
       for (int32_t c = 0; c < channelCount; ++c) {
+        if (buffers[c] == nullptr) continue;
         const float* a = buffers[c] + done;
         for (int32_t i = 0; i < piece; ++i) mix[i] += a[i];
       }
@@ -74,6 +76,32 @@ Analyzer::~Analyzer() = default;
 int32_t Analyzer::GetFftSize() const {
   if (SuperResolution) return 2048;
   return 1 << std::clamp(FFTSizePow, 4, 16);
+}
+
+void Analyzer::ConfigureForOwner(float opacity) {
+  Flags = static_cast<uint8_t>((Flags & ~(kSourceBit1 | kSourceBit2 | kPrimaryLevelAxis | kSecondaryLevelAxis)) |
+                               kSourceBit2 | kSecondaryLevelAxis);
+  Source = 2;
+  Alpha = AlphaDefault = opacity;
+}
+
+void Analyzer::AddExtraSource(AnalyzerChannel& source, int32_t trace) {
+  YLock feedGuard(&FeedLock, true, true);
+  for (AnalyzerChannel* listed : ExtraSources) {
+    if (listed == &source) return;
+  }
+  ExtraSources.Add(&source);
+  ExtraSourceTraces.Add(trace);
+}
+
+void Analyzer::RemoveExtraSource(AnalyzerChannel& source) {
+  YLock feedGuard(&FeedLock, true, true);
+  for (int32_t i = 0; i < ExtraSources.count; ++i) {
+    if (ExtraSources[i] != &source) continue;
+    ExtraSources.RemoveAt(i, true, false);
+    ExtraSourceTraces.RemoveAt(i, true, false);
+    return;
+  }
 }
 
 int32_t Analyzer::GetSelection() const {
@@ -137,6 +165,15 @@ void Analyzer::UpdateChannels(bool reconfigure) {
       for (AnalyzerChannel& channel : channels) {
         ConfigureChannel(channel, config);
         ResetChannel(channel);
+      }
+      for (int32_t i = 0; i < ExtraSources.count; ++i) {
+        const int32_t trace = ExtraSourceTraces[i];
+        AnalyzerChannelConfig own = config;
+        if (trace >= 0) {
+          for (int32_t k = 0; k < kStatisticKindCount; ++k) own.kinds[k] = k == trace && config.kinds[k];
+        }
+        ConfigureChannel(*ExtraSources[i], own);
+        ResetChannel(*ExtraSources[i]);
       }
     }
     const bool two = IsAnalysingTwoChannels();

@@ -12,12 +12,14 @@
 // thread's feed apart from them: the audio thread only tries it and skips a block that meets
 // a set-up, and Setup, UpdateChannels and UpdateSmoothing hold it while they change buffers.
 #include <cstdint>
+#include <string>
 
 #include "dsp/analysis/yanalyzercore.h"
 #include "dsp/analysis/yanalyzergraphsettings.h"
 #include "dsp/analysis/ycurvesmoother.h"
 #include "dsp/analysis/yscale.h"
 #include "dsp/envelope/yenvelope.h"
+#include "io/yxmlitem.h"
 
 struct YArchive;
 class Analyzer;
@@ -33,6 +35,8 @@ class AnalyzerDisplays {
   virtual void ApplyDisplaySettings(Analyzer& analyzer) = 0;
   // Whether a graph editor shows the analyzer.
   virtual bool HasAttachedViews() const = 0;
+  // Repaints every graph editor that shows the analyzer (GUI thread).
+  virtual void Refresh() {}
 };
 
 // The zoom state the analyzer's viewers share, stored under "Zoom".
@@ -77,6 +81,21 @@ class Analyzer : public AnalyzerCore {
   // Audio thread: advances the analysis with silence while the owner has no input.
   void FeedSilence(int32_t count);
   void Store(YArchive& archive);
+  // Repaints the displays, when there are any (GUI thread).
+  void RefreshDisplays() {
+    if (Displays != nullptr) Displays->Refresh();
+  }
+
+  // An owner's configuration before first use: the source mode by Source (2, the output)
+  // with the secondary level axis and not the primary one, and the owner's opacity.
+  void ConfigureForOwner(float opacity);
+
+  // Further analysis states an owner registers and feeds itself (FeedChannel); each follows
+  // the settings that UpdateChannels applies, with the statistic kind of its trace (0 to 3)
+  // or, for a negative trace, every enabled kind. Not owned: the owner removes one before it
+  // goes. Off the audio thread, as Setup.
+  void AddExtraSource(AnalyzerChannel& source, int32_t trace);
+  void RemoveExtraSource(AnalyzerChannel& source);
 
   // The selection of signals (0 to 5, -1 for none) that Flags and Source give.
   int32_t GetSelection() const;
@@ -135,6 +154,8 @@ class Analyzer : public AnalyzerCore {
   AnalyzerZoom Zoom;
   CurveSmoother SmoothingBank;
   YCriticalSection FeedLock;
+  YArray<AnalyzerChannel*> ExtraSources;
+  YArray<int32_t, 0, YArrayHeap::kAligned32> ExtraSourceTraces;
   // The graph side, when there is one; not owned.
   AnalyzerDisplays* Displays = nullptr;
   // The labels of a logarithmic frequency axis over 20 Hz to 20 kHz, which every graph
@@ -151,6 +172,24 @@ class Analyzer : public AnalyzerCore {
   float prefilterTables_[2][kDisplayPoints] = {};
   std::atomic<int32_t> prefilterIndex_{0};
   std::atomic<bool> prefilterOn_{false};
+};
+
+// An owner's settings element of its analyzer, kept as it was loaded (a fresh owner's is
+// empty): while the analyzer still holds the settings that element gave, it is written back
+// unchanged, so that a state saves as it loaded whatever form an earlier save gave it; once
+// the settings have changed, the analyzer's own form is written.
+class AnalyzerElement {
+ public:
+  // After the owner's configuration, before anything is loaded: those settings count as the
+  // empty element's. Once an element has been loaded this changes nothing.
+  void TakeConfiguration(Analyzer& analyzer);
+  // The archive's item is the element.
+  void Store(Analyzer& analyzer, YArchive& archive);
+
+ private:
+  YXmlItem loaded_;
+  std::string loadedForm_;
+  bool anyLoaded_ = false;
 };
 
 // The five sonogram colours at construction.

@@ -12,6 +12,7 @@
 #include "dsp/analysis/yanalyzer.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
+#include "io/ystream.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -111,6 +112,23 @@ int32_t FloorLog2(int32_t v) {
 
 bool IsEmptyItem(const YXmlItem& item) {
   return item.attributes.first == nullptr && item.subItems.first == nullptr;
+}
+
+// The element the analyzer's settings store as, in compact XML text.
+std::string StoredForm(Analyzer& analyzer) {
+  YXmlItem item;
+  item.name = YString::ConstructFromAscii("Analyzer");
+  YArchive archive{YArchive::Storing, &item};
+  analyzer.Store(archive);
+  YMemoryStream stream;
+  YXmlItem::WriteXml(item, stream, false, true);
+  return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+void CopyElement(YXmlItem& target, const YXmlItem& source) {
+  YXmlItem::DeleteSubItems(target.subItems);
+  target.attributes.Assign(source.attributes);
+  YXmlItem::CopySubItems(target, source, target.parent);
 }
 
 double Finite(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
@@ -272,4 +290,26 @@ void Analyzer::Store(YArchive& archive) {
   }
 
   if (!storing) ClampSettings();
+}
+
+void AnalyzerElement::TakeConfiguration(Analyzer& analyzer) {
+  if (anyLoaded_) return;
+  loadedForm_ = StoredForm(analyzer);
+}
+
+void AnalyzerElement::Store(Analyzer& analyzer, YArchive& archive) {
+  if (archive.item == nullptr) return;
+  if (!archive.IsStoring()) {
+    CopyElement(loaded_, *archive.item);
+    anyLoaded_ = true;
+    analyzer.Store(archive);
+    loadedForm_ = StoredForm(analyzer);
+    return;
+  }
+  if (StoredForm(analyzer) == loadedForm_) {
+    CopyElement(*archive.item, loaded_);
+    return;
+  }
+  CopyElement(*archive.item, YXmlItem());
+  analyzer.Store(archive);
 }

@@ -19,6 +19,16 @@ YString DecibelLabel(YGraphEditor& editor, double value) {
   return YFormatter(YString("{+0.2} dB")).ArgDouble(value).GetText();
 }
 
+// The position readout of a logarithmic frequency axis: the frequency and its note.
+YString FrequencyReadout(YGraphEditor& editor, const double* xy) {
+  static_cast<void>(editor);
+  const double hertz = std::pow(10.0, xy[0]);
+  YString text = FormatFrequency(hertz);
+  text.Append(YString::ConstructFromAscii("\n"));
+  text.Append(FormatNoteAndCents(hertz));
+  return text;
+}
+
 // The colour of a graph setting: alpha 0 means the style's colour 1.
 void SetColour(SpectrumCurve& curve, uint32_t colour) {
   curve.ColorId = 1;
@@ -105,6 +115,10 @@ void AnalyzerGraphs::SetVisibility(const bool shown[8], bool showSonogram, bool 
 
 void AnalyzerGraphs::ClearSonogram() { sonogram.Clear(); }
 
+void AnalyzerGraphs::Refresh() {
+  for (YGraphEditor* editor : editors) editor->Invalidate();
+}
+
 void AnalyzerGraphs::ApplyDisplaySettings(Analyzer& a) {
   const bool two = a.IsAnalysingTwoChannels();
   int32_t colourIndex = 0;
@@ -121,7 +135,13 @@ void AnalyzerGraphs::ApplyDisplaySettings(Analyzer& a) {
   const bool floorChanged = floor != appliedFloor;
   appliedFloor = floor;
   if (floorChanged) levelScale.SetUnitRange(floor, 0.0, 10, YString("dB"));
+  const bool primary = (a.Flags & Analyzer::kPrimaryLevelAxis) != 0;
   for (YGraphEditor* editor : editors) {
+    if (primary && floorChanged) {
+      editor->YRange[0] = floor;
+      editor->YRange[1] = 0.0;
+      editor->YAxisScale = &levelScale;
+    }
     if (editor->Option1(YGraphEditor::ShowLabelsRight) && floorChanged) {
       editor->RightRange[0] = floor;
       editor->RightRange[1] = 0.0;
@@ -170,6 +190,13 @@ void AnalyzerGraphs::AttachGraphEditor(YGraphEditor& editor) {
     editor.SetXFormatter(&FrequencyLabel);
     editor.XAxisScale = &analyzer.FrequencyScale;
   }
+  if ((analyzer.Flags & Analyzer::kPrimaryLevelAxis) != 0) {
+    editor.Options1 |= YGraphEditor::ShowLabelsY;
+    editor.YRange[0] = analyzer.ResolutiondB;
+    editor.YRange[1] = 0.0;
+    editor.SetYFormatter(&DecibelLabel);
+  }
+  if ((analyzer.Flags & Analyzer::kFrequencyReadout) != 0) editor.SetHintFormatter(&FrequencyReadout);
   if ((analyzer.Flags & Analyzer::kSecondaryLevelAxis) != 0) {
     editor.Options1 |= YGraphEditor::ShowLabelsRight;
     editor.RightRange[0] = analyzer.ResolutiondB;
@@ -192,6 +219,8 @@ void AnalyzerGraphs::DetachGraphEditor(YGraphEditor& editor) {
   editor.PaintEvent.RemoveHandlersOf(this);
   editor.destroyEvent.RemoveHandlersOf(this);
   if (editor.RightAxisScale == &levelScale) editor.RightAxisScale = nullptr;
+  if (editor.YAxisScale == &levelScale) editor.YAxisScale = nullptr;
+  if (editor.HintFormatter == &FrequencyReadout) editor.SetHintFormatter(nullptr);
   if (editor.XAxisScale == &analyzer.FrequencyScale) editor.XAxisScale = nullptr;
   // Every editor that lists a graph lets go of it, whichever of them owns it.
   editor.RemoveGraph(&sonogram);
@@ -277,9 +306,7 @@ bool YEditorAnalyzer::IsShowing() const {
   return graphs.HasAttachedViews() && (analyzer.Active || analyzer.SonogramActive);
 }
 
-void YEditorAnalyzer::RefreshDisplays() {
-  for (int32_t i = 0; i < graphs.GetEditorCount(); ++i) graphs.GetEditor(i)->Invalidate();
-}
+void YEditorAnalyzer::RefreshDisplays() { graphs.Refresh(); }
 
 void YEditorAnalyzer::Setup(double rate, bool flag) {
   static_cast<void>(flag);

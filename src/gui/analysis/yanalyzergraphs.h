@@ -42,6 +42,7 @@ class AnalyzerGraphs : public AnalyzerDisplays, public YEventReceiver {
   void ClearSonogram() override;
   void ApplyDisplaySettings(Analyzer& analyzer) override;
   bool HasAttachedViews() const override { return viewCount.load(std::memory_order_acquire) > 0; }
+  void Refresh() override;
 
   // Binds an editor: the curves are refreshed before each of its paints, its horizontal axis
   // runs over 20 Hz to 20 kHz on a logarithmic scale with frequency labels, the right scale

@@ -280,25 +280,21 @@ void YLayerHistoryGraph::UpdateTransform(YGraphEditor& editor) {
 
 namespace {
 
-void CopySeries(YFloatArray& target, const YFloatArray* from, int32_t position) {
-  const int32_t n = from != nullptr ? from->count : 0;
-  // An empty history stays empty: nothing is drawn for it.
-  if (n < 1) {
-    target.count = 0;
-    return;
-  }
-  if (target.capacity < n) target.SetCapacity(n);
-  target.count = n;
-  const int32_t p = position >= 0 && position < n ? position : 0;
-  std::copy(from->data + p, from->data + n, target.data);
-  std::copy(from->data, from->data + p, target.data + (n - p));
+YFloatRingView ViewOf(const YFloatArray* history) {
+  return history != nullptr ? YFloatRingView{history->data, history->count} : YFloatRingView{};
 }
 
 }  // namespace
 
+// The histories are refilled before every copy, so their views are taken afresh.
 void YLayerHistoryGraph::CopyFromRing() {
-  CopySeries(values, source, readPosition);
-  if (hasSecondSeries) CopySeries(values2, source2, readPosition2);
+  ring = ViewOf(source);
+  ring2 = ViewOf(source2);
+  rings.Source = &ring;
+  rings.SourceIndex = readPosition;
+  rings.SecondSource = hasSecondSeries ? &ring2 : nullptr;
+  rings.SecondSourceIndex = readPosition2;
+  rings.CopyFromRing();
 }
 
 void YLayerHistoryGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
@@ -308,7 +304,7 @@ void YLayerHistoryGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
   const YGraphTransform& t = Transform;
   if (!t.IsUsable()) return;
   const int32_t W = plot.right - plot.left + 1;
-  const int32_t n = std::min(W, values.count);
+  const int32_t n = std::min(W, rings.Values.count);
   const double step = n > 0 ? static_cast<double>(W) / n : 1.0;
   const int32_t base = Rint(t.ToPixelY(baseline));
   Reserve(points, n);
@@ -325,11 +321,11 @@ void YLayerHistoryGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
       }
     }
   };
-  series(values, points, 0, true);
+  series(rings.Values, points, 0, true);
   if (hasSecondSeries) {
     Reserve(points2, n);
     points2.count = n;
-    series(values2, points2, 2, false);
+    series(rings.SecondValues, points2, 2, false);
   }
   if (n < 1) return;
   const YColor colour = GetColor(editor, drawer);

@@ -10,6 +10,7 @@
 #include "core/yarray.h"
 #include "core/yevent.h"
 #include "core/ystring.h"
+#include "dsp/analysis/yhistoryrings.h"
 #include "dsp/ylevelmeter.h"
 #include "gui/control/ybarmeter.h"
 #include "gui/controls/ycontextmenu.h"
@@ -138,11 +139,13 @@ class YLayerHistoryGraph : public YGraph {
   void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
   void Paint(YGraphEditor& editor, YDrawer& drawer) override;
   void UpdateTransform(YGraphEditor& editor) override;
-  // The sources into the graph's values in time order, from their read positions.
+  // The sources into the graph's values in time order, from their read positions; an empty
+  // history reads as one 0.
   void CopyFromRing();
 
   YGraphTransform Transform;
-  YFloatArray values, values2;
+  // The values in time order (Values, and SecondValues for the second series).
+  YHistoryRings rings;
   const YFloatArray* source = nullptr;
   const YFloatArray* source2 = nullptr;
   int32_t readPosition = 0;
@@ -156,6 +159,9 @@ class YLayerHistoryGraph : public YGraph {
   int32_t dotSize = 4;
   bool hasSecondSeries = false;
   double baseline = 0.0;
+
+ private:
+  YFloatRingView ring, ring2;
 };
 
 class YGraphLayer : public YDisplayLayer {

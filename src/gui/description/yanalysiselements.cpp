@@ -47,11 +47,7 @@ YControl* BuildAnalyzerElement(CustomPluginEditor& editor, YXmlItem& element,
   const int32_t source = ReadSource(element, "Analyzer has invalid source.");
   auto display = std::make_unique<YEditorAnalyzer>();
   Analyzer& analyzer = display->analyzer;
-  analyzer.Source = 2;
-  analyzer.Alpha = analyzer.AlphaDefault = 0.75f;
-  analyzer.Flags = static_cast<uint8_t>(
-      (analyzer.Flags | Analyzer::kSourceBit2 | Analyzer::kSecondaryLevelAxis) &
-      ~(Analyzer::kSourceBit1 | Analyzer::kPrimaryLevelAxis));
+  analyzer.ConfigureForOwner(0.75f);
   const YString settings = element.value.ToString();
   if (!settings.IsEmpty()) {
     YMemoryStream bytes;

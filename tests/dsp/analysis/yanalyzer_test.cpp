@@ -190,6 +190,55 @@ TEST(Analyzer, SilenceAdvancesBothChannelsAlike) {
   EXPECT_EQ(a.GetChannel(1).levels[0].fill, 0);
 }
 
+// Extra analysis states follow the settings with their own trace's kind, or every enabled
+// kind, and are fed by their owner; a removed one is left as it was.
+TEST(Analyzer, ExtraSourcesFollowTheSettingsOfTheirTrace) {
+  RecordingDisplays displays;
+  Analyzer a;
+  a.Displays = &displays;
+  a.TraceEnabled[1] = true;
+  a.OverlapPow = 0;
+  AnalyzerChannel second, all, removed;
+  a.AddExtraSource(second, 1);
+  a.AddExtraSource(second, 1);
+  a.AddExtraSource(all, -1);
+  a.AddExtraSource(removed, 0);
+  EXPECT_EQ(a.ExtraSources.count, 3);
+  a.RemoveExtraSource(removed);
+  ASSERT_EQ(a.ExtraSources.count, 2);
+  EXPECT_EQ(a.ExtraSourceTraces[0], 1);
+  EXPECT_EQ(a.ExtraSourceTraces[1], -1);
+  a.Setup(48000);
+  EXPECT_TRUE(second.IsSetUp());
+  EXPECT_EQ(second.GetStatistic(0, 0), nullptr);
+  EXPECT_NE(second.GetStatistic(0, 1), nullptr);
+  EXPECT_NE(all.GetStatistic(0, 0), nullptr);
+  EXPECT_NE(all.GetStatistic(0, 1), nullptr);
+  EXPECT_EQ(all.GetStatistic(0, 2), nullptr);
+  EXPECT_FALSE(removed.IsSetUp());
+  const std::vector<float> x = Tone(1000, 5000);
+  a.FeedChannel(all, x.data(), 5000);
+  EXPECT_EQ(all.levels[0].fill, 5000 - a.GetFftSize());
+  // A trace that is switched off leaves its extra source without a statistic.
+  a.TraceEnabled[1] = false;
+  a.UpdateChannels(true);
+  EXPECT_EQ(second.GetStatistic(0, 1), nullptr);
+  a.RemoveExtraSource(second);
+  a.RemoveExtraSource(all);
+}
+
+TEST(Analyzer, AnOwnersConfigurationSelectsByTheSecondSourceBit) {
+  Analyzer a;
+  a.Flags |= Analyzer::kSourceBit1;
+  a.ConfigureForOwner(0.4f);
+  EXPECT_EQ(a.Flags, Analyzer::kSourceBit2 | Analyzer::kLogFrequencyAxis | Analyzer::kSecondaryLevelAxis |
+                         Analyzer::kFrequencyReadout);
+  EXPECT_EQ(a.Source, 2);
+  EXPECT_EQ(a.GetSelection(), 3) << "main input and output";
+  EXPECT_FLOAT_EQ(a.Alpha, 0.4f);
+  EXPECT_FLOAT_EQ(a.AlphaDefault, 0.4f);
+}
+
 TEST(Analyzer, PrefilterScalesByTheEnvelopeInDecibels) {
   Analyzer a;
   a.Setup(48000);

@@ -60,6 +60,47 @@ TEST(AnalyzerGraphs, ABoundEditorShowsFrequencyAndDecibelAxesAndTheGraphsInOrder
   EXPECT_EQ(e.XAxisScale, nullptr);
 }
 
+// Bit 0x10 gives the left axis the decibels from the floor to 0 dB, bit 0x40 a readout of
+// the frequency and its note; without them the editor keeps its own.
+TEST(AnalyzerGraphs, TheLevelAxisAndReadoutBitsReachTheEditor) {
+  for (const bool on : {true, false}) {
+    EditorScreen s(400, 300);
+    Analyzer analyzer;
+    analyzer.Flags = static_cast<uint8_t>(
+        Analyzer::kLogFrequencyAxis | (on ? Analyzer::kPrimaryLevelAxis | Analyzer::kFrequencyReadout : 0));
+    analyzer.ResolutiondB = -90;
+    AnalyzerGraphs graphs(analyzer);
+    YGraphEditor& e = *s.editor;
+    graphs.AttachGraphEditor(e);
+    if (on) EXPECT_TRUE(e.Option1(YGraphEditor::ShowLabelsY));
+    EXPECT_EQ(e.YAxisScale == &graphs.levelScale, on);
+    EXPECT_EQ(e.YRange[0], on ? -90.0 : 0.0);
+    EXPECT_EQ(e.YRange[1], on ? 0.0 : 1.0);
+    EXPECT_EQ(e.YLabelFormatter(e, -12.5) == YString("-12.50 dB"), on);
+    // The plot's left edge is 20 Hz: the frequency, then its note and deviation.
+    const YString text = e.GetPositionText(e.PlotRect.left, e.PlotRect.bottom);
+    const YString readout = [] {
+      YString t = FormatFrequency(20.0);
+      t.Append(YString("\n"));
+      t.Append(FormatNoteAndCents(20.0));
+      return t;
+    }();
+    EXPECT_EQ(text == readout, on);
+    if (on) {
+      // The floor moves the left axis with the right one.
+      analyzer.ResolutiondB = -120;
+      graphs.ApplyDisplaySettings(analyzer);
+      EXPECT_EQ(e.YRange[0], -120.0);
+      graphs.DetachGraphEditor(e);
+      EXPECT_EQ(e.YAxisScale, nullptr);
+      EXPECT_TRUE(e.GetPositionText(e.PlotRect.left, e.PlotRect.bottom) != readout)
+          << "a detached editor reads its positions its own way again";
+    } else {
+      EXPECT_EQ(e.HintFormatter, &YGraphEditor::DefaultHintFormatter);
+    }
+  }
+}
+
 // A curve of an owner that reports a fixed maximum.
 class LevelCurve : public SpectrumCurve {
  public:

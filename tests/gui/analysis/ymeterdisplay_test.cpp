@@ -321,15 +321,70 @@ TEST(YLayerHistoryGraph, PaintsAtMostOneValuePerColumnHeldToItsRange) {
   EXPECT_DOUBLE_EQ(layer.graph.points.data[W - 1].x, p.left + W - 1);
   EXPECT_FALSE(log.empty());
 
+  // An empty history reads as one 0, so the painter has a point at the baseline.
   YHistoryLayer empty{YString("Empty")};
   empty.AttachToEditor(*s.editor);
   empty.ApplyAppearance();
-  empty.graph.CopyFromRing();
+  empty.Refresh(0);
+  ASSERT_EQ(empty.graph.rings.Values.count, 1);
+  EXPECT_EQ(empty.graph.rings.Values.data[0], 0.0f);
   empty.graph.UpdateTransform(*s.editor);
   graphtest::StyleDrawer drawer(s.editor->size.x, s.editor->size.y);
   empty.graph.Paint(*s.editor, drawer);
-  EXPECT_TRUE(drawer.GetLog().empty() || drawer.GetLog().size() <= 2);
-  EXPECT_EQ(empty.graph.points.count, 0);
+  ASSERT_EQ(empty.graph.points.count, 1);
+  EXPECT_DOUBLE_EQ(empty.graph.points.data[0].y, p.bottom);
+}
+
+// A collector whose history rings are given outright: values and write positions.
+class RingCollector : public YMultiChannelProcessor {
+ public:
+  void SetHistoryLength(int32_t) override {}
+  void CopyHistory(YFloatArray& array, int32_t& position) override { Give(0, array, position); }
+  void CopyHistorySeries(int32_t series, YFloatArray& array, int32_t& position) override {
+    Give(series, array, position);
+  }
+  std::vector<float> rings[2];
+  int32_t positions[2] = {0, 0};
+
+ private:
+  void Give(int32_t series, YFloatArray& array, int32_t& position) {
+    const std::vector<float>& r = rings[series];
+    array.count = 0;
+    for (const float v : r) array.Add(v);
+    position = positions[series];
+  }
+};
+
+TEST(YLayerHistoryGraph, TheLayersReadTheirRingsOldestFirstAndAnEmptyOneAsOneZero) {
+  graphtest::EditorScreen s(120, 80);
+  RingCollector collector;
+  collector.rings[0] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+  collector.positions[0] = 2;
+  collector.rings[1] = {0.5f, 0.6f, 0.7f};
+  collector.positions[1] = 1;
+  const auto values = [](const YFloatArray& a) { return std::vector<float>(a.data, a.data + a.count); };
+
+  YHistoryLayer level{YString("Level")};
+  level.source = &collector;
+  level.AttachToEditor(*s.editor);
+  level.Refresh(5);
+  EXPECT_EQ(values(level.graph.rings.Values), (std::vector<float>{0.2f, 0.3f, 0.4f, 0.0f, 0.1f}));
+
+  YRangeHistoryLayer range{YString("Range")};
+  range.source = &collector;
+  range.AttachToEditor(*s.editor);
+  range.Refresh(5);
+  EXPECT_EQ(values(range.graph.rings.Values), (std::vector<float>{0.2f, 0.3f, 0.4f, 0.0f, 0.1f}));
+  EXPECT_EQ(values(range.graph.rings.SecondValues), (std::vector<float>{0.6f, 0.7f, 0.5f}));
+
+  // Emptied: the first series is one 0, and the second is not read behind it.
+  collector.rings[0].clear();
+  collector.rings[1] = {0.9f};
+  level.Refresh(0);
+  range.Refresh(0);
+  EXPECT_EQ(values(level.graph.rings.Values), std::vector<float>{0.0f});
+  EXPECT_EQ(values(range.graph.rings.Values), std::vector<float>{0.0f});
+  EXPECT_EQ(values(range.graph.rings.SecondValues), (std::vector<float>{0.6f, 0.7f, 0.5f}));
 }
 
 // A plug-in with one modulator and an input, at 48 kHz.
