@@ -62,6 +62,8 @@ struct YMenuEntry {
   YString tooltip;
   int32_t icon = 0;
   int32_t command = 0;
+  // The entry of the current choice among its neighbours (a menu shows it in bold).
+  bool marked = false;
 };
 
 class YWindowSystem {
