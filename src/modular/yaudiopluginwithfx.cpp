@@ -103,8 +103,13 @@ void YAudioPluginWithFX::Effect::Attach(YAudioPluginWithFX* host, const YString&
   InitializeDecibelMeter(MetersOutDb, "Meters - Out dB", -80, -80);
   InitializeDecibelMeter(MetersGainReduction, "Meters - Gain reduction", -40, 0);
   InitializeLinearMeter(MetersLevelDetector, "Meters - Level detector");
+  // A new meter reads silence: it rises with the first signal it measures. Left at its
+  // initial full scale it stayed there on a silent input, whose blocks a sleeping plug-in
+  // does not measure.
   for (YMeterParameter* meter : {&MetersIn, &MetersInDb, &MetersOut, &MetersOutDb, &MetersLevelDetector}) {
     meter->restValue = meter->value.min;
+    meter->value.Set(meter->restValue);
+    meter->SetProcessing(meter->restValue);
     meter->Restart();
   }
   // No reduction is 0 dB, the top of its range.

@@ -115,8 +115,10 @@ class MenuTarget final : public YSettingsMenuTarget {
     YString path;
     return plugin.GetPresetFolder(path, YString(), false);
   }
-  bool CanSleepOnSilence() override { return false; }
-  bool IsSleeping() override { return false; }
+  // The plug-in's own option; whether it sleeps now is what its audio side last decided
+  // (an atomic flag), and counts only while sleeping applies to it at all.
+  bool CanSleepOnSilence() override { return plugin.SleepOnSilence; }
+  bool IsSleeping() override { return plugin.MaySleep() && plugin.asleep.load(std::memory_order_acquire); }
   YString AskScreenshotPath(const YString& title) override {
     YFileFilters filters;
     filters.Add(YString("PNG files"), YString("png"));

@@ -4,9 +4,11 @@
 A session with two tracks, the VST3 plug-in inserted on the first and the VST2 one on the
 second, is made with Ardour's Lua session tool and opened in Ardour's GUI with the Dummy
 backend. The mixer opens, a double click on each strip's plug-in entry opens the plug-in's
-window, and a root screenshot shows it. Each editor's pixels are compared with the
-command-line host's screenshot of the same editor: only the two meters may differ (Ardour
-feeds them other audio).
+window, and a root screenshot shows it. Each editor, drawn through OpenGL (a new user's
+default), is compared over the whole picture with the command-line host's screenshot of the
+same editor drawn in software: every channel of every pixel within a small tolerance and the
+mean difference nearly 0. The meters are compared too: on Ardour's silent input, as in the
+host without audio, they show their floor.
 
 Usage: ardour_gui_check.py HOST BUNDLE [OUTPUT_DIR]
   HOST    the command-line host (build/test/tools/host/ombrivox-host)
@@ -31,9 +33,11 @@ LIMIT = 180.0
 ARDOUR_LIB = "/usr/lib/ardour7"
 ARDOUR_BINARY = None  # found below: ardour-7.*
 DESIGN_SIZE = (600, 600)  # the editor at 100 % and 96 DPI
-# The meters' bounding rectangle in the editor (left, top, right, bottom), the only pixels
-# that follow the audio.
-METERS = (90, 170, 510, 345)
+# Every channel of every pixel of an OpenGL editor within this of the software picture, and
+# the mean difference of all channels below MEAN (antialiased edges differ a little between
+# the drawers, the whole picture not at all).
+TOLERANCE = 12
+MEAN = 1.0
 
 SESSION_SCRIPT = r"""
 AudioEngine:set_backend("None (Dummy)", "", "")
@@ -129,16 +133,16 @@ def scan(scanner, target, env, pattern):
 
 
 def compare(picture, reference):
+    """(largest channel difference, mean channel difference, whether both are within bounds)."""
     from PIL import Image, ImageChops
     a = Image.open(picture).convert("RGB")
     b = Image.open(reference).convert("RGB")
     if a.size != b.size:
         fail(f"{picture} is {a.size}, the host's editor {b.size}")
-    box = ImageChops.difference(a, b).getbbox()
-    differing = sum(1 for v in ImageChops.difference(a, b).convert("L").getdata() if v)
-    inside = box is None or (box[0] >= METERS[0] and box[1] >= METERS[1] and box[2] <= METERS[2] and
-                             box[3] <= METERS[3])
-    return box, differing, inside
+    channels = [value for pixel in ImageChops.difference(a, b).getdata() for value in pixel]
+    largest = max(channels)
+    mean = sum(channels) / len(channels)
+    return largest, mean, largest <= TOLERANCE and mean < MEAN
 
 
 def main():
@@ -209,9 +213,13 @@ def main():
         vst2_uid = scan("ardour-vst-scanner", os.path.join(vst2, "Ombrivox.so"), env, r'VST2Info id="(\d+)"')
         print(f"scanned: VST3 {vst3_uid}, VST2 {vst2_uid}")
 
-        # The host's picture of the same editor.
+        # The host's picture of the same editor, drawn in software.
         reference = os.path.join(output, "host-editor.png")
-        host_env = dict(env, LD_LIBRARY_PATH="", HOME=os.path.join(scratch, "hosthome"))
+        host_home = os.path.join(scratch, "hosthome")
+        os.makedirs(os.path.join(host_home, "data", "Brisvane"))
+        with open(os.path.join(host_home, "data", "Brisvane", "GPU.xml"), "w") as f:
+            f.write('<GPU Enable="0"/>\n')
+        host_env = dict(env, LD_LIBRARY_PATH="", HOME=host_home, OMBRIVOX_DATA_HOME=os.path.join(host_home, "data"))
         subprocess.run([host, bundle, "--editor", "--screenshot", reference, "--seconds", "2"],
                        env=host_env, capture_output=True, timeout=LIMIT)
         if not os.path.exists(reference):
@@ -268,13 +276,19 @@ def main():
                     crop, env=env)
                 if not os.path.exists(crop):
                     return None
-                box, differing, inside = compare(crop, reference)
-                return (box, differing) if inside else None
+                largest, mean, within = compare(crop, reference)
+                last[:] = [largest, mean]
+                return (largest, mean) if within else None
 
-            box, differing = poll(f"the {kind} editor's pixels", painted, 60)
+            last = [None, None]
+            try:
+                largest, mean = poll(f"the {kind} editor's pixels", painted, 60)
+            except SystemExit:
+                fail(f"the {kind} editor differs from the host's software picture by up to {last[0]}, "
+                     f"{last[1]} on average ({crop})")
             print(f"{kind}: window '{title}' {frame[3]}x{frame[4]} at {frame[1]},{frame[2]}; editor "
-                  f"{editor[3]}x{editor[4]} at {editor[1]},{editor[2]}; {differing} pixels differ from "
-                  f"the host's picture, all inside the meters {box}")
+                  f"{editor[3]}x{editor[4]} at {editor[1]},{editor[2]}; within {largest} of the host's "
+                  f"software picture, {mean:.3f} on average, meters included")
             if (editor[3], editor[4]) != DESIGN_SIZE:
                 fail(f"the {kind} editor is {editor[3]}x{editor[4]}")
             results.append(kind)

@@ -15,10 +15,8 @@ Every wait polls with a generous limit, so a loaded machine only makes it slower
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 from collections import Counter
 
 from PIL import Image
@@ -171,26 +169,11 @@ def check(host, plugin, scratch):
         if process.poll() is not None:
             raise SystemExit("FAILED: the host ended early")
     finally:
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=LIMIT)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        xpoll.stop(process, LIMIT)
 
 
 def main():
-    if len(sys.argv) < 3:
-        raise SystemExit(__doc__)
-    host = sys.argv[1]
-    for plugin in sys.argv[2:]:
-        scratch = tempfile.mkdtemp(prefix="ombrivox-menu-")
-        try:
-            check(host, plugin, scratch)
-        finally:
-            shutil.rmtree(scratch, ignore_errors=True)
-    print("settings menu checked")
+    xpoll.each_plugin(sys.argv, __doc__, "ombrivox-menu-", check, "settings menu checked")
 
 
 if __name__ == "__main__":

@@ -149,14 +149,15 @@ TEST_F(ModularTest, InputAndOutputMetersShowTheBlockPeak) {
   float left[4] = {0.1f, -0.25f, 0.0f, 0.2f};
   float right[4] = {0.0f, 0.0f, 0.3f, 0.0f};
   float* channels[2] = {left, right};
-  // The linear meter starts at full scale and only decays from there.
-  slot->MetersIn.value.Set(0);
+  // The linear meters start at their floor, silence, and rise with what they measure.
+  EXPECT_DOUBLE_EQ(slot->MetersIn.value.Get(), 0.0);
   slot->UpdateInputMeters(channels, 4, 2);
   EXPECT_NEAR(slot->MetersIn.value.Get(), std::sqrt(0.3), 1e-6);
   EXPECT_NEAR(slot->MetersInDb.value.Get(), 20 * std::log10(0.3), 1e-5);
-  EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 1.0);
+  EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 0.0);
   EXPECT_DOUBLE_EQ(slot->MetersOutDb.value.Get(), -80.0);
   // An empty block measures nothing and lets nothing decay.
+  slot->MetersOut.value.Set(1.0);
   slot->UpdateOutputMeters(channels, 0, 2);
   EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 1.0);
   EXPECT_DOUBLE_EQ(slot->MetersOutDb.value.Get(), -80.0);

@@ -450,3 +450,25 @@ TEST(ProductData, AFreshInstanceLetsNothingOfBThroughAtA) {
     }
   }
 }
+
+namespace {
+
+// The input meters show their floor on silence from the first look at them, before any
+// signal has passed (they are not the stored value of a previous run), and follow a signal.
+TEST(ProductData, TheInputMetersRestAtTheirFloorOnSilence) {
+  Product p;
+  for (int32_t m : {7, 8}) EXPECT_EQ(p.Multi(m)->Value.GetNormalized(), 0.0) << "before any block, meter " << m;
+  const std::vector<std::vector<float>> silence(2, std::vector<float>(kBlock * 8, 0.0f));
+  for (int32_t pass = 0; pass < 4; ++pass) {
+    p.Render(silence, silence);
+    Product::Drain();
+    for (int32_t m : {7, 8}) EXPECT_EQ(p.Multi(m)->Value.GetNormalized(), 0.0) << "silent pass " << pass << ", meter " << m;
+  }
+  std::vector<std::vector<float>> sine(2, std::vector<float>(kBlock * 8));
+  for (std::size_t i = 0; i < sine[0].size(); ++i) sine[0][i] = sine[1][i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / kRate));
+  p.Render(sine, sine);
+  Product::Drain();
+  for (int32_t m : {7, 8}) EXPECT_GT(p.Multi(m)->Value.GetNormalized(), 0.3) << "meter " << m << " with a -6 dBFS sine";
+}
+
+}  // namespace

@@ -33,6 +33,7 @@
 #include "gui/image/ybitmap.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/window/window_test_util.h"
+#include "gui/window/ygpusettings.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ywindows.h"
@@ -660,6 +661,48 @@ TEST_F(ProductEditor, TheDescriptionsMenuElementsComeFirstInTheSettingsMenu) {
     EXPECT_EQ(S(menu[c.captions.size()].caption), "50%");
     EXPECT_EQ(menu[c.captions.size()].command, 0);
   }
+}
+
+// The product can sleep on silence, so its menu offers the switch and the status line, which
+// follows the audio side's sleep; choosing the switch reaches the audio side's permission.
+// The zoom entry of the editor's size is marked, and only that one.
+TEST_F(ProductEditor, TheSettingsMenuShowsTheSleepOnSilenceAndTheCurrentZoom) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  ygpu::Settings().PluginSleepOnSilence = true;
+  SetPluginSleepEnabled(true);
+  const auto captionOf = [](const std::vector<YMenuEntry>& menu, int32_t command) {
+    for (const YMenuEntry& entry : menu) {
+      if (entry.command == command) return S(entry.caption);
+    }
+    return std::string("none");
+  };
+  std::vector<YMenuEntry> menu = SettingsMenu(*menuWindows, *editor, -1);
+  EXPECT_EQ(captionOf(menu, 301), "Intelligent sleep on silence");
+  EXPECT_EQ(captionOf(menu, 302), "Current status: Active");
+  std::vector<std::string> marked;
+  for (const YMenuEntry& entry : menu) {
+    if (entry.marked) marked.push_back(S(entry.caption));
+  }
+  EXPECT_EQ(marked, std::vector<std::string>{"100%"});
+  ASSERT_TRUE(plugin->MaySleep());
+  plugin->asleep.store(true);
+  EXPECT_EQ(captionOf(SettingsMenu(*menuWindows, *editor, -1), 302), "Current status: Disabled");
+  plugin->asleep.store(false);
+  SettingsMenu(*menuWindows, *editor, 301);
+  EXPECT_FALSE(ygpu::Settings().PluginSleepOnSilence);
+  EXPECT_FALSE(IsPluginSleepEnabled());
+  EXPECT_FALSE(plugin->MaySleep());
+  EXPECT_EQ(captionOf(SettingsMenu(*menuWindows, *editor, -1), 302), "none");
+  SettingsMenu(*menuWindows, *editor, 301);
+  EXPECT_TRUE(IsPluginSleepEnabled());
+  // 150 % marks its own entry.
+  SettingsMenu(*menuWindows, *editor, 3);
+  marked.clear();
+  for (const YMenuEntry& entry : SettingsMenu(*menuWindows, *editor, -1)) {
+    if (entry.marked) marked.push_back(S(entry.caption));
+  }
+  EXPECT_EQ(marked, std::vector<std::string>{"150%"});
 }
 
 // The chosen entry acts: a level becomes the description's oversampling and the plug-in's

@@ -118,10 +118,14 @@ void BuildProduct(CustomPlugin& plugin) {
     Link(multi, Find(g.slot, "Output"), 0, 1);
   }
 
+  // The meters show silence until the audio side measures something: a stored level of a
+  // run long gone is no reading.
   YMultiParameter* meterA = Multi(&plugin, 7, "Input A", YMultiParameter::kMeter);
+  SetValue(meterA, 0);
   Help(meterA, "<name>Input A</name> shows the level of the main input after its gain.");
   Link(meterA, &a->MetersOut, 0, 1);
   YMultiParameter* meterB = Multi(&plugin, 8, "Input B", YMultiParameter::kMeter);
+  SetValue(meterB, 0);
   Help(meterB, "<name>Input B</name> shows the level of the side-chain input after its gain.");
   Link(meterB, &b->MetersOut, 0, 1);
 

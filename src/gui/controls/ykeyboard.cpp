@@ -31,6 +31,9 @@ const char* const kEnterPicture[] = {
     "    ##                  ",
 };
 
+// The minimal client height of the special keys.
+constexpr int32_t kSpecialKeyHeight = 20;
+
 // The BackSpace arrow, 20 x 5.
 const char* const kBackSpacePicture[] = {
     "  #                 ",
@@ -121,7 +124,11 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parentControl, const YString& con
   YControl* special = AddBlock(keyRow, "SpecKeys2", 0);
   YCaptionHandle back;
   MakeBitmapCaption(back, &backSpacePictogram, 0, 0);
-  AddTo(special, AddKey(special, YString("BackSpace"), back, kBackSpace, true));
+  // The special keys are at least as high as a text key: the BackSpace pictogram alone
+  // made its key a thin strip.
+  YKeyButton* backSpace = AddKey(special, YString("BackSpace"), back, kBackSpace, true);
+  backSpace->minimalClientSize.y = kSpecialKeyHeight;
+  AddTo(special, backSpace);
   AddTo(special, AddKey(special, YString("Delete"), YCaptionHandle(YString("Del"), 24), kDelete, true));
   if (withEditKeys) {
     AddTo(special, AddKey(special, YString("Tab"), YCaptionHandle(YString("Tab"), 24), kTab, true));

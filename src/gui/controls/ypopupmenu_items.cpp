@@ -93,7 +93,7 @@ int32_t ShowMenuEntriesOrNone(YControl* control, const YArray<YMenuEntry>& entri
     // The entry's command is the item's value; an entry with a description gets the rich
     // row with the dimmed line, one without the plain icon-and-text row.
     if (entry.tooltip.IsEmpty()) {
-      menu.AddItem(new YMenuItem(entry.caption, entry.icon, entry.command, false));
+      menu.AddItem(new YMenuItem(entry.caption, entry.icon, entry.command, entry.marked));
     } else {
       menu.AddItem(new YMenuItem(entry.caption, entry.tooltip, entry.icon, entry.command));
     }

@@ -51,6 +51,9 @@ void YValueControl::EditValueAsText(bool forMaximum) {
                                          target->GetValueText(), true,
                                          &target->GetInputFilter(), false, YEditDialogWindow::kSingleLine, false);
     entryWindow = dialog;
+    // A closed dialog goes, with its native window: each one kept hidden until the next
+    // opened stayed behind as a window of the display.
+    dialog->deleteWhenClosed = true;
     dialog->destroyEvent.AddHandler(this, &YValueControl::OnEntryWindowDestroyed);
     dialog->textEvent.AddHandler(this, forMaximum ? &YValueControl::OnMaximumEntered : &YValueControl::OnValueEntered);
     if (forMaximum) {

@@ -1,6 +1,7 @@
 // The menu of all steps of a discrete value: a grid of buttons when the value asks for
 // columns, a window of named columns when the steps fall into groups, a plain popup menu
 // otherwise.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -232,6 +233,8 @@ void YValueControl::ShowChoiceMenu() {
   menu->destroyEvent.AddHandler(this, &YValueControl::OnChoicePopupDestroyed);
   for (const Entry& e : listed) menu->AddItem(new YMenuItem(e.caption, e.index));
   if (static_cast<int32_t>(listed.size()) > kItemsPerColumn) menu->GetList()->columnCount = n / kItemsPerColumn;
+  // A drop-down's menu of short steps still spans the field it opens from.
+  menu->minimalClientSize.x = std::max(menu->minimalClientSize.x, GetDisplayedWidth());
   menu->closeEvent.AddHandler(this, &YValueControl::OnChoiceSelected);
   menu->PlaceAtMouse(this);
   menu->ShowMenuModeless();

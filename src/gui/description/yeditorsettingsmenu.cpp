@@ -155,11 +155,28 @@ void ToggleSwitch(YMultiParameter& multi) {
 void BuildEntries(YSettingsMenuTarget& target, YArray<YMenuEntry>& entries,
                   YArray<YMultiParameter*>* switches) {
   AddDescriptionEntries(target, entries, switches);
+  // The zoom the editor has now is the entry whose size its window has.
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t designWidth = 0;
+  int32_t designHeight = 0;
+  YWindowControl* window = target.GetMenuWindow();
+  if (window != nullptr) {
+    width = window->GetDisplayedWidth();
+    height = window->GetDisplayedHeight();
+    target.GetDesignSize(designWidth, designHeight);
+  }
   for (int32_t i = 0; i <= kZoomLast; ++i) {
     static const char* const kIcons[] = {"zoomout", "zoomout", "zoomdefault", "zoomin", "zoomin"};
     YString caption = YString::FromInteger(kZoomPercents[i]);
     caption.Append(YString("%"));
     Add(entries, caption, kIcons[i], kZoomFirst + i);
+    if (window == nullptr || width <= 0 || height <= 0) continue;
+    int32_t zoomedWidth = 0;
+    int32_t zoomedHeight = 0;
+    ZoomSize(designWidth, designHeight, kZoomPercents[i], window->GetSystem()->GetScale(window), zoomedWidth,
+             zoomedHeight);
+    entries[entries.GetCount() - 1].marked = zoomedWidth == width && zoomedHeight == height;
   }
   Add(entries, YString("Copy settings"), "clipboardcopy", kCopySettings);
   Add(entries, YString("Paste settings"), "clipboardpaste", kPasteSettings);
@@ -260,6 +277,8 @@ void Perform(YSettingsMenuTarget& target, int32_t command, const YArray<YMultiPa
       break;
     case kSleep:
       gpu.PluginSleepOnSilence = !gpu.PluginSleepOnSilence;
+      // The audio side reads the switch without a lock on every block.
+      SetPluginSleepEnabled(gpu.PluginSleepOnSilence);
       SaveGpuSettings();
       break;
     case kTabletMode:

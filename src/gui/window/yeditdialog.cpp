@@ -48,6 +48,10 @@ YDialogReaper& Reaper() {
 YEdit* NewEditor(YControl* parent, const YString& text) {
   auto* edit = new YEdit(parent, YString("Editor"), text, false);
   edit->layoutBorder = {5, 5};
+  // The field spans the dialog: keeping the aspect of its minimal size, as controls do by
+  // default, made a single-line field a few pixels wide.
+  edit->flags.layoutSaveRatioX = 0;
+  edit->flags.layoutSaveRatioY = 0;
   return edit;
 }
 
@@ -131,9 +135,10 @@ YEditDialogWindow::YEditDialogWindow(YControl* owner, const YString& windowName,
     mainEdit->changeEvent.AddHandler(this, &YEditDialogWindow::OnEditChanged);
     SetClientControl(mainEdit->CreateKeyboard(this));
     (new YSideLayout(this, YSideLayout::kBottom))->AddControl(filler);
-    auto* top = new YSideLayout(this, YSideLayout::kTop);
-    top->AddControl(mainEdit);
-    top->AddControl(extraPanel);
+    // The edit has the top strip to itself and the entry panels their own strip below it:
+    // sharing one strip, the empty extra panel took its whole width and left the field none.
+    (new YSideLayout(this, YSideLayout::kTop))->AddControl(mainEdit);
+    (new YSideLayout(this, YSideLayout::kTop))->AddControl(extraPanel);
   }
 
   if (readOnly) {

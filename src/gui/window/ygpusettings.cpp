@@ -8,6 +8,7 @@
 #include "io/yfile.h"
 #include "io/yxmlbinary.h"
 #include "io/yxmlitem.h"
+#include "plugin/yaudioplugin.h"
 
 namespace ygpu {
 namespace {
@@ -97,7 +98,9 @@ void Set(YGpuSettings& s, int32_t index, int32_t value) {
       s.ForwardPluginKeyboardInput = flag;
       break;
     case 5:
+      // The audio side follows the setting through the plug-in core's own switch.
       s.PluginSleepOnSilence = flag;
+      SetPluginSleepEnabled(flag);
       break;
     case 6:
       s.CheckForUpdates = flag;

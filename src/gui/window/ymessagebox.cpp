@@ -149,12 +149,14 @@ YMessageBoxWindow::YMessageBoxWindow(YControl* owner, const YString& title,
   ycontrolwindow::CreateWindow(this, DialogOwnerWindow(owner), title, 1, YPoint{}, YExtent{1, 1},
                                false);
   GiveDialogAStyle(this);
+  int32_t textWidth = 0;
   if (YCaption* shownCaption = message.Get()) {
     std::unique_ptr<YDrawer> drawer(CreateMeasuringDrawer(this));
     int32_t width = 0;
     int32_t height = 0;
     shownCaption->GetPreferredSize(message, *drawer, width, height);
     size.x = std::min(width, ScaleX(800));
+    textWidth = size.x;
   }
   flags.resizableX = 0;
   flags.resizableY = 0;
@@ -171,7 +173,15 @@ YMessageBoxWindow::YMessageBoxWindow(YControl* owner, const YString& title,
   messageControl->flags.plasticAdaptSize = 1;
   messageControl->layoutRatio = {100, 100};
   messageControl->layoutBorder = {10, 10};
-  messageControl->minimalClientSize.x = 150;
+  // The text's own width, up to the cap, inside the control's borders: a box as wide as the
+  // text alone left it a little too narrow for its line, which the caption then wrapped into
+  // a narrow centred column. Nor does the text keep the aspect of its minimal size (which
+  // controls do by default): it takes the box's width.
+  const int32_t unit = std::max(ScaleX(100), 1);
+  messageControl->minimalClientSize.x =
+      std::max(150, static_cast<int32_t>((static_cast<int64_t>(textWidth) * 100 + unit - 1) / unit));
+  messageControl->flags.layoutSaveRatioX = 0;
+  messageControl->flags.layoutSaveRatioY = 0;
   SetClientControl(messageControl);
 
   buttonCount = std::clamp(count, 0, kMaxButtons);

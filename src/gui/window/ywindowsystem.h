@@ -62,6 +62,8 @@ struct YMenuEntry {
   YString tooltip;
   int32_t icon = 0;
   int32_t command = 0;
+  // The entry of the current choice among its neighbours (a menu shows it in bold).
+  bool marked = false;
 };
 
 class YWindowSystem {
@@ -335,7 +337,12 @@ class YWindowControl : public YControl {
     return system->CreateNativeWindow(this, mode, popup);
   }
   void HideWindow() { system->HideWindow(this); }
-  void SetNativeParent(void* nativeParent) { system->SetNativeParent(this, nativeParent); }
+  // Embedded in a foreign window exactly while it has one: an embedded editor is no
+  // top-level window of its own (it keeps its place, and is not dimmed as an inactive one).
+  void SetNativeParent(void* nativeParent) {
+    system->SetNativeParent(this, nativeParent);
+    flags.embedded = nativeParent != nullptr ? 1 : 0;
+  }
   void DetachNativeWindow() { system->DetachNativeWindow(this); }
 
  protected:

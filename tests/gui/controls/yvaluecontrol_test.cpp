@@ -150,10 +150,12 @@ TEST(YDragValueControl, TypedEntrySetsTheValueThroughTheDialog) {
   dialog->SetEditText(YString("440 Hz"));
   const int32_t before = b.changes.count;
   dialog->okButton->Click({});
-  GlobalEventQueue.ExecutePendingEvents();
+  for (int32_t pass = 0; pass < 3; ++pass) GlobalEventQueue.ExecutePendingEvents();
   EXPECT_DOUBLE_EQ(Of(knob), 440);
   EXPECT_EQ(knob->GetCaptionText(), knob->value->GetValueText());
   EXPECT_EQ(b.changes.count, before + 1);
+  // The closed dialog goes with its native window; it is not kept hidden for the next one.
+  EXPECT_EQ(knob->entryWindow, nullptr);
 }
 
 TEST(YDragValueControl, AnAltPressAndReleaseTapsATime) {

@@ -116,6 +116,16 @@ TEST(SettingsMenu, TheZoomAsksTheWindowForTheScaledDesignSize) {
   ysettingsmenu::Show(target);
   EXPECT_EQ(editor.window.size, (YExtent{900, 600}));
   EXPECT_EQ(editor.windows.menu.size(), 17u);
+  // The menu marks the zoom the window has: 100 % before, 150 % now, and none at a size
+  // no entry gives.
+  EXPECT_TRUE(editor.windows.menu[2].marked);
+  YArray<YMenuEntry> entries;
+  ysettingsmenu::BuildEntries(target, entries);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(entries[i].marked, i == 3) << i;
+  editor.window.SetSize(901, 600);
+  YArray<YMenuEntry> unzoomed;
+  ysettingsmenu::BuildEntries(target, unzoomed);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_FALSE(unzoomed[i].marked) << i;
 }
 
 TEST(SettingsMenu, SettingsTravelThroughTheClipboardAndForeignTextIsRefused) {

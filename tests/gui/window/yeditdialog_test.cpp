@@ -214,6 +214,38 @@ TEST(YEditDialog, TheModelessHandlerRunsOnceAfterOkWithTheFinalText) {
   }
 }
 
+YControl* ChildNamed(const YControl& control, const char* name) {
+  for (int32_t i = 0; i < control.GetChildCount(); ++i) {
+    if (control.GetChild(i)->name == YString::ConstructFromAscii(name)) return control.GetChild(i);
+    if (YControl* found = ChildNamed(*control.GetChild(i), name)) return found;
+  }
+  return nullptr;
+}
+
+// The value-entry layout: the field spans the dialog above the keyboard (the empty extra
+// panel beside it once took the field's whole width), and the BackSpace key is as high as
+// the other special key (its pictogram alone made it a thin strip).
+TEST(YEditDialog, TheSingleLineFieldSpansTheDialogAboveItsKeyboard) {
+  Screen screen;
+  YEditDialogWindow dialog(&screen.owner, YString("ValueByText"), YString("Enter new value"),
+                           YString("0.00 dB"), true, nullptr, false, YEditDialogWindow::kSingleLine, false);
+  // The flat test style measures no text: the field gets a line's height of its own.
+  dialog.GetEdit()->minimalClientSize = {20, 20};
+  ycontrolwindow::ShowWindow(&dialog);
+  const YControl* edit = dialog.GetEdit();
+  const YControl* keyboard = ChildNamed(dialog, "Keyboard");
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_GT(edit->size.y, 0);
+  EXPECT_GE(edit->size.x, keyboard->size.x - 2 * 5 - 1);
+  EXPECT_LE(edit->position.y + edit->size.y, keyboard->position.y);
+  const YControl* backSpace = ChildNamed(*keyboard, "BackSpace");
+  const YControl* del = ChildNamed(*keyboard, "Delete");
+  ASSERT_NE(backSpace, nullptr);
+  ASSERT_NE(del, nullptr);
+  EXPECT_GE(backSpace->size.y, del->size.y);
+  EXPECT_EQ(dialog.GetExtraPanel()->size.y, 0) << "an empty extra panel takes no room";
+}
+
 TEST(YEditDialog, OpenedFromAControlInsideAWindowItSitsBelowThatControl) {
   Screen screen;
   YControl inner(&screen.owner, YString("Inner"));

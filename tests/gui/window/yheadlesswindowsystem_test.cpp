@@ -432,6 +432,23 @@ TEST(YHeadlessWindowSystem, EmbeddingRecordsTheForeignParentAndTwoSystemsHaveThe
   EXPECT_FALSE(data->child);
 }
 
+// An editor that a host adapter embeds through its window control counts as embedded exactly
+// while it has the host's window: an inactive embedded editor is no top-level window, which
+// the OpenGL frame dimmed as one.
+TEST(YHeadlessWindowSystem, AWindowEmbeddedThroughItsControlIsMarkedEmbedded) {
+  Environment env;
+  ygpu::Settings().Enable = 0;
+  YHeadlessWindowSystem windows;
+  windows.Initialize(nullptr);
+  QuestionWindow editor("Editor");
+  windows.CreateWindow(&editor, YString("Editor"), 0, 0, 0, 100, 100, true);
+  int host = 0;
+  editor.SetNativeParent(&host);
+  EXPECT_EQ(editor.flags.embedded, 1);
+  editor.SetNativeParent(nullptr);
+  EXPECT_EQ(editor.flags.embedded, 0);
+}
+
 TEST(YHeadlessWindowSystem, ShowFromAnotherThreadArrivesThroughTheQueue) {
   Environment env;
   ygpu::Settings().Enable = 0;

@@ -180,6 +180,10 @@ TEST(YMessageBox, AShownBoxIsSizedToItsMessageAndButtons) {
   ycontrolwindow::ShowWindow(&box);
   EXPECT_GE(box.GetDisplayedHeight(), mono.line + 24);
   EXPECT_GE(box.GetDisplayedWidth(), 17 * mono.cell);
+  // The text has its whole line inside its borders, and the box's width: it is not wrapped
+  // into a column in the middle of the box.
+  EXPECT_GE(box.messageControl->GetDisplayedWidth(), 17 * mono.cell);
+  EXPECT_GE(box.messageControl->GetDisplayedWidth(), box.GetDisplayedWidth() - 2 * 10 - 16);
   for (int32_t i = 0; i < 2; ++i) {
     EXPECT_GE(box.buttons[i]->GetDisplayedHeight(), 24);
     EXPECT_GT(box.buttons[i]->GetDisplayedWidth(), 0);
