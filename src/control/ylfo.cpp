@@ -272,6 +272,7 @@ void YAudioPlugin::YLFO::SetupShapeParameters() {
   bind(set.decayShape, YADSR::kDecayShape, "Decay shape", "DecayShape", -1, 1);
   bind(set.releaseShape, YADSR::kReleaseShape, "Release shape", "ReleaseShape", -1, 1);
   bind(set.tremoloRate, YADSR::kTremoloRate, "Tremolo rate", "TremoloRate", kLog20, kLog20000);
+  adsr.Parameters = &set;
 }
 
 void YAudioPlugin::YLFO::RegisterParameters() {

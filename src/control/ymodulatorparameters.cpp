@@ -216,6 +216,19 @@ void YADSRParameters::Register(YAudioPluginBase* table) {
   }
 }
 
+YParameter* YADSRParameters::ParameterOf(int32_t setting) {
+  YParameter* const bySetting[YADSR::kSettingCount] = {
+      &delay,     &attack,      &hold,        &decay,          &release,   &tremoloFadeIn, &sustain,
+      &smoothing, &holdLevel,   &tremolo,     &attackShape,    &decayShape, &releaseShape, &tremoloRate};
+  return setting >= 0 && setting < YADSR::kSettingCount ? bySetting[setting] : nullptr;
+}
+
+double YADSRParameters::GetVoiceValue(int32_t setting, YVoiceContext* context) {
+  return YParameter::GetVoiceValue(ParameterOf(setting), context != nullptr ? context->Modulation : nullptr);
+}
+
+bool YADSRParameters::IsVoiceModulated(int32_t setting) { return YParameter::IsVoiceModulated(ParameterOf(setting)); }
+
 // ---- the pitch shift ----
 
 YPitchShiftParameters::YPitchShiftParameters() {

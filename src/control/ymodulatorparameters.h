@@ -9,6 +9,7 @@
 
 #include "control/ymodulatorvalues.h"
 #include "core/yevent.h"
+#include "generator/yadsr.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/ygeneratorparameters.h"
 #include "plugin/yparameterclasses.h"
@@ -216,7 +217,7 @@ using YADSRFrequencyParameter = YEnvelopeBound<YADSRFrequencyBase>;
 // Delay, Attack, Hold, Decay, Release, Tremolo fade-in (times), Sustain, Hold level
 // (levels), Smoothing, Tremolo, Attack shape, Decay shape, Release shape (percentages),
 // Tremolo rate (log frequency), and a group of seven reserved percentages.
-class YADSRParameters : public YEventReceiver, public YParameterSet {
+class YADSRParameters : public YEventReceiver, public YParameterSet, public YADSRParameterSource {
  public:
   static constexpr uint8_t kFullSet = 1 << 0;
   static constexpr uint8_t kReservedGroup = 1 << 1;
@@ -230,6 +231,11 @@ class YADSRParameters : public YEventReceiver, public YParameterSet {
   // Rows in the plug-in's table under the set's prefix, in the reserved-position order;
   // sets the envelope's registration flag first.
   void Register(YAudioPluginBase* table) override;
+
+  // The parameter of a setting (YADSR::kDelay .. kTremoloRate); null for another number.
+  YParameter* ParameterOf(int32_t setting);
+  double GetVoiceValue(int32_t setting, YVoiceContext* context) override;
+  bool IsVoiceModulated(int32_t setting) override;
 
   uint8_t hostVisible = 0;
   // Set by the envelope generator when the set is registered.

@@ -212,7 +212,24 @@ void YADSR::Reserve() {
   reserved_ = true;
 }
 
+YADSR::QuietEnvelope::QuietEnvelope() : state(YRandom::GetSharedState()) { YRandom::SetSharedState(state); }
+
+YADSRPresetSectionMaker& ADSRPresetSectionMaker() {
+  static YADSRPresetSectionMaker maker = nullptr;
+  return maker;
+}
+
+YADSRPresetSection* YADSR::GetPresets() {
+  if (presets_ == nullptr) {
+    if (YADSRPresetSectionMaker make = ADSRPresetSectionMaker()) presets_ = make(*this);
+  }
+  return presets_.get();
+}
+
 YADSR::~YADSR() {
+  // The presets go first: their manager still names the ADSR as its target.
+  presets_.reset();
+  SizeEnvelope(voiceEnvelope_.envelope, 0);
   for (int32_t i = 0; i < poolCount_; ++i) delete pool_[i];
 }
 
@@ -428,11 +445,8 @@ void YADSR::UpdateTempo(YADSRCurve& curve, double tempo) {
 
 double YADSR::TremoloShapeAt(double phase) const { return GetTremoloShape().Read(phase); }
 
-void YADSR::Trigger(YADSRVoice& voice, double offset, YVoiceContext* context) {
-  // Voices with settings of their own need the parameters' per-voice values; no caller in
-  // this system passes a context, so every voice plays the ADSR's curve.
-  static_cast<void>(context);
-  if (!(offset >= 0)) offset = 0;
+// The ADSR's curve record into the voice, for a voice without settings of its own.
+void YADSR::CopyCurve(YADSRVoice& voice) {
   YADSRCurve& c = voice.Curve;
   c.DelayEnd = Curve.DelayEnd;
   c.AttackEnd = Curve.AttackEnd;
@@ -451,6 +465,36 @@ void YADSR::Trigger(YADSRVoice& voice, double offset, YVoiceContext* context) {
   c.OwnTremoloDepth = Curve.OwnTremoloDepth;
   c.OwnSustain = Curve.OwnSustain;
   c.OwnTremoloFadeIn = Curve.OwnTremoloFadeIn;
+}
+
+void YADSR::BuildVoiceCurve(YADSRVoice& voice) {
+  BuildCurve(voice.Curve, voiceEnvelope_.envelope, voice.OwnSettings);
+  voice.Curve.Evaluator.Update(voiceEnvelope_.envelope, true, true);
+  // The evaluator keeps copies of the points; the points go back to the pool.
+  SizeEnvelope(voiceEnvelope_.envelope, 0);
+}
+
+void YADSR::Trigger(YADSRVoice& voice, double offset, YVoiceContext* context) {
+  if (!(offset >= 0)) offset = 0;
+  YADSRCurve& c = voice.Curve;
+  const bool own = context != nullptr && Parameters != nullptr;
+  if (own) {
+    for (int32_t i = 0; i < kSettingCount; ++i) {
+      const double v = Parameters->GetVoiceValue(i, context);
+      voice.OwnSettings[i] = std::isfinite(v) ? v : Settings[i];
+    }
+    c.HasOwnSettings = true;
+    c.OwnTremoloRate = voice.OwnSettings[kTremoloRate];
+    c.OwnTremoloDepth = voice.OwnSettings[kTremolo];
+    c.OwnSustain = voice.OwnSettings[kSustain];
+    c.OwnTremoloFadeIn = voice.OwnSettings[kTremoloFadeIn];
+    // The tremolo's rates stay as they were: the caller brings them up to date with
+    // UpdateTempo on the voice's curve.
+    BuildVoiceCurve(voice);
+  } else {
+    CopyCurve(voice);
+  }
+  const double* settings = own ? voice.OwnSettings : Settings;
 
   const double p = voice.Position;
   double position = 0;
@@ -476,7 +520,7 @@ void YADSR::Trigger(YADSRVoice& voice, double offset, YVoiceContext* context) {
     };
     if (CustomShape) {
       position = level(0) >= level(c.AttackEnd) ? 0 : bisect(40);
-    } else if (std::fabs(Settings[kAttackShape]) >= 1e-10) {
+    } else if (std::fabs(settings[kAttackShape]) >= 1e-10) {
       position = bisect(20);
     } else {
       position = c.DelayEnd + d * (c.AttackEnd - c.DelayEnd);
@@ -492,14 +536,20 @@ void YADSR::Trigger(YADSRVoice& voice, double offset, YVoiceContext* context) {
   voice.TremoloFade = 0;
   voice.Position = position;
   if (TremoloRandomPhase) {
-    const uint32_t r = YRandom::Next();
+    uint32_t r = 0;
+    if (context != nullptr) {
+      // The voice's own generator, stepped as the framework's is.
+      context->RandomState = (context->RandomState * 25214903917ULL + 11) & ((uint64_t{1} << 48) - 1);
+      r = static_cast<uint32_t>(context->RandomState >> 16);
+    } else {
+      r = YRandom::Next();
+    }
     voice.TremoloPhase = r == YRandom::kLargestDraw ? 0 : r / 4294967295.0;
   }
   voice.TremoloFade = c.FadeInRate > 0.5 ? 1 : 0;
 }
 
 void YADSR::Release(YADSRVoice& voice, double offset, bool immediate, YVoiceContext* context) {
-  static_cast<void>(context);
   if (voice.Released || voice.ReleasePending || voice.Finished) return;
   if (voice.Position >= voice.Curve.ReleaseEnd || voice.Position <= -1e10) {
     voice.Finished = true;
@@ -509,6 +559,23 @@ void YADSR::Release(YADSRVoice& voice, double offset, bool immediate, YVoiceCont
   voice.ReleasePending = true;
   const double wait = immediate && ImmediateRelease ? 0 : std::max(0.0, voice.Curve.DecayEnd - voice.Position);
   voice.ReleaseCountdown = offset + wait;
+  if (context == nullptr || Parameters == nullptr) return;
+  if (!Parameters->IsVoiceModulated(kRelease) && !Parameters->IsVoiceModulated(kReleaseShape)) return;
+  if (!voice.Curve.HasOwnSettings) {
+    // A voice that played the ADSR's curve starts its own settings from the ADSR's.
+    std::copy(Settings, Settings + kSettingCount, voice.OwnSettings);
+    YADSRCurve& c = voice.Curve;
+    c.HasOwnSettings = true;
+    c.OwnTremoloRate = Settings[kTremoloRate];
+    c.OwnTremoloDepth = Settings[kTremolo];
+    c.OwnSustain = Settings[kSustain];
+    c.OwnTremoloFadeIn = Settings[kTremoloFadeIn];
+  }
+  for (const int32_t setting : {static_cast<int32_t>(kRelease), static_cast<int32_t>(kReleaseShape)}) {
+    const double v = Parameters->GetVoiceValue(setting, context);
+    if (std::isfinite(v)) voice.OwnSettings[setting] = v;
+  }
+  BuildVoiceCurve(voice);
 }
 
 double YADSR::Advance(YADSRVoice& voice, double step) {

@@ -24,8 +24,49 @@
 #include "io/ycurrentpreset.h"
 
 struct YArchive;
+class YADSR;
 class YLockable;
-struct YVoiceContext;
+class YPresetable;
+class YPresetManager;
+
+// A voice's own context for voices that carry settings of their own: handed on to the
+// modulation of the owner's parameters, with the voice's own 48-bit random state.
+struct YVoiceContext {
+  // The voice's draws (the tremolo's random start phase), advanced as YRandom advances its own.
+  uint64_t RandomState = 0x5DEECE66DULL;
+  // The voice's modulation context (the modulators' YModulationContext), which the parameters'
+  // modulation reads; null for none.
+  void* Modulation = nullptr;
+};
+
+// The owner's parameter set as the ADSR sees it (the modulators' set, which this folder cannot
+// include), for the voices with settings of their own; by setting, in the order of YADSR's
+// settings.
+class YADSRParameterSource {
+ public:
+  virtual ~YADSRParameterSource() = default;
+  // The value of the setting's parameter for one voice: passed through the parameter's
+  // modulation with the context when that modulation is live.
+  virtual double GetVoiceValue(int32_t setting, YVoiceContext* context) = 0;
+  // Whether the modulation of the setting's parameter is live: enabled with a source, or
+  // with analog drift.
+  virtual bool IsVoiceModulated(int32_t setting) = 0;
+};
+
+// What keeps the ADSR's own presets, the "YADSR" section: the ADSR as a settings object and
+// a preset manager bound to it. The preset library cannot be included here; it installs the
+// maker.
+class YADSRPresetSection {
+ public:
+  virtual ~YADSRPresetSection() = default;
+  virtual YPresetable& GetTarget() = 0;
+  virtual YPresetManager& GetManager() = 0;
+};
+using YADSRPresetSectionMaker = std::unique_ptr<YADSRPresetSection> (*)(YADSR& adsr);
+YADSRPresetSectionMaker& ADSRPresetSectionMaker();
+
+// The number of an ADSR's settings (YADSR::kDelay .. kTremoloRate).
+inline constexpr int32_t kADSRSettingCount = 14;
 
 // The computed curve. Positions are samples from the note start.
 struct YADSRCurve {
@@ -70,6 +111,8 @@ struct YADSRVoice {
   // In cycles, kept in [0, 1).
   double TremoloPhase = 0;
   double TremoloFade = 0;
+  // The voice's own settings, valid while the curve's HasOwnSettings is set.
+  double OwnSettings[kADSRSettingCount] = {};
 };
 
 class YADSR {
@@ -91,6 +134,7 @@ class YADSR {
     kTremoloRate,
     kSettingCount
   };
+  static_assert(kSettingCount == kADSRSettingCount);
   // The tempo quantisation of the stage times (ADSRTempoSync).
   enum TempoMode : int32_t {
     kTempoOff = 0,
@@ -130,9 +174,12 @@ class YADSR {
   // The ADSR's own randomisation: the tremolo stays in one draw of three.
   void Randomize();
 
-  // Note on, offset samples into the coming block; continues from the current level.
+  // Note on, offset samples into the coming block; continues from the current level. With a
+  // context and bound parameters the voice takes its own settings from the parameters'
+  // values for it and plays a curve of its own.
   void Trigger(YADSRVoice& voice, double offset, YVoiceContext* context);
-  // Note off.
+  // Note off. With a context, a voice whose Release or ReleaseShape parameter is modulated
+  // takes both again for itself and rebuilds its own curve.
   void Release(YADSRVoice& voice, double offset, bool immediate, YVoiceContext* context);
   // Records the host tempo and computes the curve's tremolo fields.
   void UpdateTempo(YADSRCurve& curve, double tempo);
@@ -178,6 +225,11 @@ class YADSR {
   bool OwnsTremoloShape() const { return ownTremoloShape_ != nullptr; }
   // The preset bar's current preset, stored with the settings.
   YCurrentPreset CurrentPreset;
+  // The owner's parameters bound to the settings, not owned; null until the owner binds them.
+  YADSRParameterSource* Parameters = nullptr;
+  // The "YADSR" presets, made at the first call (off the audio thread) through the installed
+  // maker; null while none is installed.
+  YADSRPresetSection* GetPresets();
   // Set by the parameters; the owner rebuilds at its next block and clears it.
   uint8_t NeedsRebuild = 0;
   // Set when the tempo changed; the user-interface side takes it (the audio thread posts
@@ -192,6 +244,9 @@ class YADSR {
   // pool.
   void SizeEnvelope(YEnvelope& envelope, int32_t n);
   double TremoloShapeAt(double phase) const;
+  void CopyCurve(YADSRVoice& voice);
+  // The voice's curve built from its own settings.
+  void BuildVoiceCurve(YADSRVoice& voice);
   // The own generator, made at the first call.
   YSignalGenerator& OwnTremoloShape();
 
@@ -200,6 +255,17 @@ class YADSR {
   int32_t poolCount_ = 0;
   bool reserved_ = false;
   std::unique_ptr<YSignalGenerator> ownTremoloShape_;
+  std::unique_ptr<YADSRPresetSection> presets_;
+  // The points of a voice's own curve while it is built; emptied into the pool afterwards.
+  // Made without the draw from the shared random state that an envelope's change counter
+  // takes: an ADSR's construction draws as many values as a signal generator's, which the
+  // shared sequence after it relies on.
+  struct QuietEnvelope {
+    QuietEnvelope();
+    uint64_t state;
+    YEnvelope envelope;
+  };
+  QuietEnvelope voiceEnvelope_;
   // The own generator once made, the default one before.
   std::atomic<const YSignalGenerator*> tremoloShape_;
 };

@@ -63,6 +63,17 @@ enum YGeneratorSetting : int32_t {
   kSettingCustomSampleDepth,
   kSettingPostScale,
   kSettingPostAdd,
+  // The harmonics generator's settings (Harmonics mode).
+  kSettingHarmonicity,
+  kSettingSlope,
+  kSettingFullness,
+  kSettingFundamentalMinimum,
+  kSettingSampleRatio,
+  kSettingSharpen,
+  kSettingNoise,
+  kSettingClean,
+  kSettingCompress,
+  kSettingHarmonize,
   kGeneratorSettingCount,
 };
 
@@ -304,11 +315,19 @@ class YSignalGenerator {
   YEvent<YGeneratorIndexArgs> StepTypeChanged;
   YEvent<YGeneratorIndexArgs> HarmonicLevelChanged;
   YEvent<YGeneratorIndexArgs> HarmonicPhaseChanged;
+  // Changes of one element of the Harmonics-mode magnitudes and phases.
+  YEvent<YGeneratorIndexArgs> MagnitudeChanged;
+  YEvent<YGeneratorIndexArgs> PhaseChanged;
   // The group events the parameters relay their changes to: the four main settings, the
-  // operations (with the harmonics), the steps.
+  // operations (with harmonics 2 to 8), the steps, the harmonics generator's settings and
+  // the harmonics themselves.
   YEvent<YEventArgs> MainParametersChanged;
   YEvent<YEventArgs> OperationsParametersChanged;
   YEvent<YEventArgs> StepParametersChanged;
+  YEvent<YEventArgs> HarmonicGeneratorParametersChanged;
+  YEvent<YEventArgs> HarmonicsParametersChanged;
+  // The set's further event, which nothing fires.
+  YEvent<YEventArgs> ReservedEvent;
   // Posted by whoever changed a setting without rendering the table.
   YEvent<YEventArgs> SettingsChanged;
   // Posted by UpdateTable after every render; the audio thread's TryUpdateTable posts

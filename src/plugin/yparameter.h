@@ -216,6 +216,12 @@ class YParameter : public YValueEvent {
   static void FillBlockValues(YParameter* parameter, void* context, int32_t n, float* buffer);
   // One value for the block: the target value with the modulation applied, in value units.
   static double GetModulatedValue(YParameter* parameter, void* context, int32_t n);
+  // The value for one voice, in value units: the current value, passed through the
+  // modulation with the voice's context when IsVoiceModulated.
+  static double GetVoiceValue(YParameter* parameter, void* context);
+  // Whether the modulation applies to a voice's value: enabled with a source, or with
+  // analog drift.
+  static bool IsVoiceModulated(YParameter* parameter);
   // The same for the width of a block of channels.
   static double GetModulatedValueForBlock(YParameter* parameter, void* context, int32_t n,
                                           float** channels);

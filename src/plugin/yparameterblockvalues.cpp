@@ -59,7 +59,11 @@ void YParameter::FillBlockValues(YParameter* parameter, void* context, int32_t n
                               static_cast<float>(minimum));
 }
 
-double YParameter::GetModulatedValue(YParameter* parameter, void* context, int32_t n) {
+namespace {
+
+// The value of a parameter, passed through its modulation while that is live: the block's
+// value from the position of the block's start, a voice's from that of the target.
+double ThroughModulation(YParameter* parameter, void* context, int32_t n, bool voice) {
   if (parameter == nullptr) return 0;
   const YValue* value = parameter->GetValueObject();
   double minimum = 0, maximum = 1, start = 0, target = 0;
@@ -68,10 +72,27 @@ double YParameter::GetModulatedValue(YParameter* parameter, void* context, int32
     return value != nullptr ? value->FromNormalized(x) : x;
   }
   YParameterModulation* modulation = parameter->GetModulation();
-  if (modulation == nullptr || !modulation->modulationActive) return target;
-  const double p = PositionOf(*value, start, minimum, maximum);
+  const bool live = voice ? YParameter::IsVoiceModulated(parameter)
+                          : modulation != nullptr && modulation->modulationActive;
+  if (!live) return target;
+  const double p = PositionOf(*value, voice ? target : start, minimum, maximum);
   const double q = modulation->GetModulatedValue(p, ContextOf(context), n);
   return minimum + (maximum - minimum) * value->InverseCurve(q);
+}
+
+}  // namespace
+
+double YParameter::GetModulatedValue(YParameter* parameter, void* context, int32_t n) {
+  return ThroughModulation(parameter, context, n, false);
+}
+
+bool YParameter::IsVoiceModulated(YParameter* parameter) {
+  const YParameterModulation* modulation = parameter != nullptr ? parameter->GetModulation() : nullptr;
+  return modulation != nullptr && modulation->enabled && (modulation->count > 0 || modulation->IsDriftActive());
+}
+
+double YParameter::GetVoiceValue(YParameter* parameter, void* context) {
+  return ThroughModulation(parameter, context, 1, true);
 }
 
 double YParameter::GetModulatedValueForBlock(YParameter* parameter, void* context, int32_t n,

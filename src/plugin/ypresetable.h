@@ -73,3 +73,19 @@ class YPresetable {
     return true;
   }
 };
+
+// A settings object whose only transfer is Store as a preset target: a save names the preset
+// first (a declined name writes nothing), a load reads the whole tree and answers true.
+class YStorePresetable : public YPresetable {
+ public:
+  using YPresetable::LoadPreset;
+  using YPresetable::SavePreset;
+  bool SavePreset(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
+                  const YString& name) override {
+    return SavePresetAndStore(element, number, window, skipPrompt, name);
+  }
+  bool LoadPreset(YXmlItem& tree, YControl* window) override {
+    static_cast<void>(window);
+    return LoadPresetByStore(tree);
+  }
+};

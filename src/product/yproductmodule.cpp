@@ -4,6 +4,7 @@
 #include "gui/filesel/yenvelopecsvdialog.h"
 #include "gui/description/yanalysiselements.h"
 #include "gui/graph/yenvelopegraphmenu.h"
+#include "presets/yadsrpresets.h"
 #include "presets/yenvelopepresets.h"
 #include "presets/ygeneratorpresetbars.h"
 #include "presets/ystepsequencepresets.h"
@@ -27,6 +28,8 @@ void YProductModule::Initialize() {
   // The editor's analyzer and tuner elements are the analysis displays' to build.
   InstallAnalysisElementBuilders();
   InstallGeneratorPresetBars();
+  // The envelope generators' own presets ("YADSR"), which the generator folder cannot reach.
+  InstallADSRPresets();
   GuardedRun("YProductModule::Initialize", [this] { SetEffectsDocumentation(); });
 }
 

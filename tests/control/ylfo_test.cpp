@@ -1233,3 +1233,33 @@ TEST(YLFO, DrivingTheShapeBlockNeverAllocates) {
 }
 
 }  // namespace
+
+// The envelope kind's parameters are the ADSR's parameter source: each setting's parameter
+// answers for a voice, and a voice triggered with a context plays a curve of its own.
+TEST(YLFO, TheEnvelopesParametersGiveAVoiceItsOwnSettings) {
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  YADSR& adsr = lfo.envelope.adsr;
+  YADSRParameters& set = lfo.envelope.adsrParameters;
+  ASSERT_EQ(adsr.Parameters, &set);
+  const YParameter* bySetting[YADSR::kSettingCount] = {
+      &set.delay,     &set.attack,    &set.hold,    &set.decay,       &set.release,
+      &set.tremoloFadeIn, &set.sustain, &set.smoothing, &set.holdLevel, &set.tremolo,
+      &set.attackShape, &set.decayShape, &set.releaseShape, &set.tremoloRate};
+  for (int32_t i = 0; i < YADSR::kSettingCount; ++i) EXPECT_EQ(set.ParameterOf(i), bySetting[i]) << i;
+  EXPECT_EQ(set.ParameterOf(YADSR::kSettingCount), nullptr);
+  EXPECT_EQ(set.ParameterOf(-1), nullptr);
+  // Unmodulated, a voice's value is the parameter's own.
+  set.release.SetProcessing(0.1);
+  set.sustain.SetProcessing(0.25);
+  YVoiceContext context;
+  EXPECT_DOUBLE_EQ(set.GetVoiceValue(YADSR::kRelease, &context), 0.1);
+  EXPECT_FALSE(set.IsVoiceModulated(YADSR::kRelease));
+  adsr.SampleRate = 48000;
+  adsr.Rebuild();
+  YADSRVoice voice;
+  adsr.Trigger(voice, 0, &context);
+  EXPECT_TRUE(voice.Curve.HasOwnSettings);
+  EXPECT_DOUBLE_EQ(voice.Curve.OwnSustain, 0.25);
+  EXPECT_DOUBLE_EQ(voice.Curve.ReleaseEnd - voice.Curve.ReleaseStart, 4800);
+}

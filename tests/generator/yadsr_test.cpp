@@ -412,3 +412,95 @@ TEST(YADSR, TheDefaultTremoloShapeIsSharedAndAnotherOneIsOwn) {
   EXPECT_NE(levels(first), levels(second));
   EXPECT_EQ(levels(first), levels(third));
 }
+
+namespace {
+
+// A parameter set whose values for a voice are fixed per setting; the Release and the
+// ReleaseShape parameters can be marked as modulated.
+struct VoiceParameters : YADSRParameterSource {
+  double GetVoiceValue(int32_t setting, YVoiceContext* context) override {
+    seen = context;
+    ++calls[setting];
+    return values[setting];
+  }
+  bool IsVoiceModulated(int32_t setting) override { return modulated[setting]; }
+
+  double values[YADSR::kSettingCount] = {0, 0.01, 0, 0.01, 0.05, 0, 0.5, 0, 1, 0, 0, 0, 0, 0.7781512503836436};
+  bool modulated[YADSR::kSettingCount] = {};
+  int calls[YADSR::kSettingCount] = {};
+  YVoiceContext* seen = nullptr;
+};
+
+// Runs the voice through its sustain, releases it and returns the samples until its level
+// first reaches 0 after the release start.
+double ReleaseLength(YADSR& adsr, YADSRVoice& voice, YVoiceContext* context) {
+  while (voice.Position < voice.Curve.DecayEnd) adsr.Advance(voice, 16);
+  adsr.Release(voice, 0, true, context);
+  adsr.Advance(voice, 1);
+  const double start = voice.Position;
+  double level = 1;
+  while (level > 0 && voice.Position < start + 1e6) level = adsr.Advance(voice, 1);
+  return voice.Position - 1 - start;
+}
+
+}  // namespace
+
+TEST(YADSR, AVoiceWithItsOwnSettingsIsReleasedOnItsOwnCurve) {
+  Built b;
+  VoiceParameters parameters;
+  parameters.values[YADSR::kRelease] = 0.1;
+  parameters.values[YADSR::kSustain] = 0.25;
+  b.adsr.Parameters = &parameters;
+  YVoiceContext context;
+  YADSRVoice own;
+  b.adsr.Trigger(own, 0, &context);
+  EXPECT_EQ(parameters.seen, &context);
+  for (int i = 0; i < YADSR::kSettingCount; ++i) EXPECT_EQ(parameters.calls[i], 1) << i;
+  EXPECT_TRUE(own.Curve.HasOwnSettings);
+  EXPECT_EQ(own.OwnSettings[YADSR::kRelease], 0.1);
+  EXPECT_EQ(own.Curve.OwnSustain, 0.25);
+  // The ADSR's own curve and a voice without a context keep the ADSR's settings.
+  EXPECT_EQ(Positions(b.adsr.Curve), (std::vector<double>{0, 480, 480, 960, 3360, 5760}));
+  EXPECT_EQ(Positions(own.Curve), (std::vector<double>{0, 480, 480, 960, 3360, 3360 + 4800}));
+  YADSRVoice shared;
+  b.adsr.Trigger(shared, 0, nullptr);
+  EXPECT_FALSE(shared.Curve.HasOwnSettings);
+
+  // The sustain is the voice's, and the release runs over the voice's 0.1 s.
+  while (own.Position < own.Curve.DecayEnd) b.adsr.Advance(own, 16);
+  EXPECT_NEAR(b.adsr.Advance(own, 0), 0.25, 1e-9);
+  EXPECT_NEAR(ReleaseLength(b.adsr, own, &context), 4800, 1);
+  EXPECT_NEAR(ReleaseLength(b.adsr, shared, nullptr), 2400, 1);
+
+  // A release whose parameters are not modulated asks for nothing again; a modulated one
+  // takes the voice's Release and ReleaseShape anew and rebuilds the voice's curve.
+  for (const bool modulated : {false, true}) {
+    parameters.modulated[YADSR::kRelease] = modulated;
+    parameters.values[YADSR::kSustain] = 0.75;
+    parameters.values[YADSR::kRelease] = 0.1;
+    YADSRVoice voice;
+    b.adsr.Trigger(voice, 0, &context);
+    parameters.values[YADSR::kRelease] = 0.2;
+    const int before = parameters.calls[YADSR::kReleaseShape];
+    EXPECT_NEAR(ReleaseLength(b.adsr, voice, &context), modulated ? 9600 : 4800, 1) << modulated;
+    EXPECT_EQ(parameters.calls[YADSR::kReleaseShape], before + (modulated ? 1 : 0));
+    // The other settings stay those of the trigger.
+    EXPECT_EQ(voice.OwnSettings[YADSR::kSustain], 0.75);
+  }
+}
+
+TEST(YADSR, AVoiceContextGivesTheRandomTremoloPhaseFromItsOwnState) {
+  Built b;
+  VoiceParameters parameters;
+  b.adsr.Parameters = &parameters;
+  b.adsr.TremoloRandomPhase = true;
+  const uint64_t shared = YRandom::GetSharedState();
+  YVoiceContext context;
+  context.RandomState = 12345;
+  YADSRVoice voice;
+  b.adsr.Trigger(voice, 0, &context);
+  const uint64_t next = (12345ULL * 25214903917ULL + 11) & ((1ULL << 48) - 1);
+  EXPECT_EQ(context.RandomState, next);
+  EXPECT_DOUBLE_EQ(voice.TremoloPhase, static_cast<double>(next >> 16) / 4294967295.0);
+  EXPECT_EQ(YRandom::GetSharedState(), shared) << "the framework's generator is left alone";
+}

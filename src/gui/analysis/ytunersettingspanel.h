@@ -46,20 +46,9 @@ class YTunerNoteValue : public YIntValue {
 
 // The settings record as a preset: saving and loading are its Store; a load holds the values
 // to what the engines can run.
-class YTunerSettingsPresets : public YPresetable {
+class YTunerSettingsPresets : public YStorePresetable {
  public:
-  using YPresetable::LoadPreset;
-  using YPresetable::SavePreset;
-
   explicit YTunerSettingsPresets(YTunerSettings* target) : settings(target) {}
-  bool SavePreset(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
-                  const YString& name) override {
-    return SavePresetAndStore(element, number, window, skipPrompt, name);
-  }
-  bool LoadPreset(YXmlItem& tree, YControl* window) override {
-    static_cast<void>(window);
-    return LoadPresetByStore(tree);
-  }
   void Store(YArchive& archive) override;
 
   YTunerSettings* settings;

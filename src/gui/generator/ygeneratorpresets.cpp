@@ -3,16 +3,6 @@
 #include "generator/ysignalgenerator.h"
 #include "io/yarchive.h"
 
-bool YSignalGeneratorPresets::SavePreset(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
-                                         const YString& name) {
-  return SavePresetAndStore(element, number, window, skipPrompt, name);
-}
-
-bool YSignalGeneratorPresets::LoadPreset(YXmlItem& tree, YControl* window) {
-  static_cast<void>(window);
-  return LoadPresetByStore(tree);
-}
-
 void YSignalGeneratorPresets::Randomize() { generator.Randomize(); }
 
 void YSignalGeneratorPresets::Store(YArchive& archive) { generator.Store(archive); }

@@ -15,18 +15,11 @@ class YControl;
 class YSignalGenerator;
 
 // The generator as a settings object of its own: its whole settings tree.
-class YSignalGeneratorPresets : public YPresetable {
+class YSignalGeneratorPresets : public YStorePresetable {
  public:
   explicit YSignalGeneratorPresets(YSignalGenerator& edited) : generator(edited) {}
 
-  using YPresetable::LoadPreset;
-  using YPresetable::SavePreset;
   bool HasOwnPresets() const override { return true; }
-  // The name prompt first; a declined name writes nothing.
-  bool SavePreset(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
-                  const YString& name) override;
-  // Reads the whole tree (a load renders); true.
-  bool LoadPreset(YXmlItem& tree, YControl* window) override;
   // Only in Harmonics mode: a full draw of the harmonics generator, generated and committed.
   void Randomize() override;
   void Store(YArchive& archive) override;

@@ -56,6 +56,18 @@ void PrepareWindowValue(YDoubleValue& value, double defaultValue) {
   value.changed = 0;
 }
 
+// Every control of the window shows its value again. A group event tells that bound
+// parameters changed the settings, so the controls take the values as they are now; the
+// controls' RefreshValues would put them back to their defaults instead.
+namespace {
+
+void ActualiseTree(YControl* control) {
+  control->Actualise();
+  for (int32_t i = 0; i < control->GetChildCount(); ++i) ActualiseTree(control->GetChild(i));
+}
+
+}  // namespace
+
 // ---- the advanced settings ----
 
 const YSignalGeneratorAdvancedWindow::Binding* YSignalGeneratorAdvancedWindow::FindBinding(const void* control) const {
@@ -341,7 +353,7 @@ void YSignalGeneratorAdvancedWindow::OnCommit(YEventArgs* args) {
   if (b != nullptr && b->setting >= 0) generator.SettingChanged[b->setting].ExecuteImmediately(args);
 }
 
-void YSignalGeneratorAdvancedWindow::OnShapeOperations(YEventArgs*) { RefreshValues(); }
+void YSignalGeneratorAdvancedWindow::OnShapeOperations(YEventArgs*) { ActualiseTree(this); }
 
 void YSignalGeneratorAdvancedWindow::OnLoadClicked(YControlPositionArgs*) { settings->OnLoadSample(); }
 
@@ -375,6 +387,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
     const char* caption;
     double* member;
     double minimum, maximum, defaultValue;
+    YGeneratorSetting setting;
     const char* help;
   };
   auto* panels = new YSideLayout(content, YSideLayout::kTop);
@@ -388,6 +401,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
       knob->minimalClientSize = {56, 72};
       if (k.help != nullptr) knob->SetHelp(Text(k.help));
       knob->changeEvent.AddHandler(this, &YHarmonicsGeneratorWindow::OnRegenerate);
+      knobSettings_.push_back({knob, k.setting});
       grid->AddControlDefault(knob);
     }
   };
@@ -399,19 +413,19 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
                                      "other parameters can be used to tweak the results.");
   panels->AddControl(generatorPanel);
   const Knob generatorKnobs[] = {
-      {"Harmonicity", "Harmonicity", &h.Harmonicity, -1, 1, 0.5,
+      {"Harmonicity", "Harmonicity", &h.Harmonicity, -1, 1, 0.5, kSettingHarmonicity,
        "<name>Harmonicity</name> controls the ratio between natural harmonics and those which sound disharmonic "
        "(despite the title \"harmonics\"). Natural harmonics lie at whole multiples of the fundamental; the others "
        "are moved away from them and make the timbre rough, bell-like or metallic."},
-      {"Slope", "Slope", &h.Slope, -1, 1, -0.5,
+      {"Slope", "Slope", &h.Slope, -1, 1, -0.5, kSettingSlope,
        "<name>Slope</name> defines the amount of higher harmonics compared to lower ones. When 0%, the higher "
        "harmonics have the same levels as lower ones. Typically you use values below 0%, which attenuates the higher "
        "harmonics making the resulting sound darker. Similarly values above 0% make the sound brighter."},
-      {"Fullness", "Fullness", &h.Fullness, 0, 1, 0.5,
+      {"Fullness", "Fullness", &h.Fullness, 0, 1, 0.5, kSettingFullness,
        "<name>Fullness</name> controls the number of generated harmonics. With values around 0% the resulting "
        "timbers will contain only a few harmonics making the sound clear. Higher values increase number of harmonics "
        "making the timbre rich."},
-      {"FundamentalMinimum", "Fundamental", &h.FundamentalMinimum, 0, 1, 0.75,
+      {"FundamentalMinimum", "Fundamental", &h.FundamentalMinimum, 0, 1, 0.75, kSettingFundamentalMinimum,
        "<name>Fundamental</name> controls the minimum level of the fundamental (the 1st harmonic). Most sounds have a "
        "very strong fundamental as it carries the pitch."},
   };
@@ -433,19 +447,19 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
                            "ways.");
   panels->AddControl(post);
   const Knob postKnobs[] = {
-      {"Sharpen", "Sharpen", &h.Sharpen, -1, 1, 0,
+      {"Sharpen", "Sharpen", &h.Sharpen, -1, 1, 0, kSettingSharpen,
        "<name>Sharpen</name> is a sort of soft compression/expanding unit. Values below 0% decrease the level of "
        "quiet harmonics, while values above 0% increase their level."},
-      {"Noise", "Noise", &h.Noise, 0, 1, 0,
+      {"Noise", "Noise", &h.Noise, 0, 1, 0, kSettingNoise,
        "<name>Noise</name> defines amount of noise added to the timbre. Noise can make the results dirty providing "
        "much richer timbres."},
-      {"Clean", "Clean", &h.Clean, 0, 1, 0,
+      {"Clean", "Clean", &h.Clean, 0, 1, 0, kSettingClean,
        "<name>Clean</name> controls the threshold of a gate. It basically attenuates or removes harmonics below this "
        "level making the output cleaner."},
-      {"Compress", "Compress", &h.Compress, 0, 1, 0,
+      {"Compress", "Compress", &h.Compress, 0, 1, 0, kSettingCompress,
        "<name>Compress</name> reduces the dynamic range of the harmonics by increasing levels of the quiet ones, but "
        "keeping the levels of the loud ones."},
-      {"Harmonize", "Harmonize", &h.Harmonize, 0, 1, 0,
+      {"Harmonize", "Harmonize", &h.Harmonize, 0, 1, 0, kSettingHarmonize,
        "<name>Harmonize</name> creates additional higher harmonics from existing ones. This is especially useful to "
        "transform rich dirty disharmonic timbres into similarly rich but more harmonic timbres."},
   };
@@ -463,7 +477,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
       "the computer on which you are using the settings.");
   content->SetClientControl(analyzer);
   auto* analyzerGrid = new YGridLayout(analyzer, 6);
-  const Knob ratioKnob[] = {{"SampleRatio", "Sample ratio", &h.SampleRatio, 0, 1, 1,
+  const Knob ratioKnob[] = {{"SampleRatio", "Sample ratio", &h.SampleRatio, 0, 1, 1, kSettingSampleRatio,
                              "<name>Sample ratio</name> controls the ratio between the harmonics generator and the "
                              "sample analyzer. When this is 0% the sample analyzer is disabled. When this is 100% the "
                              "harmonics generator is disabled."}};
@@ -541,7 +555,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
   static_cast<YGraphEditor*>(content->periodView)->AddGraph(&content->periodGraph, false);
 
   if (!generator.SourceSample.HasFrames()) content->ReloadSourceSample();
-  generator.OperationsParametersChanged.AddHandler(this, &YHarmonicsGeneratorWindow::OnGroupChanged);
+  generator.HarmonicGeneratorParametersChanged.AddHandler(this, &YHarmonicsGeneratorWindow::OnGroupChanged);
   SizeDialogFromContent(this);
   for (YControl* c : {static_cast<YControl*>(content), static_cast<YControl*>(analyzer), content->sampleView,
                       content->periodView}) {
@@ -562,7 +576,13 @@ YHarmonicsGeneratorWindow::~YHarmonicsGeneratorWindow() {
   }
 }
 
-void YHarmonicsGeneratorWindow::OnRegenerate(YEventArgs*) { content->OnGeneratorChanged(); }
+void YHarmonicsGeneratorWindow::OnRegenerate(YEventArgs* args) {
+  content->OnGeneratorChanged();
+  // The setting's own event, which the parameters bound to it listen to.
+  for (const KnobSetting& k : knobSettings_) {
+    if (args != nullptr && args->sender == k.knob) generator.SettingChanged[k.setting].ExecuteImmediately(args);
+  }
+}
 
 void YHarmonicsGeneratorWindow::OnAnalyze(YEventArgs*) { content->OnAnalysisChanged(); }
 
@@ -570,7 +590,7 @@ void YHarmonicsGeneratorWindow::OnNewSeedClicked(YControlPositionArgs*) { conten
 
 void YHarmonicsGeneratorWindow::OnFileClicked(YControlPositionArgs*) { content->OnLoadAnalysisFile(); }
 
-void YHarmonicsGeneratorWindow::OnGroupChanged(YEventArgs*) { RefreshValues(); }
+void YHarmonicsGeneratorWindow::OnGroupChanged(YEventArgs*) { ActualiseTree(this); }
 
 // ---- the custom shape and the steps ----
 

@@ -81,6 +81,12 @@ class YHarmonicsGeneratorWindow : public YWindowControl {
   void OnNewSeedClicked(YControlPositionArgs* args);
   void OnFileClicked(YControlPositionArgs* args);
   void OnGroupChanged(YEventArgs* args);
+
+  struct KnobSetting {
+    YControl* knob;
+    YGeneratorSetting setting;
+  };
+  std::vector<KnobSetting> knobSettings_;
 };
 
 // The custom shape's editor: the envelope editor on the generator's CustomShape over the

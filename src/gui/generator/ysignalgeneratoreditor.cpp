@@ -198,7 +198,8 @@ void YSignalGeneratorEditor::Build() {
   AttachOwnerParameters();
   RebuildHarmonicsScale();
   for (YEvent<YEventArgs>* e : {&generator->MainParametersChanged, &generator->OperationsParametersChanged,
-                                &generator->StepParametersChanged}) {
+                                &generator->StepParametersChanged, &generator->HarmonicGeneratorParametersChanged,
+                                &generator->HarmonicsParametersChanged}) {
     e->AddHandler(this, &YSignalGeneratorEditor::CallActualise);
   }
   for (YEnvelope* e : {&generator->CustomShape, &generator->Transform, &generator->AmplitudeTransform}) {
@@ -614,12 +615,12 @@ void YSignalGeneratorEditor::OnHarmonicsGraph(YBarIndexArgs*) {
 
 void YSignalGeneratorEditor::OnMagnitudeBar(YBarIndexArgs* args) {
   OnHarmonicsGraph(args);
-  if (args != nullptr) generator->HarmonicLevelChanged.ExecuteImmediately(args);
+  if (args != nullptr) generator->MagnitudeChanged.ExecuteImmediately(args);
 }
 
 void YSignalGeneratorEditor::OnPhaseBar(YBarIndexArgs* args) {
   OnHarmonicsGraph(args);
-  if (args != nullptr) generator->HarmonicPhaseChanged.ExecuteImmediately(args);
+  if (args != nullptr) generator->PhaseChanged.ExecuteImmediately(args);
 }
 
 void YSignalGeneratorEditor::OnRandomHarmonics(YControlPositionArgs*) {

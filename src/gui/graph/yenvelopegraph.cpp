@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "gui/controls/yvaluecontrol.h"
+#include "gui/graph/yenvelopegraphmenu.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/graph/ygraphguard.h"
+#include "gui/help/ymanualwriter.h"
+#include "gui/window/ycontrolwindow.h"
+#include "gui/window/ymanualmode.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
@@ -292,6 +296,23 @@ void YEnvelopeGraph::ShowMenu(YGraphEditor& editor, YPoint position, YArray<YEnv
 }
 
 // ---- help ----
+
+void YEnvelopeGraph::WriteManualSection(YGraphEditor& editor, YManualWriter& writer) {
+  if (ManualMode == 2) return;
+  YArray<YEnvelopePoint*> points;
+  if (envelope != nullptr) CollectMenuPoints(points);
+  YEnvelopeGraphMenu menu(&editor, *this, YPoint{}, points, true);
+  menu.ApplyStyle();
+  // Shown only for its picture, and not closed by the activations of the export; hidden
+  // again also when the export throws.
+  menu.flags.closeWhenDeactivated = 0;
+  ycontrolwindow::ShowWindow(&menu);
+  struct Hide {
+    YWindowControl* window;
+    ~Hide() { ycontrolwindow::HideWindow(window); }
+  } hide{&menu};
+  WriteManualSubWindow(&menu, writer, YString(), 1, false);
+}
 
 void YEnvelopeGraph::StoreHelpInfo(YXmlItem& item) {
   if (!Has(GraphEditable)) return;

@@ -86,6 +86,9 @@ class YEnvelopeGraph : public YGraph, public YEnvelopeSource {
   int32_t ProcessEvent(YGraphEditor& editor, YControlEvent& event) override;
   int32_t GetCursorAt(YGraphEditor& editor, YPoint point) override;
   void StoreHelpInfo(YXmlItem& item) override;
+  // The graph's menu for the points it would open for (the selected ones, else all) as a
+  // sub-window of the manual; not in the manual's mode 2.
+  void WriteManualSection(YGraphEditor& editor, YManualWriter& writer) override;
   void UpdateTransform(YGraphEditor& editor) override;
   bool SaveState(YXmlItem& item) override;
   void LoadState(const YXmlItem& item) override;

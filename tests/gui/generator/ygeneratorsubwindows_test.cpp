@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gui/controls/ybutton.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/graph/ystepsequencer.h"
+#include "gui/graph/yvaluebargraph.h"
 #include "generator_test_util.h"
 
 namespace {
@@ -95,6 +98,74 @@ TEST(YHarmonicsGeneratorWindow, WithoutASampleOnlyTheRatioOfAnEarlierAnalysisRem
     ExecuteOnChange(Find(w, "Slope"));
     EXPECT_EQ(s.generator->HarmonicsPending.load(), 1);
   }
+}
+
+// Each knob of the harmonics generator tells its own setting's event, and the window follows
+// the harmonics generator's group event with the settings as they are.
+TEST(YHarmonicsGeneratorWindow, EachKnobTellsItsSettingsEventAndTheGroupEventShowsTheSettings) {
+  EditorScreen s;
+  s.editor->ToggleHarmonicsGenerator();
+  YHarmonicsGeneratorWindow* w = s.editor->harmonicsWindow;
+  ASSERT_NE(w, nullptr);
+  generatortest::Counter events[kGeneratorSettingCount];
+  for (int32_t i = 0; i < kGeneratorSettingCount; ++i) {
+    s.generator->SettingChanged[i].AddHandler(&events[i], &generatortest::Counter::On);
+  }
+  const struct {
+    const char* knob;
+    YGeneratorSetting setting;
+  } knobs[] = {{"Harmonicity", kSettingHarmonicity}, {"Slope", kSettingSlope},
+               {"Fullness", kSettingFullness},       {"FundamentalMinimum", kSettingFundamentalMinimum},
+               {"SampleRatio", kSettingSampleRatio}, {"Sharpen", kSettingSharpen},
+               {"Noise", kSettingNoise},             {"Clean", kSettingClean},
+               {"Compress", kSettingCompress},       {"Harmonize", kSettingHarmonize}};
+  for (const auto& k : knobs) {
+    YControl* knob = Find(w, k.knob);
+    ASSERT_NE(knob, nullptr) << k.knob;
+    ExecuteOnChange(knob);
+    for (int32_t i = 0; i < kGeneratorSettingCount; ++i) {
+      EXPECT_EQ(events[i].count, i == k.setting ? 1 : 0) << k.knob << " " << i;
+      events[i].count = 0;
+    }
+  }
+  // Settings changed behind the window (by their parameters) stay as they are.
+  YEventArgs group;
+  s.generator->EditedHarmonics.Slope = 0.25;
+  s.generator->EditedHarmonics.Harmonize = 0.5;
+  s.generator->HarmonicGeneratorParametersChanged.ExecuteImmediately(&group);
+  EXPECT_EQ(s.generator->EditedHarmonics.Slope, 0.25);
+  EXPECT_EQ(s.generator->EditedHarmonics.Harmonize, 0.5);
+  // So do the shape operations behind the advanced window.
+  s.editor->ToggleAdvancedWindow();
+  ASSERT_NE(s.editor->advancedWindow, nullptr);
+  s.generator->EditedSettings.Phase = 0.25;
+  s.generator->EditedSettings.Skew = -0.5;
+  s.generator->OperationsParametersChanged.ExecuteImmediately(&group);
+  EXPECT_EQ(s.generator->EditedSettings.Phase, 0.25);
+  EXPECT_EQ(s.generator->EditedSettings.Skew, -0.5);
+}
+
+// The Harmonics page's bars tell the events of the magnitudes and phases, not those of the
+// Normal mode's harmonics 2 to 8.
+TEST(YSignalGeneratorEditor, TheHarmonicsBarsTellTheMagnitudeAndPhaseEvents) {
+  EditorScreen s;
+  struct Log : YEventReceiver {
+    void On(YGeneratorIndexArgs* a) { seen.push_back(a->index); }
+    std::vector<int32_t> seen;
+  } magnitudes, phases, levels, harmonicPhases;
+  s.generator->MagnitudeChanged.AddHandler(&magnitudes, &Log::On);
+  s.generator->PhaseChanged.AddHandler(&phases, &Log::On);
+  s.generator->HarmonicLevelChanged.AddHandler(&levels, &Log::On);
+  s.generator->HarmonicPhaseChanged.AddHandler(&harmonicPhases, &Log::On);
+  YBarIndexArgs args;
+  args.index = 40;
+  s.editor->harmonicsGraphs.Levels.ChangeEvent.ExecuteImmediately(&args);
+  args.index = 3;
+  s.editor->harmonicsGraphs.Phases.ChangeEvent.ExecuteImmediately(&args);
+  EXPECT_EQ(magnitudes.seen, std::vector<int32_t>{40});
+  EXPECT_EQ(phases.seen, std::vector<int32_t>{3});
+  EXPECT_TRUE(levels.seen.empty());
+  EXPECT_TRUE(harmonicPhases.seen.empty());
 }
 
 // The two kept windows close through their own Close row, and the editor's button opens the

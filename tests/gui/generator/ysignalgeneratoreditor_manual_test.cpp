@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../help/manual_test_util.h"
 #include "../window/dialog_test_util.h"
 #include "core/yexception.h"
 #include "core/yglobals.h"
@@ -27,19 +28,7 @@ namespace fs = std::filesystem;
 using testutil::S;
 using testutil::U;
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-void GiveButtonsSize(YControl* control) {
-  if (dynamic_cast<YButton*>(control) != nullptr) {
-    control->minimalClientSize.x = std::max(control->minimalClientSize.x, 40);
-    control->minimalClientSize.y = std::max(control->minimalClientSize.y, 16);
-  }
-  for (int32_t i = 0; i < control->GetChildCount(); ++i) GiveButtonsSize(control->GetChild(i));
-}
+using manualtest::Count;
 
 struct ManualScreen : dialogtest::Screen {
   ManualScreen() {
@@ -56,7 +45,7 @@ struct ManualScreen : dialogtest::Screen {
     editor = new YSignalGeneratorEditor(window, U("SignalGenerator"));
     editor->SetHelp(U("<name>Signal generator</name> designs the shape."));
     // The flat test style measures no text: the buttons get a size of their own.
-    GiveButtonsSize(editor);
+    manualtest::GiveSizes(editor, true);
     (new YLinearLayout(window, YLinearLayout::kColumn))->AddControl(editor);
     ycontrolwindow::ShowWindow(window);
   }
@@ -98,9 +87,7 @@ TEST(YSignalGeneratorEditorManual, TheHarmonicsPageFollowsAndTheButtonsWindowsAr
       ADD_FAILURE() << S(e.message);
     }
     ManualMode = savedMode;
-    std::string page(static_cast<size_t>(out.GetSize()), '\0');
-    out.Seek(0, 0);
-    out.Read(page.data(), out.GetSize());
+    const std::string page = manualtest::Contents(out);
 
     EXPECT_EQ(Count(page, "<div class=\"subwindow\">"), c.blocks) << c.mode << page;
     // The Normal page's Advanced button and the Harmonics page's Generator button.
