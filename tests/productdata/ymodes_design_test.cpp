@@ -69,12 +69,22 @@ class Product {
     Settle();
   }
 
-  Stereo Render(const Stereo& a, const Stereo& b) {
+  // Multiparameter n set as a host sets it between two blocks, with no blocks to take it up.
+  void SetNow(int32_t n, double value) {
+    YParameterTable& table = Plugin().GetTable();
+    for (int32_t row = 0; row < table.GetCount(); ++row) {
+      if (table[row].parameter == &Plugin().MultiParameters[n]->GetValueParameter()) {
+        Plugin().SetParameterFromHost(0, row, value);
+      }
+    }
+  }
+
+  Stereo Render(const Stereo& a, const Stereo& b, int32_t block = kBlock) {
     const size_t length = a[0].size();
     Stereo out(2, std::vector<float>(length));
-    std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), o(2, std::vector<float>(kBlock));
-    for (size_t done = 0; done < length; done += kBlock) {
-      const int32_t n = static_cast<int32_t>(std::min<size_t>(kBlock, length - done));
+    std::vector<std::vector<float>> in(4, std::vector<float>(block)), o(2, std::vector<float>(block));
+    for (size_t done = 0; done < length; done += static_cast<size_t>(block)) {
+      const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), length - done));
       for (int32_t c = 0; c < 2; ++c) {
         std::copy_n(a[c].begin() + static_cast<std::ptrdiff_t>(done), n, in[c].begin());
         std::copy_n(b[c].begin() + static_cast<std::ptrdiff_t>(done), n, in[2 + c].begin());
@@ -145,6 +155,12 @@ Stereo Silence(double rate, double seconds) {
 // ---- measures ----
 
 double Db(double x) { return 20 * std::log10(std::max(x, 1e-30)); }
+
+double Peak(const std::vector<float>& x, size_t from, size_t to) {
+  double peak = 0;
+  for (size_t i = from; i < to; ++i) peak = std::max(peak, std::fabs(static_cast<double>(x[i])));
+  return peak;
+}
 
 double Rms(const std::vector<float>& x, size_t from, size_t to) {
   double s = 0;
@@ -565,5 +581,45 @@ TEST(ModesDesign, NonFiniteAndFullScaleInputGiveFiniteOutputWithin6dBFS) {
     q.SetMode(mode, 0.5);
     r.SetMode(mode, 0.5);
     EXPECT_TRUE(q.Render(broken, broken) == r.Render(mended, mended)) << kNames[mode];
+  }
+}
+
+TEST(ModesDesign, FilterBandsAddUpFlatWhenAIsB) {
+  // The same partials on A and B: wherever the split lies, each comes out at its own level
+  // within 0.5 dB (a Butterworth pair of 24 dB/octave put 3 dB on the split).
+  const double rate = 48000;
+  const double partials[] = {100, 300, 500, 630, 800, 1200, 2500, 6000};
+  Stereo x = Silence(rate, 1);
+  for (size_t i = 0; i < x[0].size(); ++i) {
+    double v = 0;
+    for (double f : partials) v += 0.05 * std::sin(2 * M_PI * f * static_cast<double>(i) / rate);
+    x[0][i] = x[1][i] = static_cast<float>(v);
+  }
+  for (double ab : {0.4, 0.5, 0.6}) {
+    Product p(rate);
+    p.SetMode(kFilter, ab);
+    const Stereo y = p.Render(x, x);
+    for (double f : partials) EXPECT_NEAR(Db(Partial(y[0], rate, f, 12000, 24000) / 0.05), 0, 0.5) << ab << " " << f;
+  }
+}
+
+TEST(ModesDesign, FilterJumpsWithoutABurstAtAnyBlockSize) {
+  // Noise on A and B, A/B jumped while they play: the first quarter second after the jump
+  // peaks no higher than the steady part after it (the split swept in a few samples rang the
+  // filters up to +19 dBFS at blocks of one sample).
+  const double rate = 48000;
+  const Stereo a = Noise(rate, 1.5, 0.1, 11), b = Noise(rate, 1.5, 0.1, 12);
+  struct Case {
+    double from, to;
+  } cases[] = {{0, 1}, {0, 0.75}, {1, 0}, {0.5, 0.9}};
+  for (const Case& c : cases) {
+    for (int32_t block : {1, 7, 64, 512}) {
+      Product p(rate);
+      p.SetMode(kFilter, c.from);
+      p.SetNow(0, c.to);
+      const Stereo y = p.Render(a, b, block);
+      EXPECT_LE(Db(Peak(y[0], 0, 12000)), Db(Peak(y[0], 24000, y[0].size())) + 0.5)
+          << c.from << " to " << c.to << " at block " << block;
+    }
   }
 }

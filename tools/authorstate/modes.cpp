@@ -64,16 +64,30 @@ Pair MakePair(Chain& chain, const char* type) {
 void Filter(Chain& chain) {
   // A keeps the band below a split point and B the band above it; the split falls from
   // 20 kHz to 20 Hz as A/B moves from A to B, so B rises into the spectrum from the top.
-  Pair p = MakePair(chain, "Band-pass");
-  for (Slot* s : {p.a, p.b}) Set(s, "Low-pass filter - Slope", "LP 24"), Set(s, "High-pass filter - Slope", "HP 24");
-  Set(p.a, "Low-pass filter - Low-pass filter", "On");
-  Set(p.b, "High-pass filter - High-pass filter", "On");
-  Cross(chain, p.a, "Low-pass filter - Frequency", 1, 0);
-  Cross(chain, p.b, "High-pass filter - Frequency", 1, 0);
+  // Each side is two 12 dB/octave sections of Q 0.707 in a row (24 dB/octave): such low- and
+  // high-passes at one frequency add up to an all-pass, flat. The module's own 24 dB/octave
+  // Butterworth pair peaks 3 dB at the split, its two halves in phase there at -3 dB each.
+  Slot* a = chain.Place(0, 0, "Band-pass", "A");
+  Slot* a2 = chain.Place(0, 1, "Band-pass", "A2");
+  Slot* b = chain.Place(3, 0, "Band-pass", "B");
+  Slot* b2 = chain.Place(3, 1, "Band-pass", "B2");
+  Slot* ratio = chain.Place(0, 2, "Ratio", "A/B", {0, 3});
+  Cross(chain, ratio, "Ratio", 0, 1);
+  chain.OnlyFirstRowOut();
+  for (Slot* s : {a, a2}) {
+    Set(s, "Low-pass filter - Low-pass filter", "On");
+    Set(s, "Low-pass filter - Slope", "LP 12");
+    Cross(chain, s, "Low-pass filter - Frequency", 1, 0);
+  }
+  for (Slot* s : {b, b2}) {
+    Set(s, "High-pass filter - High-pass filter", "On");
+    Set(s, "High-pass filter - Slope", "HP 12");
+    Cross(chain, s, "High-pass filter - Frequency", 1, 0);
+  }
   // The two bands add up: a crossfade on top of the split would take 6 dB off the middle of
   // the travel. Only the outer quarters fade B in and A out, so that each end gives its input
   // alone (the split is near the edge of the spectrum there).
-  Set(p.ratio, "Mode", "Cut");
+  Set(ratio, "Mode", "Cut");
 }
 
 void Transformed(Chain& chain, void (*voice)(Slot*)) {
