@@ -623,3 +623,29 @@ TEST(ModesDesign, FilterJumpsWithoutABurstAtAnyBlockSize) {
     }
   }
 }
+
+TEST(ModesDesign, DynamicsSplitsEachInputByItsOwnLevel) {
+  // At the middle of A/B, B's quiet part has crossed in: B's -40 dBFS tone comes out whole
+  // (within 0.5 dB) whatever A beside it does, and A's loud tone at -10 dBFS keeps its loud
+  // part (within 1 dB) whatever B does. Split by A's level, B's tone lost 21.6 dB beside A.
+  const double rate = 48000;
+  const Stereo quietB = Sine(rate, 1, 660, std::pow(10.0, -40.0 / 20));
+  const Stereo loudA = Sine(rate, 1, 440, std::pow(10.0, -10.0 / 20));
+  const Stereo silence = Silence(rate, 1);
+  struct Case {
+    const Stereo* a;
+    const Stereo* b;
+    double hz, amplitude;
+  } cases[] = {{&silence, &quietB, 660, 0.01}, {&loudA, &quietB, 660, 0.01}, {&loudA, &silence, 440, std::pow(10.0, -0.5)},
+               {&loudA, &loudA, 440, std::pow(10.0, -0.5)}};
+  double levels[4];
+  for (int32_t k = 0; k < 4; ++k) {
+    Product p(rate);
+    p.SetMode(kDynamics, 0.5);
+    const Stereo y = p.Render(*cases[k].a, *cases[k].b);
+    levels[k] = Db(Partial(y[0], rate, cases[k].hz, 24000, 24000) / cases[k].amplitude);
+  }
+  EXPECT_NEAR(levels[0], 0, 0.5);
+  EXPECT_NEAR(levels[1], levels[0], 0.5);
+  EXPECT_NEAR(levels[3], levels[2], 1.0);
+}

@@ -324,17 +324,20 @@ void Follow(YAudioPlugin::YLFO* lfo, YAudioPlugin* owner, YParameter* target) {
 
 void Dynamics(Chain& chain) {
   Split s = MakeSplit(chain, "Crossover");
-  if (chain.host->Modulators.count < 1) throw std::runtime_error("the Dynamics chain has no modulator");
-  // The chain's one modulator follows A's level. Its square-root curve over -120..0 dB makes
-  // the crossovers' "Level value" (shown as 20 log10 of its square) the level itself in dB, so
-  // the split levels read as input levels: -24 dB RMS.
-  YAudioPlugin::YLFO* lfo = chain.host->Modulators[0];
-  lfo->mode = kModulatorFollower;
-  lfo->follower.followerMode = kFollowerSquared;
-  lfo->follower.levelMin.value.Set(-120);
-  lfo->follower.levelMax.value.Set(0);
-  lfo->enabled.SetNormalized(1);
-  for (Slot* x : {s.a, s.b}) {
+  if (chain.host->Modulators.count < 2) throw std::runtime_error("the Dynamics chain has fewer than two modulators");
+  // Each input is split by its own level: the chain's first modulator follows A (the main
+  // input) into A's crossover, the second B (the side-chain) into B's. Their square-root
+  // curve over -120..0 dB makes the crossovers' "Level value" (shown as 20 log10 of its
+  // square) the level itself in dB, so the split levels read as input levels: -24 dB RMS.
+  for (int32_t side = 0; side < 2; ++side) {
+    YAudioPlugin::YLFO* lfo = chain.host->Modulators[side];
+    lfo->mode = kModulatorFollower;
+    lfo->follower.followerMode = kFollowerSquared;
+    lfo->follower.levelMin.value.Set(-120);
+    lfo->follower.levelMax.value.Set(0);
+    lfo->sideChain.SetOn(side == 1);
+    lfo->enabled.SetNormalized(1);
+    Slot* x = side == 0 ? s.a : s.b;
     Set(x, "Crossover", "Level");
     // The split level -24 dB: a band limit's travel x is the level 20 log10(x^2).
     SetNormalized(x, "Band limit 1", std::pow(10.0, -24.0 / 40));
