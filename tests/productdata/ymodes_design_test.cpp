@@ -649,3 +649,30 @@ TEST(ModesDesign, DynamicsSplitsEachInputByItsOwnLevel) {
   EXPECT_NEAR(levels[1], levels[0], 0.5);
   EXPECT_NEAR(levels[3], levels[2], 1.0);
 }
+
+TEST(ModesDesign, AFullScaleSquareWaveStaysWithin6dBFSInEveryMode) {
+  // The same full-scale square wave on A and B, at either end and the middle of A/B: no mode
+  // peaks over +6 dBFS. The cloud, hall and moved partials of Diffuser, Wash, Blur, Pitch
+  // and Shift, and the all-pass that Filter's two bands add up to, peaked at up to +15 dBFS.
+  // The first 512 samples are left out: a chain that was switched while the plug-in slept
+  // glides in from its last output (silence) over 256 samples, which a square wave's edge
+  // within that glide takes to +6.9 dBFS.
+  constexpr size_t kOnset = 512;
+  const double rate = 48000;
+  for (double hz : {110.0, 1000.0}) {
+    Stereo square = Silence(rate, 0.5);
+    for (size_t i = 0; i < square[0].size(); ++i) {
+      square[0][i] = square[1][i] = std::sin(2 * M_PI * hz * static_cast<double>(i) / rate + 0.1) >= 0 ? 1.0f : -1.0f;
+    }
+    for (int32_t mode = 0; mode < 16; ++mode) {
+      for (double ab : {0.0, 0.5, 1.0}) {
+        Product p(rate);
+        p.SetMode(mode, ab);
+        const Stereo y = p.Render(square, square);
+        EXPECT_LE(Db(std::max(Peak(y[0], kOnset, y[0].size()), Peak(y[1], kOnset, y[1].size()))), 6.0)
+            << kNames[mode] << " at " << ab << ", " << hz << " Hz";
+      }
+    }
+  }
+}
+

@@ -51,6 +51,11 @@ struct Pair {
   Slot* b;
   Slot* ratio;
 };
+// The plug-in core's output limiter on a module: nothing below full scale changes, and a loud
+// input that the module spreads into a peakier signal (random phases, a tail, moved partials)
+// leaves it at full scale instead of up to 13 dB over it.
+void Limited(Slot* slot) { slot->Module->Limiter = true; }
+
 Pair MakePair(Chain& chain, const char* type) {
   Pair pair;
   pair.a = chain.Place(0, 0, type, "A");
@@ -88,12 +93,16 @@ void Filter(Chain& chain) {
   // the travel. Only the outer quarters fade B in and A out, so that each end gives its input
   // alone (the split is near the edge of the spectrum there).
   Set(ratio, "Mode", "Cut");
+  // The all-pass that the two bands add up to turns the flat tops of a full-scale square wave
+  // into peaks up to 9 dB over full scale, wherever the split lies.
+  Limited(ratio);
 }
 
 void Transformed(Chain& chain, void (*voice)(Slot*)) {
   Pair p = MakePair(chain, "Transformer");
   voice(p.a);
   voice(p.b);
+  Limited(p.a), Limited(p.b);
 }
 
 void Diffuser(Chain& chain) {
@@ -135,7 +144,7 @@ void FineFrames(Slot* s) {
 void Pitch(Chain& chain) {
   // "Up" raises A by up to an octave, "Down" lowers B by up to one.
   Pair p = MakePair(chain, "Transformer");
-  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s);
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s), Limited(s);
   Link(M(chain, 3), Find(p.a, "Globals - Pitch shift"), 0.5, 0.75);
   Link(M(chain, 2), Find(p.b, "Globals - Pitch shift"), 0.5, 0.25);
   Own(chain, 2, 1, "<name>Down</name> lowers input B by up to an octave.");
@@ -146,7 +155,7 @@ void Shift(Chain& chain) {
   // Frequency shifting: "Up" moves every partial of A up by up to 1000 Hz, "Down" moves those
   // of B down; harmonic sounds turn inharmonic and metallic.
   Pair p = MakePair(chain, "Transformer");
-  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s);
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s), Limited(s);
   // The shift is 1000 Hz times the cube of the parameter's travel: the cube root makes "Up"
   // and "Down" move in plain hertz, 0.3 giving 300 Hz.
   Formula(Link(M(chain, 3), Find(p.a, "Globals - Frequency shift"), 0.5, 1), "x^(1/3)");
@@ -173,6 +182,7 @@ void Wash(Chain& chain) {
     // Undamped, the tail holds more of the level: 1 dB keeps the hall near the input's level
     // and a held full-scale tone within 6 dB over full scale.
     Set(s, "Globals - Gain", "1");
+    Limited(s);
   }
 }
 
