@@ -676,3 +676,44 @@ TEST(ModesDesign, AFullScaleSquareWaveStaysWithin6dBFSInEveryMode) {
   }
 }
 
+
+TEST(ModesDesign, MorphStaysUnderTheLouderInputAndMakesNoOffset) {
+  // A noise above 200 Hz on A and a saw chord on B, whose partials leave the noise's bins
+  // between them: across the travel the morph's level stays within 0.5 dB of the louder
+  // input's at most, and its mean over two seconds below -80 dBFS (it went 5 dB over the
+  // louder input, with an offset at -54 dBFS, when A's sign at bin 0 took B's level there).
+  const double rate = 48000;
+  Stereo a = Noise(rate, 3, 0.2, 21);
+  // Four one-pole high-passes at 200 Hz take the noise's lows out.
+  for (auto& channel : a) {
+    const double k = std::exp(-2 * M_PI * 200 / rate);
+    for (int32_t pass = 0; pass < 4; ++pass) {
+      double x1 = 0, y1 = 0;
+      for (float& v : channel) {
+        const double y = k * (y1 + v - x1);
+        x1 = v, y1 = y;
+        v = static_cast<float>(y);
+      }
+    }
+  }
+  Stereo b = Silence(rate, 3);
+  for (size_t i = 0; i < b[0].size(); ++i) {
+    double v = 0;
+    for (double f : {110.0, 138.6, 164.8}) {
+      const double phase = f * static_cast<double>(i) / rate;
+      v += 0.1 * (2 * (phase - std::floor(phase)) - 1);
+    }
+    b[0][i] = b[1][i] = static_cast<float>(v);
+  }
+  const size_t from = static_cast<size_t>(rate);
+  const double louder = std::max(Rms(a[0], from, a[0].size()), Rms(b[0], from, b[0].size()));
+  for (double ab : {0.25, 0.5, 0.75}) {
+    Product p(rate);
+    p.SetMode(kMorph, ab);
+    const Stereo y = p.Render(a, b);
+    EXPECT_LE(Db(Rms(y[0], from, y[0].size()) / louder), 0.5) << ab;
+    double mean = 0;
+    for (size_t i = from; i < y[0].size(); ++i) mean += y[0][i];
+    EXPECT_LT(Db(std::fabs(mean) / static_cast<double>(y[0].size() - from)), -80) << ab;
+  }
+}
