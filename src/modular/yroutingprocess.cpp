@@ -825,8 +825,10 @@ void YAudioPluginModular::Declick(float** outputs, int32_t n) {
       if (!used(k)) continue;
       const float offset = declickOffsets[k];
       float* out = outputs[k];
+      // The old output's last sample has the weight 1 and the glide's first one a step less:
+      // at 1 the first sample would be the old one again, a sample heard twice.
       for (int32_t i = 0; i < count; ++i) {
-        const float weight = static_cast<float>(kDeclickLength - declickPosition - i) / kDeclickLength;
+        const float weight = static_cast<float>(kDeclickLength - declickPosition - i) / (kDeclickLength + 1);
         out[i] += offset * weight;
       }
     }

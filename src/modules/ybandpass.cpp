@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "dsp/kernels/ykernels.h"
 #include "modules/ymodulefactory.h"
@@ -40,6 +41,71 @@ double RunSample(const YBiquad* sections, YBiquadState* states, int32_t count, d
   }
   return x;
 }
+
+// A second-order section as a trapezoidal state-variable filter (the same bilinear low- or
+// high-pass as the section's biquad at a frequency and Q), for the samples whose frequency or
+// Q glides: its two states are the integrators' and carry the signal's own level, so a cut-off
+// that sweeps across the spectrum within a few samples leaves no burst, where the direct form's
+// past outputs, filtered by the new coefficients, rang up by 20 dB.
+struct Svf {
+  double k, a1, a2, a3;
+  // The output's weights: y = c0 x + c1 ic1 + c2 ic2.
+  double c0, c1, c2;
+  bool highPass;
+
+  Svf(double f, double rate, double q, bool hp) : highPass(hp) {
+    const double g = std::tan(std::numbers::pi * f / rate);
+    k = 1 / q;
+    a1 = 1 / (1 + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+    if (hp) {
+      c0 = 1 - k * a2 - a3, c1 = -k * a1 - a2, c2 = k * a2 - 1 + a3;
+    } else {
+      c0 = a3, c1 = a2, c2 = 1 - a3;
+    }
+  }
+
+  double Run(double x, double& ic1, double& ic2) const {
+    const double v3 = x - ic2;
+    const double v1 = a1 * ic1 + a2 * v3;
+    const double v2 = ic2 + a2 * ic1 + a3 * v3;
+    ic1 = 2 * v1 - ic1;
+    ic2 = 2 * v2 - ic2;
+    return highPass ? x - k * v1 - v2 : v2;
+  }
+
+  // The integrator states that continue what the biquad's direct-form state would give: both
+  // forms are matched on their transposed second-order state (z1, z2).
+  void FromDirectForm(const YBiquad& f, const YBiquadState& s, double& ic1, double& ic2) const {
+    const double z1 = f.b1 * s.x1 + f.b2 * s.x2 + f.fa1 * s.y1 + f.fa2 * s.y2;
+    const double z2 = f.b2 * s.x1 + f.fa2 * s.y1;
+    // z = M ic, with M's rows c and c A - fa1 c, A the state step without input.
+    const double m11 = c1, m12 = c2;
+    const double ca1 = c1 * (2 * a1 - 1) + c2 * 2 * a2;
+    const double ca2 = c1 * -2 * a2 + c2 * (1 - 2 * a3);
+    const double m21 = ca1 - f.fa1 * c1, m22 = ca2 - f.fa1 * c2;
+    const double det = m11 * m22 - m12 * m21;
+    if (!(std::fabs(det) > 1e-300)) {
+      ic1 = ic2 = 0;
+      return;
+    }
+    ic1 = (m22 * z1 - m12 * z2) / det;
+    ic2 = (m11 * z2 - m21 * z1) / det;
+  }
+
+  // The reverse, for the biquad f that carries on after the glide: its past inputs stay the
+  // section's own, its past outputs are those that give the same transposed state.
+  void ToDirectForm(const YBiquad& f, double ic1, double ic2, YBiquadState& s) const {
+    if (!(std::fabs(f.fa2) > 1e-9)) return;
+    const double z1 = c1 * ic1 + c2 * ic2;
+    const double ca1 = c1 * (2 * a1 - 1) + c2 * 2 * a2;
+    const double ca2 = c1 * -2 * a2 + c2 * (1 - 2 * a3);
+    const double z2 = ca1 * ic1 + ca2 * ic2 - f.fa1 * z1;
+    s.y1 = (z2 - f.b2 * s.x1) / f.fa2;
+    s.y2 = (z1 - f.b1 * s.x1 - f.b2 * s.x2 - f.fa1 * s.y1) / f.fa2;
+  }
+};
 
 }  // namespace
 
@@ -169,22 +235,74 @@ void YBandPass::RunCascade(Cascade& cascade, std::vector<ChannelStates>& states,
   const bool tableQ = !qMoves && std::fabs(q - kDefaultQ) < 0.001;
   double logFrequency = frequencyMoves ? vp : v;
   double currentQ = qMoves ? qp : q;
-  for (int32_t i = 0; i < n; ++i) {
-    Design(cascade, slope, CutOff(logFrequency), SampleRate, currentQ, isHighPass, tableQ);
-    for (int32_t c = 0; c < channels; ++c) {
-      const double x = in[c][i];
-      out[c][i] = cascade.stageCount > 0 ? static_cast<float>(RunSample(cascade.sections, states[c].stage,
-                                                                         cascade.stageCount, x))
-                                         : in[c][i];
+  if (slope >= 2) {
+    RunGlidingSections(cascade, states, channels, slope, logFrequency, frequencyStep, currentQ, qStep, tableQ,
+                       isHighPass, in, out, n);
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      Design(cascade, slope, CutOff(logFrequency), SampleRate, currentQ, isHighPass, tableQ);
+      for (int32_t c = 0; c < channels; ++c) {
+        const double x = in[c][i];
+        out[c][i] = cascade.stageCount > 0 ? static_cast<float>(RunSample(cascade.sections, states[c].stage,
+                                                                           cascade.stageCount, x))
+                                           : in[c][i];
+      }
+      logFrequency += frequencyStep;
+      currentQ += qStep;
     }
-    logFrequency += frequencyStep;
-    currentQ += qStep;
   }
   // The ramp's last sample used the value one step short of the target; the blocks that
   // follow run with the sections as they are left, so they take the target itself. Left at
   // the last ramp step, a steady setting would filter by a frequency that depends on the
   // length of the block in which it changed (a whole step of a short block off).
   Design(cascade, slope, CutOff(v), SampleRate, q, isHighPass, tableQ);
+}
+
+void YBandPass::RunGlidingSections(Cascade&, std::vector<ChannelStates>& states, int32_t channels,
+                                   int32_t slope, double logFrequency, double frequencyStep, double q, double qStep,
+                                   bool tableQ, bool isHighPass, float** in, float** out, int32_t n) {
+  const int32_t count = slope == 2 ? 1 : slope - 1;
+  const YButterworthQRow& row = ButterworthQTable[std::max(slope - 2, 0)];
+  // A section's Q as the section design gives it at the glide's Q.
+  auto sectionQ = [&](int32_t k, double at) {
+    if (slope == 2) return at;
+    if (k > 0 || tableQ) return row.q[k];
+    return at * kSqrt2 * row.q[0];
+  };
+  const double start = logFrequency, startQ = q;
+  // The state was left by sections at the glide's start, which a redesign since may have moved.
+  Cascade before;
+  Design(before, slope, CutOff(start), SampleRate, startQ, isHighPass, tableQ);
+  for (int32_t c = 0; c < channels; ++c) {
+    double ic[kSections][2];
+    for (int32_t k = 0; k < count; ++k) {
+      const Svf svf(CutOff(start), SampleRate, sectionQ(k, startQ), isHighPass);
+      svf.FromDirectForm(before.sections[k], states[c].stage[k], ic[k][0], ic[k][1]);
+    }
+    logFrequency = start, q = startQ;
+    for (int32_t i = 0; i < n; ++i) {
+      const double f = CutOff(logFrequency);
+      double x = in[c][i];
+      for (int32_t k = 0; k < count; ++k) {
+        const Svf svf(f, SampleRate, sectionQ(k, q), isHighPass);
+        const double y = std::clamp(svf.Run(x, ic[k][0], ic[k][1]), -100000.0, 100000.0);
+        // The direct-form state follows as the section's last inputs and outputs, which is
+        // all the block kernel needs to carry on after the glide.
+        YBiquadState& s = states[c].stage[k];
+        s.x2 = s.x1, s.x1 = x, s.y2 = s.y1, s.y1 = y;
+        x = y;
+      }
+      out[c][i] = static_cast<float>(x);
+      logFrequency += frequencyStep;
+      q += qStep;
+    }
+    Cascade after;
+    Design(after, slope, CutOff(logFrequency), SampleRate, q, isHighPass, tableQ);
+    for (int32_t k = 0; k < count; ++k) {
+      const Svf svf(CutOff(logFrequency), SampleRate, sectionQ(k, q), isHighPass);
+      svf.ToDirectForm(after.sections[k], ic[k][0], ic[k][1], states[c].stage[k]);
+    }
+  }
 }
 
 void YBandPass::MixDry(float** dry, float** wet, int32_t n) {

@@ -72,6 +72,10 @@ class YBandPass : public YAudioPlugin {
   void RunCascade(Cascade& cascade, std::vector<ChannelStates>& states, YLogFrequencyValueParameter& frequency,
                   YQuarticParameter& quality, YChoiceParameter& slope, bool isHighPass, float** in, float** out,
                   int32_t n);
+  // A glide of the second-order sections, sample by sample in state-variable form.
+  void RunGlidingSections(Cascade& cascade, std::vector<ChannelStates>& states, int32_t channels, int32_t slope,
+                          double logFrequency, double frequencyStep, double q, double qStep, bool tableQ,
+                          bool isHighPass, float** in, float** out, int32_t n);
   void MixDry(float** dry, float** wet, int32_t n);
   // The dry input of a block run in place, kept before the filters overwrite it.
   std::vector<std::vector<float>> dryCopy;

@@ -216,7 +216,12 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     if (std::fabs(gB - 1) >= 1e-10) Scale(mB, M, gB);
     Gate(mB, M, gateB, TB);
     double reference = 0;
-    for (int32_t i = 0; i < M; ++i) reference += std::max(mA[i], mB[i]);
+    double powerA = 0, powerB = 0;
+    for (int32_t i = 0; i < M; ++i) {
+      reference += std::max(mA[i], mB[i]);
+      powerA += static_cast<double>(mA[i]) * mA[i];
+      powerB += static_cast<double>(mB[i]) * mB[i];
+    }
     reference = std::max(reference, static_cast<double>(lambda));
     if (!std::isfinite(reference)) {
       // A NaN or an infinity in an input would stay in the followers and the whitening for
@@ -282,7 +287,16 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     if (curveOut.active && n > 1) Compress(mA, M, curveOut);
     if (followOut.active && n > 1) Follow(mA, FollowerOut.smoothed[static_cast<size_t>(c)].data(), M, followOut);
     const double sum = std::max(AccurateSum(mA, M), static_cast<double>(lambda));
-    Scale(mA, M, reference / sum);
+    // The summed magnitudes of the larger input at each bin exceed either input's own where
+    // the two fill different bins (a noise between a chord's partials), and the same sum
+    // spread over the morph's denser spectrum carries more power still: the level is held to
+    // the power of the louder input, which it went 4 to 8 dB past.
+    double level = reference / sum;
+    double power = 0;
+    for (int32_t i = 0; i < M; ++i) power += static_cast<double>(mA[i]) * mA[i];
+    const double louder = std::max(powerA, powerB);
+    if (power * level * level > louder && power > 0) level = std::sqrt(louder / power);
+    Scale(mA, M, level);
 
     // A and B are read before the output is written, in case the output is one of them.
     float* dryA = work;
@@ -312,6 +326,10 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
         out[2 * i + 1] = mA[i] * std::sin(angle) * gWet;
       }
     }
+    // Value 0 carries bin 0 and bin N/2, which have no phase of their own to follow: A's sign
+    // there under B's level put an offset of up to -20 dBFS on the morph, so they stay out
+    // of it.
+    out[0] = out[1] = 0.0f;
     if (gDryA != 0) YVectorKernels::MultiplyAdd(out, a, n, gDryA);
     if (gDryB != 0) YVectorKernels::MultiplyAdd(out, b, n, gDryB);
     if (aliased) std::fill(silence, silence + n, 0.0f);

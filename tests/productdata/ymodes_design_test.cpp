@@ -69,12 +69,22 @@ class Product {
     Settle();
   }
 
-  Stereo Render(const Stereo& a, const Stereo& b) {
+  // Multiparameter n set as a host sets it between two blocks, with no blocks to take it up.
+  void SetNow(int32_t n, double value) {
+    YParameterTable& table = Plugin().GetTable();
+    for (int32_t row = 0; row < table.GetCount(); ++row) {
+      if (table[row].parameter == &Plugin().MultiParameters[n]->GetValueParameter()) {
+        Plugin().SetParameterFromHost(0, row, value);
+      }
+    }
+  }
+
+  Stereo Render(const Stereo& a, const Stereo& b, int32_t block = kBlock) {
     const size_t length = a[0].size();
     Stereo out(2, std::vector<float>(length));
-    std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), o(2, std::vector<float>(kBlock));
-    for (size_t done = 0; done < length; done += kBlock) {
-      const int32_t n = static_cast<int32_t>(std::min<size_t>(kBlock, length - done));
+    std::vector<std::vector<float>> in(4, std::vector<float>(block)), o(2, std::vector<float>(block));
+    for (size_t done = 0; done < length; done += static_cast<size_t>(block)) {
+      const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), length - done));
       for (int32_t c = 0; c < 2; ++c) {
         std::copy_n(a[c].begin() + static_cast<std::ptrdiff_t>(done), n, in[c].begin());
         std::copy_n(b[c].begin() + static_cast<std::ptrdiff_t>(done), n, in[2 + c].begin());
@@ -145,6 +155,12 @@ Stereo Silence(double rate, double seconds) {
 // ---- measures ----
 
 double Db(double x) { return 20 * std::log10(std::max(x, 1e-30)); }
+
+double Peak(const std::vector<float>& x, size_t from, size_t to) {
+  double peak = 0;
+  for (size_t i = from; i < to; ++i) peak = std::max(peak, std::fabs(static_cast<double>(x[i])));
+  return peak;
+}
 
 double Rms(const std::vector<float>& x, size_t from, size_t to) {
   double s = 0;
@@ -565,5 +581,139 @@ TEST(ModesDesign, NonFiniteAndFullScaleInputGiveFiniteOutputWithin6dBFS) {
     q.SetMode(mode, 0.5);
     r.SetMode(mode, 0.5);
     EXPECT_TRUE(q.Render(broken, broken) == r.Render(mended, mended)) << kNames[mode];
+  }
+}
+
+TEST(ModesDesign, FilterBandsAddUpFlatWhenAIsB) {
+  // The same partials on A and B: wherever the split lies, each comes out at its own level
+  // within 0.5 dB (a Butterworth pair of 24 dB/octave put 3 dB on the split).
+  const double rate = 48000;
+  const double partials[] = {100, 300, 500, 630, 800, 1200, 2500, 6000};
+  Stereo x = Silence(rate, 1);
+  for (size_t i = 0; i < x[0].size(); ++i) {
+    double v = 0;
+    for (double f : partials) v += 0.05 * std::sin(2 * M_PI * f * static_cast<double>(i) / rate);
+    x[0][i] = x[1][i] = static_cast<float>(v);
+  }
+  for (double ab : {0.4, 0.5, 0.6}) {
+    Product p(rate);
+    p.SetMode(kFilter, ab);
+    const Stereo y = p.Render(x, x);
+    for (double f : partials) EXPECT_NEAR(Db(Partial(y[0], rate, f, 12000, 24000) / 0.05), 0, 0.5) << ab << " " << f;
+  }
+}
+
+TEST(ModesDesign, FilterJumpsWithoutABurstAtAnyBlockSize) {
+  // Noise on A and B, A/B jumped while they play: the first quarter second after the jump
+  // peaks no higher than the steady part after it (the split swept in a few samples rang the
+  // filters up to +19 dBFS at blocks of one sample).
+  const double rate = 48000;
+  const Stereo a = Noise(rate, 1.5, 0.1, 11), b = Noise(rate, 1.5, 0.1, 12);
+  struct Case {
+    double from, to;
+  } cases[] = {{0, 1}, {0, 0.75}, {1, 0}, {0.5, 0.9}};
+  for (const Case& c : cases) {
+    for (int32_t block : {1, 7, 64, 512}) {
+      Product p(rate);
+      p.SetMode(kFilter, c.from);
+      p.SetNow(0, c.to);
+      const Stereo y = p.Render(a, b, block);
+      EXPECT_LE(Db(Peak(y[0], 0, 12000)), Db(Peak(y[0], 24000, y[0].size())) + 0.5)
+          << c.from << " to " << c.to << " at block " << block;
+    }
+  }
+}
+
+TEST(ModesDesign, DynamicsSplitsEachInputByItsOwnLevel) {
+  // At the middle of A/B, B's quiet part has crossed in: B's -40 dBFS tone comes out whole
+  // (within 0.5 dB) whatever A beside it does, and A's loud tone at -10 dBFS keeps its loud
+  // part (within 1 dB) whatever B does. Split by A's level, B's tone lost 21.6 dB beside A.
+  const double rate = 48000;
+  const Stereo quietB = Sine(rate, 1, 660, std::pow(10.0, -40.0 / 20));
+  const Stereo loudA = Sine(rate, 1, 440, std::pow(10.0, -10.0 / 20));
+  const Stereo silence = Silence(rate, 1);
+  struct Case {
+    const Stereo* a;
+    const Stereo* b;
+    double hz, amplitude;
+  } cases[] = {{&silence, &quietB, 660, 0.01}, {&loudA, &quietB, 660, 0.01}, {&loudA, &silence, 440, std::pow(10.0, -0.5)},
+               {&loudA, &loudA, 440, std::pow(10.0, -0.5)}};
+  double levels[4];
+  for (int32_t k = 0; k < 4; ++k) {
+    Product p(rate);
+    p.SetMode(kDynamics, 0.5);
+    const Stereo y = p.Render(*cases[k].a, *cases[k].b);
+    levels[k] = Db(Partial(y[0], rate, cases[k].hz, 24000, 24000) / cases[k].amplitude);
+  }
+  EXPECT_NEAR(levels[0], 0, 0.5);
+  EXPECT_NEAR(levels[1], levels[0], 0.5);
+  EXPECT_NEAR(levels[3], levels[2], 1.0);
+}
+
+TEST(ModesDesign, AFullScaleSquareWaveStaysWithin6dBFSInEveryMode) {
+  // The same full-scale square wave on A and B, at either end and the middle of A/B: no mode
+  // peaks over +6 dBFS. The cloud, hall and moved partials of Diffuser, Wash, Blur, Pitch
+  // and Shift, and the all-pass that Filter's two bands add up to, peaked at up to +15 dBFS.
+  // The first 512 samples are left out: a chain that was switched while the plug-in slept
+  // glides in from its last output (silence) over 256 samples, which a square wave's edge
+  // within that glide takes to +6.9 dBFS.
+  constexpr size_t kOnset = 512;
+  const double rate = 48000;
+  for (double hz : {110.0, 1000.0}) {
+    Stereo square = Silence(rate, 0.5);
+    for (size_t i = 0; i < square[0].size(); ++i) {
+      square[0][i] = square[1][i] = std::sin(2 * M_PI * hz * static_cast<double>(i) / rate + 0.1) >= 0 ? 1.0f : -1.0f;
+    }
+    for (int32_t mode = 0; mode < 16; ++mode) {
+      for (double ab : {0.0, 0.5, 1.0}) {
+        Product p(rate);
+        p.SetMode(mode, ab);
+        const Stereo y = p.Render(square, square);
+        EXPECT_LE(Db(std::max(Peak(y[0], kOnset, y[0].size()), Peak(y[1], kOnset, y[1].size()))), 6.0)
+            << kNames[mode] << " at " << ab << ", " << hz << " Hz";
+      }
+    }
+  }
+}
+
+
+TEST(ModesDesign, MorphStaysUnderTheLouderInputAndMakesNoOffset) {
+  // A noise above 200 Hz on A and a saw chord on B, whose partials leave the noise's bins
+  // between them: across the travel the morph's level stays within 0.5 dB of the louder
+  // input's at most, and its mean over two seconds below -80 dBFS (it went 5 dB over the
+  // louder input, with an offset at -54 dBFS, when A's sign at bin 0 took B's level there).
+  const double rate = 48000;
+  Stereo a = Noise(rate, 3, 0.2, 21);
+  // Four one-pole high-passes at 200 Hz take the noise's lows out.
+  for (auto& channel : a) {
+    const double k = std::exp(-2 * M_PI * 200 / rate);
+    for (int32_t pass = 0; pass < 4; ++pass) {
+      double x1 = 0, y1 = 0;
+      for (float& v : channel) {
+        const double y = k * (y1 + v - x1);
+        x1 = v, y1 = y;
+        v = static_cast<float>(y);
+      }
+    }
+  }
+  Stereo b = Silence(rate, 3);
+  for (size_t i = 0; i < b[0].size(); ++i) {
+    double v = 0;
+    for (double f : {110.0, 138.6, 164.8}) {
+      const double phase = f * static_cast<double>(i) / rate;
+      v += 0.1 * (2 * (phase - std::floor(phase)) - 1);
+    }
+    b[0][i] = b[1][i] = static_cast<float>(v);
+  }
+  const size_t from = static_cast<size_t>(rate);
+  const double louder = std::max(Rms(a[0], from, a[0].size()), Rms(b[0], from, b[0].size()));
+  for (double ab : {0.25, 0.5, 0.75}) {
+    Product p(rate);
+    p.SetMode(kMorph, ab);
+    const Stereo y = p.Render(a, b);
+    EXPECT_LE(Db(Rms(y[0], from, y[0].size()) / louder), 0.5) << ab;
+    double mean = 0;
+    for (size_t i = from; i < y[0].size(); ++i) mean += y[0][i];
+    EXPECT_LT(Db(std::fabs(mean) / static_cast<double>(y[0].size() - from)), -80) << ab;
   }
 }

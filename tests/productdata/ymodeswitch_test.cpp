@@ -111,6 +111,46 @@ std::string PairName(const ::testing::TestParamInfo<Switch>& param) {
   return std::string(kModes[param.param.from]) + "To" + kModes[param.param.to];
 }
 
+TEST(ModeSwitchDryPath, ASwitchOutOfLatencyRepeatsNoSample) {
+  // Dry/Wet at 0 and a ramp of distinct values on A: switched from a mode with latency into
+  // one without, the dry path crossfades from its old delay to none and never gives the same
+  // sample twice running (the glide into the new routing began on the old one's last sample).
+  const struct {
+    int from, to;
+  } cases[] = {{1, 0}, {9, 0}, {13, 6}, {8, 3}, {14, 15}};
+  for (const auto& c : cases) {
+    auto plugin = productrig::MakeProduct(kRate, kBlock);
+    productrig::SetFromHost(*plugin, 2, 0.0);
+    auto setMode = [&](int mode) {
+      productrig::SetFromHost(*plugin, 1, mode / 15.0);
+      productrig::DrainEvents();
+      plugin->RecheckLatency(true, false);
+    };
+    setMode(c.from);
+    const int32_t S = plugin->ChannelStride;
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(2 * S), std::vector<float>(kBlock, 0.0f)),
+        o(static_cast<std::size_t>(std::max(plugin->OutputBusCount, 1) * S), std::vector<float>(kBlock));
+    std::vector<float*> ip, op;
+    for (auto& v : in) ip.push_back(v.data());
+    for (auto& v : o) op.push_back(v.data());
+    std::vector<float> out;
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      if (block == kSwitchBlock) setMode(c.to);
+      for (int32_t i = 0; i < kBlock; ++i) {
+        const int32_t k = block * kBlock + i;
+        in[0][static_cast<std::size_t>(i)] = in[1][static_cast<std::size_t>(i)] = 0.01f + 0.5f * static_cast<float>(k % 4000) / 4000.0f;
+      }
+      YAudioPluginBase::ProcessCore(plugin.get(), ip.data(), op.data(), kBlock, YTransportInfo());
+      out.insert(out.end(), o[0].begin(), o[0].end());
+    }
+    int32_t repeats = 0;
+    for (std::size_t i = static_cast<std::size_t>(kSwitchBlock - 1) * kBlock; i < out.size(); ++i) {
+      if (out[i] == out[i - 1]) ++repeats;
+    }
+    EXPECT_EQ(repeats, 0) << kModes[c.from] << " to " << kModes[c.to];
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, ModeSwitch,
                          ::testing::Values(Switch{4, 5}, Switch{7, 8}, Switch{0, 1}, Switch{1, 0}, Switch{8, 3},
                                            Switch{2, 13}, Switch{12, 14}, Switch{3, 15}),

@@ -51,6 +51,11 @@ struct Pair {
   Slot* b;
   Slot* ratio;
 };
+// The plug-in core's output limiter on a module: nothing below full scale changes, and a loud
+// input that the module spreads into a peakier signal (random phases, a tail, moved partials)
+// leaves it at full scale instead of up to 13 dB over it.
+void Limited(Slot* slot) { slot->Module->Limiter = true; }
+
 Pair MakePair(Chain& chain, const char* type) {
   Pair pair;
   pair.a = chain.Place(0, 0, type, "A");
@@ -64,22 +69,40 @@ Pair MakePair(Chain& chain, const char* type) {
 void Filter(Chain& chain) {
   // A keeps the band below a split point and B the band above it; the split falls from
   // 20 kHz to 20 Hz as A/B moves from A to B, so B rises into the spectrum from the top.
-  Pair p = MakePair(chain, "Band-pass");
-  for (Slot* s : {p.a, p.b}) Set(s, "Low-pass filter - Slope", "LP 24"), Set(s, "High-pass filter - Slope", "HP 24");
-  Set(p.a, "Low-pass filter - Low-pass filter", "On");
-  Set(p.b, "High-pass filter - High-pass filter", "On");
-  Cross(chain, p.a, "Low-pass filter - Frequency", 1, 0);
-  Cross(chain, p.b, "High-pass filter - Frequency", 1, 0);
+  // Each side is two 12 dB/octave sections of Q 0.707 in a row (24 dB/octave): such low- and
+  // high-passes at one frequency add up to an all-pass, flat. The module's own 24 dB/octave
+  // Butterworth pair peaks 3 dB at the split, its two halves in phase there at -3 dB each.
+  Slot* a = chain.Place(0, 0, "Band-pass", "A");
+  Slot* a2 = chain.Place(0, 1, "Band-pass", "A2");
+  Slot* b = chain.Place(3, 0, "Band-pass", "B");
+  Slot* b2 = chain.Place(3, 1, "Band-pass", "B2");
+  Slot* ratio = chain.Place(0, 2, "Ratio", "A/B", {0, 3});
+  Cross(chain, ratio, "Ratio", 0, 1);
+  chain.OnlyFirstRowOut();
+  for (Slot* s : {a, a2}) {
+    Set(s, "Low-pass filter - Low-pass filter", "On");
+    Set(s, "Low-pass filter - Slope", "LP 12");
+    Cross(chain, s, "Low-pass filter - Frequency", 1, 0);
+  }
+  for (Slot* s : {b, b2}) {
+    Set(s, "High-pass filter - High-pass filter", "On");
+    Set(s, "High-pass filter - Slope", "HP 12");
+    Cross(chain, s, "High-pass filter - Frequency", 1, 0);
+  }
   // The two bands add up: a crossfade on top of the split would take 6 dB off the middle of
   // the travel. Only the outer quarters fade B in and A out, so that each end gives its input
   // alone (the split is near the edge of the spectrum there).
-  Set(p.ratio, "Mode", "Cut");
+  Set(ratio, "Mode", "Cut");
+  // The all-pass that the two bands add up to turns the flat tops of a full-scale square wave
+  // into peaks up to 9 dB over full scale, wherever the split lies.
+  Limited(ratio);
 }
 
 void Transformed(Chain& chain, void (*voice)(Slot*)) {
   Pair p = MakePair(chain, "Transformer");
   voice(p.a);
   voice(p.b);
+  Limited(p.a), Limited(p.b);
 }
 
 void Diffuser(Chain& chain) {
@@ -121,7 +144,7 @@ void FineFrames(Slot* s) {
 void Pitch(Chain& chain) {
   // "Up" raises A by up to an octave, "Down" lowers B by up to one.
   Pair p = MakePair(chain, "Transformer");
-  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s);
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s), Limited(s);
   Link(M(chain, 3), Find(p.a, "Globals - Pitch shift"), 0.5, 0.75);
   Link(M(chain, 2), Find(p.b, "Globals - Pitch shift"), 0.5, 0.25);
   Own(chain, 2, 1, "<name>Down</name> lowers input B by up to an octave.");
@@ -132,7 +155,7 @@ void Shift(Chain& chain) {
   // Frequency shifting: "Up" moves every partial of A up by up to 1000 Hz, "Down" moves those
   // of B down; harmonic sounds turn inharmonic and metallic.
   Pair p = MakePair(chain, "Transformer");
-  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s);
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s), Limited(s);
   // The shift is 1000 Hz times the cube of the parameter's travel: the cube root makes "Up"
   // and "Down" move in plain hertz, 0.3 giving 300 Hz.
   Formula(Link(M(chain, 3), Find(p.a, "Globals - Frequency shift"), 0.5, 1), "x^(1/3)");
@@ -159,6 +182,7 @@ void Wash(Chain& chain) {
     // Undamped, the tail holds more of the level: 1 dB keeps the hall near the input's level
     // and a held full-scale tone within 6 dB over full scale.
     Set(s, "Globals - Gain", "1");
+    Limited(s);
   }
 }
 
@@ -310,17 +334,20 @@ void Follow(YAudioPlugin::YLFO* lfo, YAudioPlugin* owner, YParameter* target) {
 
 void Dynamics(Chain& chain) {
   Split s = MakeSplit(chain, "Crossover");
-  if (chain.host->Modulators.count < 1) throw std::runtime_error("the Dynamics chain has no modulator");
-  // The chain's one modulator follows A's level. Its square-root curve over -120..0 dB makes
-  // the crossovers' "Level value" (shown as 20 log10 of its square) the level itself in dB, so
-  // the split levels read as input levels: -24 dB RMS.
-  YAudioPlugin::YLFO* lfo = chain.host->Modulators[0];
-  lfo->mode = kModulatorFollower;
-  lfo->follower.followerMode = kFollowerSquared;
-  lfo->follower.levelMin.value.Set(-120);
-  lfo->follower.levelMax.value.Set(0);
-  lfo->enabled.SetNormalized(1);
-  for (Slot* x : {s.a, s.b}) {
+  if (chain.host->Modulators.count < 2) throw std::runtime_error("the Dynamics chain has fewer than two modulators");
+  // Each input is split by its own level: the chain's first modulator follows A (the main
+  // input) into A's crossover, the second B (the side-chain) into B's. Their square-root
+  // curve over -120..0 dB makes the crossovers' "Level value" (shown as 20 log10 of its
+  // square) the level itself in dB, so the split levels read as input levels: -24 dB RMS.
+  for (int32_t side = 0; side < 2; ++side) {
+    YAudioPlugin::YLFO* lfo = chain.host->Modulators[side];
+    lfo->mode = kModulatorFollower;
+    lfo->follower.followerMode = kFollowerSquared;
+    lfo->follower.levelMin.value.Set(-120);
+    lfo->follower.levelMax.value.Set(0);
+    lfo->sideChain.SetOn(side == 1);
+    lfo->enabled.SetNormalized(1);
+    Slot* x = side == 0 ? s.a : s.b;
     Set(x, "Crossover", "Level");
     // The split level -24 dB: a band limit's travel x is the level 20 log10(x^2).
     SetNormalized(x, "Band limit 1", std::pow(10.0, -24.0 / 40));
