@@ -147,9 +147,11 @@ local wet = route(session, "wet")
 if wet == nil then say("wet", "missing") quit() end
 local p, index = controls(wet)
 if p == nil then say("plug-in", "missing") quit() end
-for _, label in ipairs({"Mode", "Dry/Wet"}) do
-  say(label, index[label] and string.format("%.4f", ARDOUR.LuaAPI.get_processor_param(p, index[label], true)))
-end
+-- The values are read back only after the export: a host that never reads them (Ardour
+-- queues a change for the plug-in's next block) must still get the latency the new mode has,
+-- and a read would make Ardour hand the value to the plug-in's controller again. The engine
+-- runs a second first, as a user's session does between a change and an export.
+sleep(1.0)
 -- What Ardour holds as the plug-in's latency, read before the export. The session takes a
 -- latency the plug-in reports into its compensation on a later cycle: the export waits for it,
 -- watched by what the session holds, so a slow machine only takes longer.
@@ -161,5 +163,8 @@ while session:worst_route_latency() < latency(p) and waited < 200 do
 end
 say("compensated", session:worst_route_latency())
 say("exported", export(session, folder .. "/" .. pass))
+for _, label in ipairs({"Mode", "Dry/Wet"}) do
+  say(label, index[label] and string.format("%.4f", ARDOUR.LuaAPI.get_processor_param(p, index[label], true)))
+end
 close_session()
 say("closed", true)
