@@ -5,7 +5,7 @@
 -- channel of "wet" goes to the master's left input and that of "dry" to its right, so the
 -- export shows the plug-in's output beside the input it had, aligned as Ardour's latency
 -- compensation aligns them. The pass "reopen" opens that session and
--- exports it again. The session is saved before the export. It prints "key: value" lines and checks nothing itself.
+-- exports it again. The session is saved before "Mode" is set and the export runs. It prints "key: value" lines and checks nothing itself.
 -- Both tracks play what they recorded of that input, in the same place.
 -- Arguments: the pass, the session folder, the plug-in kind ("VST3", "LXVST"), the "Mode"
 -- value, the export preset's id, the export's length in samples.
@@ -126,7 +126,6 @@ if pass == "create" then
   if proc:isnil() then quit() end
   say("inserted", made.wet:add_processor_by_index(proc, 0, nil, true) == 0)
   local p, index = controls(made.wet)
-  say("mode set", index["Mode"] ~= nil and ARDOUR.LuaAPI.set_processor_param(p, index["Mode"], mode))
   say("dry set", index["Dry/Wet"] ~= nil and ARDOUR.LuaAPI.set_processor_param(p, index["Dry/Wet"], 0))
   -- Routed again once the recording is over: Ardour connects a new track's outputs to the
   -- master from a thread of its own, which may come after the first routing.
@@ -147,9 +146,15 @@ local wet = route(session, "wet")
 if wet == nil then say("wet", "missing") quit() end
 local p, index = controls(wet)
 if p == nil then say("plug-in", "missing") quit() end
-for _, label in ipairs({"Mode", "Dry/Wet"}) do
-  say(label, index[label] and string.format("%.4f", ARDOUR.LuaAPI.get_processor_param(p, index[label], true)))
-end
+-- "Mode" is set after the save, in both passes, as a user sets it in a session: Ardour queues
+-- the change for the plug-in's next block and makes no other call, so the new latency must
+-- reach Ardour from the plug-in's own threads (a state save or a read would tell it too).
+say("mode set", index["Mode"] ~= nil and ARDOUR.LuaAPI.set_processor_param(p, index["Mode"], mode))
+-- The values are read back only after the export: a host that never reads them (Ardour
+-- queues a change for the plug-in's next block) must still get the latency the new mode has,
+-- and a read would make Ardour hand the value to the plug-in's controller again. The engine
+-- runs a second first, as a user's session does between a change and an export.
+sleep(1.0)
 -- What Ardour holds as the plug-in's latency, read before the export. The session takes a
 -- latency the plug-in reports into its compensation on a later cycle: the export waits for it,
 -- watched by what the session holds, so a slow machine only takes longer.
@@ -161,5 +166,8 @@ while session:worst_route_latency() < latency(p) and waited < 200 do
 end
 say("compensated", session:worst_route_latency())
 say("exported", export(session, folder .. "/" .. pass))
+for _, label in ipairs({"Mode", "Dry/Wet"}) do
+  say(label, index[label] and string.format("%.4f", ARDOUR.LuaAPI.get_processor_param(p, index[label], true)))
+end
 close_session()
 say("closed", true)

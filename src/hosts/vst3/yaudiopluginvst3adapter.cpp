@@ -8,6 +8,7 @@
 #include "core/yexception.h"
 #include "core/yfold.h"
 #include "core/yformatter.h"
+#include "core/yrealtime.h"
 #include "core/ytimer.h"
 #include "io/ystream.h"
 #include "plugin/yaudioplugin.h"
@@ -980,8 +981,11 @@ void YAudioPluginVST3Adapter::SendBypassAutomation(bool bypassed) {
 void YAudioPluginVST3Adapter::ReportLatency(int32_t samples) {
   YAudioPluginInterface::ReportLatency(samples);
   if (componentHandler == nullptr) return;
-  // Hosts take restarts only on their user-interface thread; one asked for elsewhere, or
-  // during setActive and setProcessing, waits for the next user-interface call.
+  // Told at once from any thread but the audio thread: a headless host (a session tool, an
+  // export) never makes a user-interface call, and a latency change that reaches the plug-in
+  // only through process() is re-checked on the event drive's thread. One asked for on the
+  // audio thread, during setActive and setProcessing or inside a state call waits for the next
+  // call that may make it.
   pendingRestart.fetch_or(kLatencyChanged, std::memory_order_acq_rel);
   FlushPendingRestarts();
 }
@@ -1010,7 +1014,7 @@ void YAudioPluginVST3Adapter::RefreshParameterTitles() {
 }
 
 void YAudioPluginVST3Adapter::FlushPendingRestarts() {
-  if (componentHandler == nullptr || !OnUserInterfaceThread() || stateCallDepth > 0) return;
+  if (componentHandler == nullptr || YAudioThreadScope::IsAudioThread() || stateCallDepth > 0) return;
   if (pendingRestart.load(std::memory_order_acquire) == 0) return;
   if (!BeginConfiguring()) return;
   const int32 flags = pendingRestart.exchange(0, std::memory_order_acq_rel);

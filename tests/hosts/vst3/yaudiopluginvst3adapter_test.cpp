@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/yrealtime.h"
 #include "vst3_test_host.h"
 
 namespace {
@@ -523,7 +524,10 @@ TEST(Vst3Adapter, RestartsWaitUntilAStateCallHasReturned) {
   a->setComponentHandler(&handler);
   Stream saved;
   ASSERT_EQ(a->getState(&saved), kResultOk);
-  std::thread audio([&] { a->ReportLatency(128); });
+  std::thread audio([&] {
+    const YAudioThreadScope mark;
+    a->ReportLatency(128);
+  });
   audio.join();
   Stream again;
   ASSERT_EQ(a->getState(&again), kResultOk);
@@ -535,11 +539,27 @@ TEST(Vst3Adapter, RestartsWaitUntilAStateCallHasReturned) {
   a->setComponentHandler(nullptr);
 }
 
-TEST(Vst3Adapter, RestartsReachTheHostOnlyFromItsUserInterfaceThread) {
+// A headless host never makes a user-interface call, so a restart goes to the host from the
+// thread that asks for it (the event drive's, which re-checks a latency that changed through
+// process()), except from the audio thread, where it waits for the next call that may make it.
+TEST(Vst3Adapter, RestartsReachTheHostFromAnyThreadButTheAudioThread) {
   AdapterHolder a(MakeAdapter());
   Handler handler;
   a->setComponentHandler(&handler);
+  std::thread::id drive;
+  std::thread driveThread([&] {
+    drive = std::this_thread::get_id();
+    a->ReportLatency(256);
+  });
+  driveThread.join();
+  ASSERT_EQ(handler.restarts.size(), 1u);
+  EXPECT_EQ(handler.restarts[0], kLatencyChanged);
+  EXPECT_EQ(handler.restartThreads[0], drive);
+  EXPECT_EQ(a->GetPendingRestartFlags(), 0);
+  handler.restarts.clear();
+  handler.restartThreads.clear();
   std::thread audio([&] {
+    const YAudioThreadScope mark;
     a->ReportLatency(128);
     a->UpdateParameterNames();
   });
@@ -673,7 +693,10 @@ TEST(Vst3Adapter, TheHostsRunLoopDrivesTheUserInterfaceWork) {
   EXPECT_GT(loop.period, 0u);
   Handler handler;
   a->setComponentHandler(&handler);
-  std::thread audio([&] { a->ReportLatency(32); });
+  std::thread audio([&] {
+    const YAudioThreadScope mark;
+    a->ReportLatency(32);
+  });
   audio.join();
   EXPECT_TRUE(handler.restarts.empty());
   loop.Fire();
