@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "ipp/denormal.h"
+
 namespace platform {
 
 inline constexpr int kIppAlignment = 64;
@@ -16,20 +18,12 @@ void* IppMalloc(int64_t bytes);
 // Null is accepted and ignored.
 void IppFree(void* block);
 
-// The two denormal switches of the calling thread's floating-point unit (MXCSR bits 15 and
-// 6). Flush-to-zero turns denormal results into zero, which also keeps the underflow
-// exception from being raised; denormals-are-zero reads denormal operands as zero.
-inline constexpr uint32_t kMxcsrFlushToZero = 0x8000;
-inline constexpr uint32_t kMxcsrDenormalsAreZero = 0x0040;
-
+// Flush-to-zero of the calling thread's floating-point unit (MXCSR bit 15) alone, the
+// underflow mask left as it is; denormals-are-zero is ipp/denormal.h's, the one definition
+// every library shares.
 inline void SetFlushToZero(bool on) {
   const uint32_t mxcsr = _mm_getcsr();
   _mm_setcsr(on ? (mxcsr | kMxcsrFlushToZero) : (mxcsr & ~kMxcsrFlushToZero));
-}
-
-inline void SetDenormalsAreZero(bool on) {
-  const uint32_t mxcsr = _mm_getcsr();
-  _mm_setcsr(on ? (mxcsr | kMxcsrDenormalsAreZero) : (mxcsr & ~kMxcsrDenormalsAreZero));
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ymodulator {
+
 double TransientLimit(double T) {
   const double f = T * T;
   return ((6571.60321045 * f + 1110.73858786) * f + 9.19609538838) * f + 0.010402976880000026 +
@@ -57,6 +59,8 @@ void YTransientDetector::Process(const float* input, float* output, int32_t n, b
   }
   lastRms = r;
 }
+
+}  // namespace ymodulator
 
 YModulatorAnalyzer::YModulatorAnalyzer(YAudioPlugin* plugin) { Init(plugin); }
 

@@ -10,6 +10,11 @@
 #include "dsp/ydynamicsdetector.h"
 #include "dsp/ysidechain.h"
 
+// The algorithm library's transient shaper has a detector of the same name; this one lives in
+// its own namespace so that the two never share a constructor or destructor in the linked
+// library.
+namespace ymodulator {
+
 // Rises and falls of a level against its recent RMS.
 class YTransientDetector {
  public:
@@ -39,6 +44,8 @@ class YTransientDetector {
 // limit(T), the transient detector's normalisation for an averaging time T.
 double TransientLimit(double T);
 
+}  // namespace ymodulator
+
 class YModulatorAnalyzer : public YSideChain {
  public:
   // The side chain is bound to the plug-in whose modulator owns the analyzer.
@@ -60,7 +67,7 @@ class YModulatorAnalyzer : public YSideChain {
   YDynamicsDetector detector;
   YDynamicsDetectorState detectorState;
   YDelayBuffer delayLine;
-  YTransientDetector transientDetector;
+  ymodulator::YTransientDetector transientDetector;
   std::vector<YSideChainChannel*> channelStates;
   std::vector<float> levelBuffer;
   std::vector<float> filtered;
