@@ -46,15 +46,19 @@ endfunction()
 # whole build, so the baseline never runs an instruction the processor may lack.
 # PREFETCHW, which the wide builds' block operations use, is on every processor of both
 # levels (older Intel processors without its CPUID bit run it as a no-op).
+# The builds with FMA are not auto-vectorized: GCC 12's vectorizer turns a complex product's
+# multiplies and alternating add and subtract (a scalar tail's re and im) into vfmaddsub
+# even under -ffp-contract=off, one rounding where the baseline has two, which only the
+# optimised build shows. Their vector code is written out with intrinsics anyway.
 function(ombrivox_kernel_flags target)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     if(source MATCHES "/dsp/kernels/")
       set(flags "-ffp-contract=off")
       if(source MATCHES "_avx2\\.cpp$")
-        string(APPEND flags " -mavx2 -mfma -mbmi2 -mprfchw")
+        string(APPEND flags " -mavx2 -mfma -mbmi2 -mprfchw -fno-tree-vectorize")
       elseif(source MATCHES "_avx512\\.cpp$")
-        string(APPEND flags " -mavx512f -mavx512dq -mavx512bw -mavx512vl -mfma -mbmi2 -mprfchw")
+        string(APPEND flags " -mavx512f -mavx512dq -mavx512bw -mavx512vl -mfma -mbmi2 -mprfchw -fno-tree-vectorize")
       endif()
       set_source_files_properties(${source} PROPERTIES COMPILE_FLAGS "${flags}")
     endif()

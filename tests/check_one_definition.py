@@ -25,6 +25,8 @@ import re
 import sys
 import tempfile
 
+from check_includes import resolve
+
 SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
 TOPS = ("src", "platform")
 
@@ -100,21 +102,13 @@ def skip_group(head, i):
 
 
 def strip_prefix(head):
-    """Leaves off template headers, attributes and alignas from the front; also says whether
-    the head was a template."""
+    """Leaves off template headers from the front (heads come without attributes); also says
+    whether the head was a template."""
     i = 0
     template = False
-    while i < len(head):
-        t = head[i][1]
-        if t == "template" and i + 1 < len(head) and head[i + 1][1] == "<":
-            template = True
-            i = skip_angles(head, i + 1)
-        elif t == "[" and i + 1 < len(head) and head[i + 1][1] == "[":
-            i = skip_group(head, i)
-        elif t in ("alignas", "__attribute__", "__declspec") and i + 1 < len(head) and head[i + 1][1] == "(":
-            i = skip_group(head, i + 1)
-        else:
-            break
+    while i + 1 < len(head) and head[i][1] == "template" and head[i + 1][1] == "<":
+        template = True
+        i = skip_angles(head, i + 1)
     return head[i:], template
 
 
@@ -126,14 +120,6 @@ def class_name(head):
     if not head or head[0][1] not in CLASS_KEYS:
         return None
     i = 1
-    while i < len(head):
-        t = head[i][1]
-        if t == "[" and i + 1 < len(head) and head[i + 1][1] == "[":
-            i = skip_group(head, i)
-        elif t in ("alignas", "__attribute__", "__declspec") and i + 1 < len(head) and head[i + 1][1] == "(":
-            i = skip_group(head, i + 1)
-        else:
-            break
     parts = []
     while i < len(head) and head[i][0] == "name" and head[i][1] not in ("final",):
         parts.append(head[i][1])
@@ -234,16 +220,6 @@ def condition_of(keyword, rest):
     while rest.startswith("!") and not rest.startswith("!="):
         rest, holds = rest[1:], not holds
     return rest, holds
-
-
-def resolve(root, including, name):
-    """The file an include names, relative to root: beside the including file, then src/,
-    then platform/ (the two include directories of the build)."""
-    for base in (os.path.dirname(including),) + TOPS:
-        candidate = os.path.normpath(os.path.join(base, name))
-        if os.path.isfile(os.path.join(root, candidate)):
-            return candidate.replace(os.sep, "/")
-    return None
 
 
 def strip_attributes(head):

@@ -1,11 +1,13 @@
 #include "core/ylock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
 #include <thread>
 
 #include "core/yexception.h"
+#include "core/ytimer.h"
 
 // ---------------------------------------------------------------------------------------
 // YCriticalSection
@@ -281,9 +283,12 @@ YBoundedLock::YBoundedLock(YLockable* target, int32_t milliseconds) {
     return;
   }
   yrealtime::ReportWait("bounded lock");
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  // The framework's clock, which a test can hold still or step, so that the bound can be
+  // tested without a race against the machine's load. Its readings are whole milliseconds:
+  // only one past the bound has surely waited all of it.
+  const uint64_t giveUp = GetMillisecondTime() + static_cast<uint64_t>(std::max(milliseconds, 0));
   while (!target->TryLock(true)) {
-    if (std::chrono::steady_clock::now() >= giveUp) return;
+    if (GetMillisecondTime() > giveUp) return;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   lock = target;

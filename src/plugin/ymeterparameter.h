@@ -56,8 +56,9 @@ class YMeterParameter : public YValueParameter {
       readMark.store(false, std::memory_order_relaxed);
       // A reader that reads once a block sees blocks (oversampled, perhaps) of this length: the
       // meter waits twice that for its next read, however long the host's blocks are.
-      const int64_t interval = now - lastRead;
-      readPeriod = lastRead != kNeverRead && interval >= 0 && interval <= kLongestPeriod ? static_cast<int32_t>(interval) : 0;
+      // The first read has no interval: the difference from kNeverRead would overflow.
+      const int64_t interval = lastRead != kNeverRead ? now - lastRead : -1;
+      readPeriod = interval >= 0 && interval <= kLongestPeriod ? static_cast<int32_t>(interval) : 0;
       lastRead = now;
       resting = false;
       return true;

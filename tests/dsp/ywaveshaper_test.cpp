@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,18 @@
 namespace {
 
 using testutil::WaveshaperCase;
+
+// The first sample whose bits differ, or -1; any NaN matches any NaN. An infinite input gives
+// a NaN in the anti-aliased step, and which NaN (its sign) comes out is the compiler's choice:
+// an addition of two NaNs passes on its first operand's, and the optimiser may swap the
+// operands of an addition differently in each form it inlines the step into.
+int64_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return static_cast<int64_t>(i);
+  }
+  return a.size() == b.size() ? -1 : static_cast<int64_t>(std::min(a.size(), b.size()));
+}
 
 // Restores the global setting when a test ends.
 class SettingGuard {
@@ -312,14 +325,14 @@ TEST(WaveshaperTest, PerSampleOperationsAgreeWithTheFloat64ModelAndTheKernels) {
     std::vector<float> block(signal.size());
     YWaveshaperState blockState;
     w.processBlock(&w, &blockState, signal.data(), block.data(), static_cast<int32_t>(block.size()));
-    EXPECT_EQ(0, std::memcmp(block.data(), perSample.data(), block.size() * sizeof(float)));
+    EXPECT_EQ(FirstDifference(block, perSample), -1);
     // The kernel: bit for bit when anti-aliased (one sample at a time in double); else within
     // single-precision rounding (its asymmetry here is positive or applies in both).
     std::vector<float> kernel(signal.size());
     YWaveshaperState kernelState;
     w.blockKernel(&w, &kernelState, signal.data(), kernel.data(), static_cast<int32_t>(kernel.size()));
     if (c.allow) {
-      EXPECT_EQ(0, std::memcmp(kernel.data(), perSample.data(), kernel.size() * sizeof(float)));
+      EXPECT_EQ(FirstDifference(kernel, perSample), -1);
     } else if (c.asymmetry > 0) {
       for (size_t i = 0; i < signal.size(); ++i) {
         EXPECT_TRUE(testutil::AgreesWith(kernel[i], perSample[i], kTolerance, signal[i]))

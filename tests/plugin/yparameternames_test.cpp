@@ -2,9 +2,16 @@
 // earlier versions stored.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin/yformattedparameter.h"
@@ -159,15 +166,36 @@ TEST(YParameterNames, HostileNamesEndQuicklyAndAnEmptyTableGivesNoRow) {
   deep += std::string(30000, ')');
   std::string many;
   while (many.size() < 65536) many += "Word (Inner) ";
-  const auto start = std::chrono::steady_clock::now();
-  for (const std::string& name : {deep, many, std::string(65536, 'x')}) {
-    const int32_t row = p.FindParameterIndexByName(T(name));
+  // The lookups run on a thread of their own, measured by the processor time that thread
+  // has had: a loaded machine stretches the wall clock, not that. Generous: a rewrite that
+  // never ends (or a quadratic one over these names) passes it, and is stopped there.
+  std::vector<int32_t> rows;
+  std::atomic<bool> done{false};
+  std::thread lookups([&] {
+    for (const std::string& name : {deep, many, std::string(65536, 'x')}) {
+      rows.push_back(p.FindParameterIndexByName(T(name)));
+    }
+    done = true;
+  });
+  clockid_t clock;
+  ASSERT_EQ(pthread_getcpuclockid(lookups.native_handle(), &clock), 0);
+  constexpr double kProcessorSeconds = 20;
+  while (!done.load()) {
+    timespec used{};
+    if (clock_gettime(clock, &used) == 0 && used.tv_sec + used.tv_nsec * 1e-9 > kProcessorSeconds) {
+      // The thread cannot be stopped; the process ends with the failure.
+      std::fprintf(stderr, "the hostile names took over %g s of processor time\n", kProcessorSeconds);
+      std::_Exit(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  lookups.join();
+  ASSERT_EQ(rows.size(), 3u);
+  for (const int32_t row : rows) {
     // A row, or none for a name that shares no word with any row.
     EXPECT_GE(row, -1);
     EXPECT_LT(row, p.GetTable().GetCount());
   }
-  // Generous: a quadratic rewrite of these names takes minutes.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   testhost::GainPlugin empty;
   empty.OutputOptions = 0;
   EXPECT_EQ(empty.FindParameterIndexByName(T("Anything")), -1);

@@ -8,6 +8,7 @@
 #include "gui/control/ynativewindow.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolhelp.h"
+#include "gui/window/ywindows.h"
 
 namespace {
 
@@ -537,6 +538,11 @@ void YControl::UpdateMouseCursor(YPoint local) {
   if (native == nullptr) return;
   if (YControl* source = GetDragSource()) {
     native->SetCursor(DragOver(source, YString(GetDragText()), local) ? 14 : 15);
+    return;
+  }
+  // The window manager's forced cursor (a special mode's wait cursor) shows on every window.
+  if (const YWindows* manager = YWindows::Get(); manager != nullptr && manager->GetMode() >= 0) {
+    native->SetCursor(manager->GetMode());
     return;
   }
   if (!window->flags.windowActive) {

@@ -161,9 +161,25 @@ double YWindows::GetDefaultScale() const {
   return windowSystem != nullptr ? windowSystem->GetDefaultScale() : 1.0;
 }
 
-void YWindows::BeginSpecialMode() { forcedCursor = 1; }
+namespace {
 
-void YWindows::EndSpecialMode() { forcedCursor = -1; }
+// The forced cursor reaches a window when its cursor is next updated: the active one now.
+void UpdateActiveWindowCursor(YWindowSystem* system) {
+  if (system == nullptr) return;
+  if (YWindowControl* active = system->GetActiveWindow()) active->UpdateCursor();
+}
+
+}  // namespace
+
+void YWindows::BeginSpecialMode() {
+  forcedCursor = 1;
+  UpdateActiveWindowCursor(windowSystem);
+}
+
+void YWindows::EndSpecialMode() {
+  forcedCursor = -1;
+  UpdateActiveWindowCursor(windowSystem);
+}
 
 void YWindows::AddDeferredInvalidate(YWindowControl* control) {
   std::lock_guard<std::mutex> lock(deferredLock);

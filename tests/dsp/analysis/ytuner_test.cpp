@@ -184,13 +184,26 @@ TEST(TunerSettings, LoadingFindsModesByNameAndClampsHostileValues) {
 }
 
 TEST(Tuner, HarmonicCountOfTwelveFitsTheEngine) {
-  const std::vector<float> x = Sox("synth 1 pluck E2 pluck A2 pluck D3 remix -");
-  YTuner tuner;
-  tuner.settings->HarmonicCount = 12;
-  tuner.SetSampleRate(48000);
-  tuner.UpdateNoteFrequencies();
-  tuner.AddSamples(x.data(), static_cast<int32_t>(x.size()));
-  SUCCEED();
+  // A plucked A2 (string 2) in tune and a tenth of a semitone sharp: the engine matches
+  // twelve harmonics and shows the median of their deviations.
+  for (const double semitones : {0.0, 0.1}) {
+    SCOPED_TRACE(semitones);
+    const double f = 110.0 * std::exp2(semitones / 12.0);
+    const std::vector<float> x = Sox("synth 1 pluck " + std::to_string(f));
+    YTuner tuner;
+    tuner.settings->HarmonicCount = 12;
+    tuner.SetSampleRate(48000);
+    tuner.UpdateNoteFrequencies();
+    int32_t found = 0;
+    int32_t frames = 0;
+    for (size_t at = 0; at + 2048 <= x.size(); at += 2048) {
+      tuner.AddSamples(x.data() + at, 2048);
+      ++frames;
+      found += tuner.IsFound(2) ? 1 : 0;
+    }
+    EXPECT_GT(found, frames / 2);
+    EXPECT_NEAR(tuner.GetShownDeviation(2), semitones, 0.05);
+  }
 }
 
 // ---- spectral helpers ----

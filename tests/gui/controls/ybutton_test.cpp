@@ -287,18 +287,41 @@ TEST(YButton, SetActionLetsTheOldActionGoAndSharesTheNewOne) {
   EXPECT_EQ(second.count, 2);
 }
 
+// Counts its calls where the count outlives it.
+struct OutlivedReceiver : YEventReceiver {
+  explicit OutlivedReceiver(int32_t* calls) : calls(calls) {}
+  void OnPosition(YControlPositionArgs*) { ++*calls; }
+  int32_t* calls;
+};
+
 TEST(YButton, AnActionWhoseReceiverDiedIsNotCalled) {
   Tree t{100, 60};
+  // The same kind of action with a receiver that lives shows that the clicks do run actions.
   auto* button = Place(new YButton(t.window, Name("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
-  auto receiver = std::make_unique<Counter>();
+  auto* other = Place(new YButton(t.window, Name("C"), YCaptionHandle(YString("Go"), 24)), 50, 10, 40, 20);
+  int32_t deadCalls = 0;
+  int32_t liveCalls = 0;
+  auto receiver = std::make_unique<OutlivedReceiver>(&deadCalls);
+  OutlivedReceiver live(&liveCalls);
   button->SetAction(std::make_shared<YButtonAction>(
-      YEventHandler::Make<YControlPositionArgs>(receiver.get(), &Counter::OnPosition)));
+      YEventHandler::Make<YControlPositionArgs>(receiver.get(), &OutlivedReceiver::OnPosition)));
+  other->SetAction(std::make_shared<YButtonAction>(
+      YEventHandler::Make<YControlPositionArgs>(&live, &OutlivedReceiver::OnPosition)));
   button->Click({1, 1});
+  other->Click({1, 1});
   receiver.reset();
   // The click posted before the receiver died must not reach it.
   GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(deadCalls, 0);
+  EXPECT_EQ(liveCalls, 1);
+  // Nor does a dialog button's click, which runs its action at once.
   button->modalValue = 1;
+  other->modalValue = 1;
   button->Click({1, 1});
+  other->Click({1, 1});
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(deadCalls, 0);
+  EXPECT_EQ(liveCalls, 2);
 }
 
 TEST(YRepeaterButton, HeldItClicksAtTheShrinkingDelays) {

@@ -286,10 +286,14 @@ TEST_F(EditTest, TheContextMenuDisablesWhatCannotBeDoneAndItsChoiceIsTheCommand)
   up.type = YControlEvent::kRightUp;
   edit->ProcessEvent(up);
   EXPECT_EQ(MenuRows(), "(Copy),Paste,(Cut),Clear,Select all") << "nothing selected";
-  YPopupMenu* first = edit->contextMenu.get();
+  // A mark on the first menu tells a new menu from it: its address may be the old one's,
+  // which the heap hands out again.
+  const YString shownBefore("Shown before");
+  edit->contextMenu->name = shownBefore;
   edit->SetSelection(1, 3);
   edit->ProcessEvent(up);
-  EXPECT_NE(edit->contextMenu.get(), first);
+  ASSERT_NE(edit->contextMenu, nullptr);
+  EXPECT_FALSE(edit->contextMenu->name == shownBefore);
   EXPECT_EQ(MenuRows(), "Copy,Paste,Cut,Clear,Select all");
   edit->SetText(YString());
   edit->ProcessEvent(up);

@@ -233,15 +233,37 @@ TEST(YEditDialog, OpenedFromAControlInsideAWindowItSitsBelowThatControl) {
 
 namespace {
 
+// A modeless edit dialog as EditDialogModeless makes it, counting its destructions.
+struct CountedDialog : YEditDialogWindow {
+  CountedDialog(YControl* owner, int32_t* deletions)
+      : YEditDialogWindow(owner, YString("EditDialog"), YString("T"), YString("x"), true, nullptr,
+                          false, kSingleLine, false),
+        deletions(deletions) {
+    deleteWhenClosed = true;
+    ycontrolwindow::ShowModeless(this);
+  }
+  ~CountedDialog() override { ++*deletions; }
+  int32_t* deletions;
+};
+
 TEST(YEditDialog, AModelessDialogDeletedBeforeItsCloseIsDeliveredGoesOnce) {
   Screen screen;
-  YEditDialogWindow* dialog =
-      EditDialogModeless(&screen.owner, YString("T"), YString("x"), YEventHandler());
-  dialog->okButton->Click({});
-  delete dialog;
-  // The sanitizer build reports a second delete here.
+  // OK closes at once and hands the text over; the dialog's deletion waits in the queue.
+  int32_t deletedEarly = 0;
+  int32_t reaped = 0;
+  auto* early = new CountedDialog(&screen.owner, &deletedEarly);
+  auto* left = new CountedDialog(&screen.owner, &reaped);
+  early->okButton->Click({});
+  left->okButton->Click({});
+  ASSERT_EQ(deletedEarly + reaped, 0);
+  delete early;
+  EXPECT_EQ(deletedEarly, 1);
   GlobalEventQueue.ExecutePendingEvents();
   GlobalEventQueue.ExecutePendingEvents();
+  // The queued deletion of the dialog deleted meanwhile does nothing (a second delete would
+  // count again, or be reported by the sanitizer build); the other one goes, once.
+  EXPECT_EQ(deletedEarly, 1);
+  EXPECT_EQ(reaped, 1);
 }
 
 }  // namespace

@@ -191,17 +191,32 @@ using dialogtest::Gui;
 TEST(YMessageBox, ABoxShowsTheNormalCursorAndTheWaitCursorReturnsAfterIt) {
   Gui gui;
   YWindows& manager = *YWindows::Get();
+  // A framework window under the pointer, active, covering the work area the box opens on.
+  windowtest::QuestionWindow under("Under");
+  gui.windows->CreateWindow(&under, YString("Under"), 1, 0, 0, 1280, 720, false);
+  ycontrolwindow::ShowWindow(&under);
+  gui.windows->Activate(&under);
+  gui.windows->SetCursorPos(nullptr, {640, 360});
   manager.BeginSpecialMode();
-  int32_t during = 0;
+  ASSERT_EQ(gui.windows->cursorType, 1) << "the special mode shows the wait cursor";
+  int32_t during = -2;
   gui.windows->dialogResponder = [&](YWindowControl* window) {
-    during = manager.GetMode();
-    if (window != nullptr) dialogtest::PressEnter(window);
+    if (window == nullptr) return;
+    window->UpdateCursor();
+    during = gui.windows->cursorType;
+    dialogtest::PressEnter(window);
   };
   QuestionBox(nullptr, Text("Sure?"), true);
-  EXPECT_EQ(during, -1);
-  EXPECT_EQ(manager.GetMode(), 1);
+  // The box's own cursor (the arrow, or a hand over a button), never the wait cursor.
+  EXPECT_GE(during, 0);
+  EXPECT_NE(during, 1);
+  // The window the system activates again shows the wait cursor at its next update.
+  gui.windows->Activate(&under);
+  under.UpdateCursor();
+  EXPECT_EQ(gui.windows->cursorType, 1) << "the wait cursor is back";
   gui.windows->dialogResponder = nullptr;
   manager.EndSpecialMode();
+  EXPECT_EQ(gui.windows->cursorType, 0);
 }
 
 TEST(YMessageBox, TheWarningBoxIsTheFrameworksOnceAWindowSystemRuns) {

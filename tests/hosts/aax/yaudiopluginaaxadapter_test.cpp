@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/yexception.h"
+#include "core/ytimer.h"
 #include "gui/control/ycontrolevent.h"
 #include "hosts/aax/aax_fixture.h"
 #include "thread_util.h"
@@ -205,25 +207,55 @@ TEST(YAudioPluginAAXAdapter, ValueTexts) {
   }
 }
 
+// The framework's millisecond clock as the bounded wait reads it: it moves by step at each
+// read, and the reads of one thread are counted.
+struct SteppedClock {
+  SteppedClock() { previous = SetMillisecondSource(&Read); }
+  ~SteppedClock() { SetMillisecondSource(previous); }
+  SteppedClock(const SteppedClock&) = delete;
+  SteppedClock& operator=(const SteppedClock&) = delete;
+  static uint64_t Read() {
+    if (std::this_thread::get_id() == watched.load()) reads.fetch_add(1);
+    return now.fetch_add(step.load());
+  }
+  static inline std::atomic<uint64_t> now{0};
+  static inline std::atomic<uint64_t> step{0};
+  static inline std::atomic<int64_t> reads{0};
+  static inline std::atomic<std::thread::id> watched{};
+  YMillisecondSource previous = nullptr;
+};
+
 // A host read waits a while for the settings lock (the event drive's pass or a load holds it
 // briefly), then answers what the host last knew rather than a made-up 0, never an error.
 TEST(YAudioPluginAAXAdapter, AReadWaitsForABusySettingsLockForAWhile) {
   auto* p = new SideChainPlugin;
-  p->AddValue("Level", 0.6);
+  YValueParameter* level = p->AddValue("Level", 0.6);
   Instance instance(p);
   ASSERT_EQ(instance.Initialize(), AAX_SUCCESS);
+  // The plug-in's value moves on without the host: only a read that waits for the lock
+  // sees 0.25, one that gives up answers the host's 0.6.
+  level->value.Set(0.25);
+  SteppedClock clock;
+  SteppedClock::watched = std::this_thread::get_id();
   AAX_CString text("stale");
   double value = 1;
   {
+    // The clock stands still, so the reader waits however long the machine takes to let go;
+    // the lock goes once the reader has found it busy and looked at the clock again.
     auto held = std::make_unique<HeldElsewhere>(p->GetSettingsLock());
-    std::thread letGo([&held] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<bool> answered{false};
+    const int64_t before = SteppedClock::reads.load();
+    std::thread letGo([&held, &answered, before] {
+      while (SteppedClock::reads.load() < before + 2 && !answered.load()) std::this_thread::yield();
       held.reset();
     });
     EXPECT_EQ(instance.adapter->GetParameterNormalizedValue("0", &value), AAX_SUCCESS);
+    answered = true;
     letGo.join();
-    EXPECT_DOUBLE_EQ(value, 0.6);
+    EXPECT_DOUBLE_EQ(value, 0.25);
   }
+  // A lock that stays busy: the wait ends once the clock has passed its bound.
+  SteppedClock::step = 100;
   HeldElsewhere held(p->GetSettingsLock());
   EXPECT_EQ(instance.adapter->GetParameterStringFromValue("0", 0.5, &text, 16), AAX_SUCCESS);
   EXPECT_EQ(Text(text), "");
