@@ -1,5 +1,5 @@
 #!/bin/sh
-# The demo's clipboard both ways against xclip, on the X display xvfb-run gives it:
+# The demo's clipboard both ways against xclip, on the X display xvfb_run.sh gives it:
 # what the demo copies, xclip prints; what xclip copies (with a CR LF), the demo pastes with a
 # line feed.
 set -e

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The demo's scene in a real window on the X display xvfb-run gives it: the window shows the
+# The demo's scene in a real window on the X display xvfb_run.sh gives it: the window shows the
 # software back buffer exactly (ImageMagick's absolute error count is 0), and xdotool's input
 # reaches it as clicks, a double click, wheel steps, characters and keys with their codes; the
 # OpenGL drawer shows the same picture, and so does the software path when OpenGL fails.

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The product's editor in the command-line host's window, once through the VST3 bundle and
 # once through the VST2 library: both open, the host logs the window's size, and the two
-# screenshots are the same picture. Run under xvfb-run; $1 the host, $2 the bundle, $3 the
-# VST2 library, $4 the sanitizer runtimes to preload (may be empty).
+# screenshots are the same picture. Run under tests/xvfb_run.sh; $1 the host, $2 the bundle,
+# $3 the VST2 library, $4 the sanitizer runtimes to preload (may be empty).
 set -e
 host="$1"; bundle="$2"; library="$3"; preload="$4"
 work=$(mktemp -d)

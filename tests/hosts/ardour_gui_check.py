@@ -21,6 +21,7 @@ Ardour, Xvfb or xdotool is missing. Every wait polls with a generous limit.
 """
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -90,11 +91,22 @@ def windows(env):
     return found
 
 
-def free_display():
-    for number in range(90, 200):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-            return number
-    fail("no free X display number")
+def start_display(processes):
+    """An Xvfb server of its own, whose display number the server picks and writes once it
+    takes connections: a number chosen here before the server starts could be taken by any
+    other X server starting at the same moment."""
+    reading, writing = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", "1600x1200x24", "-dpi", "96",
+                             "-nolisten", "tcp"], pass_fds=(writing,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    processes.append(xvfb)
+    os.close(writing)
+    with os.fdopen(reading) as numbers:
+        ready, _, _ = select.select([numbers], [], [], 60)
+        number = numbers.readline().strip() if ready else ""
+    if not number.isdigit():
+        fail("Xvfb did not start")
+    return number
 
 
 def make_session(scratch, env, vst3_uid, vst2_uid):
@@ -193,7 +205,7 @@ def main():
         os.symlink(os.path.join(ARDOUR_LIB, "backends", "libdummy_audiobackend.so"),
                    os.path.join(dll, "backends", "libdummy_audiobackend.so"))
 
-        display = free_display()
+        display = start_display(processes)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config,
                    XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local"),
                    DISPLAY=f":{display}", GTK_PATH=f"/etc/ardour7:{ARDOUR_LIB}", LD_LIBRARY_PATH=ARDOUR_LIB,
@@ -203,11 +215,6 @@ def main():
                    ARDOUR_THEMES_PATH=f"/usr/share/ardour7/themes:{scratch}/gtk2_ardour")
         env.pop("LD_PRELOAD", None)
         env.pop("OMBRIVOX_DATA_HOME", None)
-
-        xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1600x1200x24", "-dpi", "96",
-                                 "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        processes.append(xvfb)
-        poll("the X display", lambda: os.path.exists(f"/tmp/.X11-unix/X{display}"), 60)
 
         vst3_uid = scan("ardour-vst3-scanner", os.path.dirname(os.path.dirname(vst3)), env, r'VST3Info uid="([0-9A-F]+)"')
         vst2_uid = scan("ardour-vst-scanner", os.path.join(vst2, "Ombrivox.so"), env, r'VST2Info id="(\d+)"')

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The product editor's settings menu in the command-line host on a real X display.
 
-Run under xvfb-run: a right click on the editor's background opens the menu, which shows its
-rows in the style's colours with their texts (its picture, settings_menu_KIND.png in the
-working folder, is read from the X server as any screenshot tool reads it), its 150 % entry
+Run under tests/xvfb_run.sh: a right click on the editor's background opens the menu, which
+shows its rows in the style's colours with their texts (its picture, settings_menu_KIND.png in
+the working folder, is read from the X server as any screenshot tool reads it), its 150 % entry
 resizes the host's window through the host (the VST3 frame's resizeView or VST2's
 audioMasterSizeWindow), and a right click with Ctrl and Shift writes the numbered picture
 SCREENSHOTS/Ombrivox/Ombrivox00.png, which shows the editor at its new size; the menu's first
