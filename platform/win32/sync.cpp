@@ -9,6 +9,8 @@ namespace platform {
 
 #if defined(__SANITIZE_THREAD__)
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
+  section->owner.store(0, std::memory_order_relaxed);
+  section->recursion = 0;
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
   pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -23,11 +25,20 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(&s
 void EnterCriticalSection(CRITICAL_SECTION* section) {
   // A recursive mutex fails only when its recursion count overflows, far beyond any use.
   if (pthread_mutex_lock(&section->mutex) != 0) std::abort();
+  if (section->recursion++ == 0) section->owner.store(GetCurrentThreadId(), std::memory_order_relaxed);
 }
 
-bool TryEnterCriticalSection(CRITICAL_SECTION* section) { return pthread_mutex_trylock(&section->mutex) == 0; }
+bool TryEnterCriticalSection(CRITICAL_SECTION* section) {
+  if (pthread_mutex_trylock(&section->mutex) != 0) return false;
+  if (section->recursion++ == 0) section->owner.store(GetCurrentThreadId(), std::memory_order_relaxed);
+  return true;
+}
 
-void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(&section->mutex); }
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+  if (section->owner.load(std::memory_order_relaxed) != GetCurrentThreadId()) return;
+  if (--section->recursion == 0) section->owner.store(0, std::memory_order_relaxed);
+  pthread_mutex_unlock(&section->mutex);
+}
 #else
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
   section->state.store(0, std::memory_order_relaxed);

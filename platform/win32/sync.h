@@ -17,10 +17,15 @@ namespace platform {
 #if defined(__SANITIZE_THREAD__)
 // Under ThreadSanitizer the section is a recursive POSIX mutex, which the checker follows as
 // a lock (lock-order inversions, the happens-before of a hold); the lock word below is only
-// atomics to it. POSIX defines an unlock by a thread that does not hold a recursive mutex
-// (an error, nothing changes); the framework's global lock relies on that being harmless.
+// atomics to it. A release by a thread that does not hold the section changes nothing, as in
+// the other build (the framework's global lock relies on it): the holder is kept beside the
+// mutex so that such a release never reaches it, which the checker would report.
 struct CRITICAL_SECTION {
   pthread_mutex_t mutex;
+  // The holder's thread, 0 when free; only the holder writes its own.
+  std::atomic<uint64_t> owner{0};
+  // Written and read only by the holder.
+  int32_t recursion = 0;
 };
 
 void InitializeCriticalSection(CRITICAL_SECTION* section);

@@ -61,6 +61,8 @@ class YCriticalSection final : public YLockable {
   }
   void Leave() {
 #if defined(OMBRIVOX_ASSERTS)
+    // A release by a thread that does not hold the section changes nothing, its count too.
+    if (holder.load(std::memory_order_acquire) != platform::GetCurrentThreadId()) return;
     if (--depth == 0) holder.store(0, std::memory_order_release);
 #endif
     platform::LeaveCriticalSection(&section);
