@@ -161,9 +161,20 @@ double YWindows::GetDefaultScale() const {
   return windowSystem != nullptr ? windowSystem->GetDefaultScale() : 1.0;
 }
 
-void YWindows::BeginSpecialMode() { forcedCursor = 1; }
+void YWindows::BeginSpecialMode() {
+  forcedCursor = 1;
+  UpdateActiveCursor();
+}
 
-void YWindows::EndSpecialMode() { forcedCursor = -1; }
+void YWindows::EndSpecialMode() {
+  forcedCursor = -1;
+  UpdateActiveCursor();
+}
+
+void YWindows::UpdateActiveCursor() {
+  YWindowControl* active = windowSystem != nullptr ? windowSystem->GetActiveWindow() : nullptr;
+  if (active != nullptr) active->UpdateCursor();
+}
 
 void YWindows::AddDeferredInvalidate(YWindowControl* control) {
   std::lock_guard<std::mutex> lock(deferredLock);
