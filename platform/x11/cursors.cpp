@@ -13,8 +13,9 @@ struct NamedShape {
   uint32_t fontShape;
 };
 
-// By cursor type; the unnamed types of the table show the arrow. Type 14, the pin, has no
-// theme cursor of its own and shows the hand.
+// By cursor type; the unnamed types of the table show the arrow. Type 14, the pin (a drop
+// that would be taken), has no cursor of X's own: the style's picture stands in, and the
+// hand where there is none.
 constexpr NamedShape kShapes[16] = {
     {"default", XC_left_ptr},
     {"wait", XC_watch},
@@ -35,6 +36,7 @@ constexpr NamedShape kShapes[16] = {
 };
 
 constexpr int32_t kHiddenType = 13;
+constexpr int32_t kPinType = 14;
 
 }  // namespace
 
@@ -45,7 +47,7 @@ SystemCursor SystemCursorFor(int32_t type) {
     cursor.kind = SystemCursor::kHidden;
     return cursor;
   }
-  cursor.kind = SystemCursor::kShape;
+  cursor.kind = type == kPinType ? SystemCursor::kImage : SystemCursor::kShape;
   cursor.name = kShapes[type].name;
   cursor.fontShape = kShapes[type].fontShape;
   return cursor;

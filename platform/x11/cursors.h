@@ -10,13 +10,14 @@ namespace platform::x11 {
 struct SystemCursor {
   enum Kind : int32_t { kShape, kHidden, kImage };
   Kind kind = kImage;
-  // Theme name and cursor-font shape of a kShape cursor.
+  // Theme name and cursor-font shape of a kShape cursor, and of the shape a kImage cursor
+  // falls back to without an image (none for types outside the table).
   const char* name = nullptr;
   uint32_t fontShape = 0;
 };
 
-// Types 0 to 15 are system cursors (13 hides the cursor); any other type shows the style's
-// cursor image.
+// Types 0 to 15 are system cursors (13 hides the cursor) but for 14, which X lacks; that one
+// and any other type show the style's cursor image.
 SystemCursor SystemCursorFor(int32_t type);
 
 // Converts a cursor image's pixels (32-bit B, G, R, A words) into the cursor's ARGB words.

@@ -129,6 +129,78 @@ void InvertScreenFrame(void* connection, int32_t x, int32_t y, int32_t width, in
   XFreeGC(display, gc);
 }
 
+void RaiseTopLevel(void* connection, unsigned long window) {
+  Display* display = static_cast<Display*>(connection);
+  if (display == nullptr || window == 0) return;
+  const Window root = DefaultRootWindow(display);
+  const Atom wmState = static_cast<Atom>(WmStateAtom(display));
+  // Up to the child of the root; the client window a manager manages carries WM_STATE.
+  Window client = 0;
+  Window topmost = window;
+  for (Window at = window; at != 0 && at != root;) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (client == 0 && XGetWindowProperty(display, at, wmState, 0, 0, False, AnyPropertyType, &type,
+                                          &format, &items, &after, &data) == Success) {
+      if (type != 0) client = at;
+    }
+    if (data != nullptr) XFree(data);
+    Window up = 0;
+    Window rootReturn = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, at, &rootReturn, &up, &children, &count) == 0) break;
+    if (children != nullptr) XFree(children);
+    topmost = at;
+    at = up;
+  }
+  if (client == 0) {
+    XRaiseWindow(display, topmost);
+    return;
+  }
+  // A pager's request: the plug-in asks on the user's behalf, as a click in it did.
+  SendToWindowManager(display, client, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+}
+
+void SendToWindowManager(void* connection, unsigned long window, const char* messageType,
+                         long first, long second) {
+  Display* display = static_cast<Display*>(connection);
+  if (display == nullptr) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, messageType, False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void SetSizeHints(void* connection, unsigned long window, int32_t x, int32_t y, int32_t width,
+                  int32_t height, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                  int32_t maxHeight) {
+  Display* display = static_cast<Display*>(connection);
+  XSizeHints* hints = XAllocSizeHints();
+  if (display == nullptr || hints == nullptr) return;
+  const auto side = [](int32_t value) { return std::clamp(value, 1, 32767); };
+  hints->flags = PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+  hints->x = x;
+  hints->y = y;
+  hints->width = side(width);
+  hints->height = side(height);
+  hints->min_width = side(minWidth);
+  hints->min_height = side(minHeight);
+  hints->max_width = std::max(side(maxWidth), hints->min_width);
+  hints->max_height = std::max(side(maxHeight), hints->min_height);
+  hints->win_gravity = StaticGravity;
+  XSetWMNormalHints(display, window, hints);
+  XFree(hints);
+}
+
 unsigned long CreateNativeWindow(void* connection, const WindowParameters& p, std::string& error) {
   Display* display = static_cast<Display*>(connection);
   if (display == nullptr) {
@@ -189,7 +261,8 @@ unsigned long CreateNativeWindow(void* connection, const WindowParameters& p, st
     // The manager places the window where it was asked to be.
     XSizeHints* size = XAllocSizeHints();
     if (size != nullptr) {
-      size->flags = PPosition | PSize;
+      size->flags = PPosition | PSize | PWinGravity;
+      size->win_gravity = StaticGravity;
       size->x = p.x;
       size->y = p.y;
       size->width = static_cast<int>(width);

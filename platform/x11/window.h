@@ -56,7 +56,23 @@ void Iconify(void* display, unsigned long window);
 // again with the same values it is gone.
 void InvertScreenFrame(void* display, int32_t x, int32_t y, int32_t width, int32_t height);
 
-// The WM_DELETE_WINDOW atom that a ClientMessage of WM_PROTOCOLS carries when the user closes
+// Tells the window manager (WM_NORMAL_HINTS) where the top-level asks to be and the size
+// limits it keeps; its place is its own corner's (static gravity), not its frame's.
+void SetSizeHints(void* display, unsigned long window, int32_t x, int32_t y, int32_t width,
+                  int32_t height, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                  int32_t maxHeight);
+
+// Asks the window manager something about window through the root (a client message of
+// format 32 with the message type named and its first two data values).
+void SendToWindowManager(void* display, unsigned long window, const char* messageType, long first,
+                         long second);
+
+// Brings the top-level that holds window (a host's window an editor is embedded in) to the
+// front: the window manager is asked to activate it (_NET_ACTIVE_WINDOW), and without one the
+// server raises it.
+void RaiseTopLevel(void* display, unsigned long window);
+
+// The window manager's WM_DELETE_WINDOW atom that a ClientMessage of WM_PROTOCOLS carries when the user closes
 // a top-level through its manager.
 unsigned long DeleteWindowAtom(void* display);
 

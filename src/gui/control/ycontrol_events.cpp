@@ -8,6 +8,7 @@
 #include "gui/control/ynativewindow.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolhelp.h"
+#include "gui/window/ygpusettings.h"
 #include "gui/window/ywindows.h"
 
 namespace {
@@ -18,6 +19,13 @@ constexpr int32_t kCancelledByDeactivation = 2;
 YStyle* StyleInstance(const YControl* c) {
   YStyle* style = c->GetStyle();
   return style != nullptr ? style->GetStyleFor(c->window) : nullptr;
+}
+
+// A cursor number goes to the window with the style's picture of it, which the window system
+// shows where the number names no system cursor of its own.
+void ShowCursor(const YControl* c, YNativeWindow& native, int32_t cursor) {
+  YStyle* instance = StyleInstance(c);
+  native.SetCursor(cursor, instance != nullptr ? instance->GetCursor(cursor) : nullptr);
 }
 
 bool ChildMatches(const YControl* child, YPoint point, bool mouseOnly) {
@@ -537,16 +545,20 @@ void YControl::UpdateMouseCursor(YPoint local) {
   YNativeWindow* native = GetNativeWindow();
   if (native == nullptr) return;
   if (YControl* source = GetDragSource()) {
-    native->SetCursor(DragOver(source, YString(GetDragText()), local) ? 14 : 15);
+    ShowCursor(this, *native, DragOver(source, YString(GetDragText()), local) ? 14 : 15);
     return;
   }
-  // The window manager's forced cursor (a special mode's wait cursor) shows on every window.
+  // A special mode (a screenshot, the manual export) shows its cursor over every window.
   if (const YWindows* manager = YWindows::Get(); manager != nullptr && manager->GetMode() >= 0) {
-    native->SetCursor(manager->GetMode());
+    ShowCursor(this, *native, manager->GetMode());
     return;
   }
-  if (!window->flags.windowActive) {
-    native->SetCursor(0);
+  // The plug-in editor that leaves the keys to its host is never activated, yet its controls
+  // show their cursors.
+  const bool answers = window->flags.windowActive ||
+                       (!ygpu::Settings().EnablePluginKeyboardInput && window->flags.toolWindow);
+  if (!answers) {
+    ShowCursor(this, *native, 0);
     return;
   }
   for (YControl* c = this; c != nullptr;) {
@@ -559,12 +571,12 @@ void YControl::UpdateMouseCursor(YPoint local) {
     }
     const int32_t cursor = c->GetCursorAt(point);
     if (cursor >= 0) {
-      native->SetCursor(cursor);
+      ShowCursor(c, *native, cursor);
       return;
     }
     c = c->FindNextSiblingAt({local.x + windowPosition.x, local.y + windowPosition.y}, false);
   }
-  native->SetCursor(0);
+  ShowCursor(this, *native, 0);
 }
 
 void YControl::UpdateCursor() {

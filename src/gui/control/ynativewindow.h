@@ -7,6 +7,7 @@
 
 #include "gui/draw/ygeometry.h"
 
+class YCursorImage;
 class YDrawer;
 
 class YNativeWindow {
@@ -37,7 +38,8 @@ class YNativeWindow {
 
   // Cursor numbers: 0 arrow, 1 wait, 2 cross, 3 text beam, 4 hand, 5 forbidden, 9 move,
   // 10 diagonal resize, 11 vertical resize, 12 horizontal resize, 13 none, 14 drop allowed,
-  // 15 drop refused.
-  virtual void SetCursor(int32_t cursor) = 0;
+  // 15 drop refused. image is the style's picture of the cursor (null without a style), shown
+  // for a number that names no system cursor.
+  virtual void SetCursor(int32_t cursor, const YCursorImage* image) = 0;
   virtual void SetDefaultCursor() = 0;
 };

@@ -49,7 +49,10 @@ class YStandInWindow : public YNativeWindow, public YEventReceiver {
   uint8_t GetModifierKeys() override { return modifiers; }
   bool ReportsMouseLeave() override { return true; }
   void TrackMouseLeave(bool track) override { trackingLeave = track; }
-  void SetCursor(int32_t number) override { cursor = number; }
+  void SetCursor(int32_t number, const YCursorImage* image) override {
+    cursor = number;
+    cursorImage = image;
+  }
   void SetDefaultCursor() override { cursor = 0; }
 
   YControl* control;
@@ -67,6 +70,8 @@ class YStandInWindow : public YNativeWindow, public YEventReceiver {
   bool captured = false;
   bool trackingLeave = false;
   int32_t cursor = 0;
+  // The style's picture that came with the cursor.
+  const YCursorImage* cursorImage = nullptr;
   int32_t activations = 0;
   int32_t paints = 0;
 

@@ -15,7 +15,7 @@ class NormalMode {
   NormalMode() : windows_(YWindows::Get()) {
     if (windows_ == nullptr) return;
     saved_ = windows_->GetMode();
-    windows_->SetMode(0);
+    windows_->SetMode(-1);
   }
   ~NormalMode() {
     if (windows_ != nullptr) windows_->SetMode(saved_);

@@ -336,4 +336,10 @@ YExtent GetAvailableSize(YControl* control) {
 }  // namespace ycontrolwindow
 
 void YWindowControl::CancelWindow() { ycontrolwindow::CancelWindow(this); }
+
+int32_t YWindowControl::OnNativeEvent(const YNativeEvent& event) {
+  if (event.type != YNativeEvent::kClose) return 0;
+  CancelWindow();
+  return 1;
+}
 void YWindowControl::CloseWindow(int32_t result) { ycontrolwindow::CloseWindow(this, result); }

@@ -60,7 +60,9 @@ void YHeadlessWindowData::ReleaseMouse() { system->SetCapture(control, false); }
 YPoint YHeadlessWindowData::GetMousePosition() { return system->GetCursorPosInWindow(control); }
 uint8_t YHeadlessWindowData::GetModifierKeys() { return system->GetMouseKeyState(); }
 void YHeadlessWindowData::TrackMouseLeave(bool track) { system->TrackMouseLeave(control, track); }
-void YHeadlessWindowData::SetCursor(int32_t cursor) { system->SetCursor(control, nullptr, cursor); }
+void YHeadlessWindowData::SetCursor(int32_t cursor, const YCursorImage* image) {
+  system->SetCursor(control, image, cursor);
+}
 void YHeadlessWindowData::SetDefaultCursor() {
   system->SetDefaultCursor(control, true);
   system->SetCursor(control, nullptr, 0);
@@ -846,8 +848,9 @@ void YHeadlessWindowSystem::SetCapture(YWindowControl* control, bool capture) {
   }
 }
 
-void YHeadlessWindowSystem::SetCursor(YWindowControl*, const YBitmap*, int32_t type) {
+void YHeadlessWindowSystem::SetCursor(YWindowControl*, const YCursorImage* image, int32_t type) {
   cursorType = type;
+  cursorImage = image;
 }
 
 YPoint YHeadlessWindowSystem::GetCursorPosInWindow(YWindowControl* control) {

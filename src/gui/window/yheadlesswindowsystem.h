@@ -48,7 +48,7 @@ class YHeadlessWindowData : public YTaggedObject, public YNativeWindow {
   uint8_t GetModifierKeys() override;
   bool ReportsMouseLeave() override { return true; }
   void TrackMouseLeave(bool track) override;
-  void SetCursor(int32_t cursor) override;
+  void SetCursor(int32_t cursor, const YCursorImage* image) override;
   void SetDefaultCursor() override;
 
   YHeadlessWindowSystem* system = nullptr;
@@ -184,7 +184,7 @@ class YHeadlessWindowSystem : public YWindowSystem {
   YDrawer* GetDrawer(YWindowControl* control) override;
   bool GetScreenShot(YWindowControl* control, YBitmap& bitmap) override;
   void SetCapture(YWindowControl* control, bool capture) override;
-  void SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) override;
+  void SetCursor(YWindowControl* control, const YCursorImage* image, int32_t type) override;
   YPoint GetCursorPos() override { return cursorPos; }
   YPoint GetCursorPosInWindow(YWindowControl* control) override;
   bool SetCursorPos(YWindowControl* control, YPoint point) override;
@@ -259,6 +259,8 @@ class YHeadlessWindowSystem : public YWindowSystem {
   YPoint cursorPos;
   uint8_t mouseKeys = 0;
   int32_t cursorType = 0;
+  // The style's picture that came with the last cursor.
+  const YCursorImage* cursorImage = nullptr;
   YWindowControl* captureWindow = nullptr;
   YWindowControl* focusWindow = nullptr;
   bool trackingMouseLeave = false;
@@ -277,6 +279,8 @@ class YHeadlessWindowSystem : public YWindowSystem {
     static_cast<void>(control);
     return ++nextHandle;
   }
+  // What GetActiveWindow answers from here on: a backend learns of it from its server.
+  void SetActiveWindowRecord(YWindowControl* window) { activeWindow = window; }
   // Called on the posting thread after each message joins the queue: a backend whose loop
   // sleeps on something other than the queue wakes it here, so the message runs at once.
   virtual void OnPosted() {}

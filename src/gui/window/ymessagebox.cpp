@@ -16,12 +16,6 @@
 
 namespace {
 
-void UpdateActiveCursor() {
-  YWindowSystem* system = GetWindowSystem();
-  if (system == nullptr) return;
-  if (YWindowControl* active = system->GetActiveWindow()) active->UpdateCursor();
-}
-
 constexpr uint8_t kValueFont = 24;
 constexpr uint8_t kPlainFont = 8;
 constexpr int32_t kCloseIcon = 26;
@@ -90,14 +84,14 @@ ForcedCursorGuard::ForcedCursorGuard() {
   if (manager == nullptr) return;
   saved = manager->GetMode();
   manager->SetMode(-1);
-  UpdateActiveCursor();
+  manager->UpdateActiveCursor();
 }
 
 ForcedCursorGuard::~ForcedCursorGuard() {
   YWindows* manager = YWindows::Get();
   if (manager == nullptr) return;
   manager->SetMode(saved);
-  UpdateActiveCursor();
+  manager->UpdateActiveCursor();
 }
 
 YWindowControl* DialogOwnerWindow(YControl* owner) {

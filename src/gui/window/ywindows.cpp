@@ -161,24 +161,19 @@ double YWindows::GetDefaultScale() const {
   return windowSystem != nullptr ? windowSystem->GetDefaultScale() : 1.0;
 }
 
-namespace {
-
-// The forced cursor reaches a window when its cursor is next updated: the active one now.
-void UpdateActiveWindowCursor(YWindowSystem* system) {
-  if (system == nullptr) return;
-  if (YWindowControl* active = system->GetActiveWindow()) active->UpdateCursor();
-}
-
-}  // namespace
-
 void YWindows::BeginSpecialMode() {
   forcedCursor = 1;
-  UpdateActiveWindowCursor(windowSystem);
+  UpdateActiveCursor();
 }
 
 void YWindows::EndSpecialMode() {
   forcedCursor = -1;
-  UpdateActiveWindowCursor(windowSystem);
+  UpdateActiveCursor();
+}
+
+void YWindows::UpdateActiveCursor() {
+  YWindowControl* active = windowSystem != nullptr ? windowSystem->GetActiveWindow() : nullptr;
+  if (active != nullptr) active->UpdateCursor();
 }
 
 void YWindows::AddDeferredInvalidate(YWindowControl* control) {

@@ -79,6 +79,8 @@ class YWindows : public YEventReceiver {
   void EndSpecialMode();
   int32_t GetMode() const { return forcedCursor; }
   void SetMode(int32_t cursor) { forcedCursor = cursor; }
+  // The active framework window shows the cursor the mode asks for now.
+  void UpdateActiveCursor();
 
   // ---- deferred invalidations (any thread) ----
 

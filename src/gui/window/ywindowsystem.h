@@ -22,6 +22,7 @@
 #include "gui/window/ytagtable.h"
 
 class YBitmap;
+class YCursorImage;
 class YDrawer;
 class YModule;
 class YWindowControl;
@@ -208,7 +209,9 @@ class YWindowSystem {
   // ---- cursors and the mouse ----
 
   virtual void SetCapture(YWindowControl* control, bool capture) = 0;
-  virtual void SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) = 0;
+  // Types 0 to 15 name the system's cursors (13 hides it); any other shows image, the
+  // style's cursor picture with its hot spot and alpha threshold.
+  virtual void SetCursor(YWindowControl* control, const YCursorImage* image, int32_t type) = 0;
   virtual void SetDefaultCursor(YWindowControl* control, bool flag) {
     static_cast<void>(control);
     static_cast<void>(flag);
@@ -320,11 +323,10 @@ class YWindowControl : public YControl {
     static_cast<void>(height);
   }
 
-  // An input event of the control's native window; nonzero when handled.
-  virtual int32_t OnNativeEvent(const YNativeEvent& event) {
-    static_cast<void>(event);
-    return 0;
-  }
+  // An input event of the control's native window; nonzero when handled. The base takes the
+  // close the user asks of the window system (its title bar's close): the window is cancelled,
+  // so a modal one ends its loop with the cancelled result.
+  virtual int32_t OnNativeEvent(const YNativeEvent& event);
   // The window's scale changed from oldScale to newScale: its displayed size follows.
   virtual void RescaleWindow(double oldScale, double newScale);
 

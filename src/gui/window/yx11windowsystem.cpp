@@ -8,6 +8,7 @@
 #include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
 #include "gui/draw/ydraweropengl.h"
+#include "gui/style/ycursorimage.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolhelp.h"
 #include "gui/window/yeditdialog.h"
@@ -16,6 +17,7 @@
 #include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"
 #include "x11/display_scale.h"
+#include "x11/monitors.h"
 #include "x11/pointer.h"
 #include "x11/window.h"
 // Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
@@ -83,10 +85,17 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
   const YRect bounds{0, 0, DisplayWidth(display, screen) - 1, DisplayHeight(display, screen) - 1};
   monitors = {YHeadlessMonitor{bounds, bounds, platform::x11::DisplayScale(display_)}};
   workArea = bounds;
+  RefreshMonitors();
 }
 
 YX11WindowSystem::~YX11WindowSystem() {
   while (!natives_.empty()) DestroyNative(natives_.begin()->first);
+  for (unsigned long& cursor : systemCursors_) {
+    platform::x11::FreeCursor(display_, cursor);
+    cursor = 0;
+  }
+  // The cursors filed on images are the server's to free with the connection from here on.
+  connectionAlive_.reset();
   clipboard_.reset();
   dropTarget_.reset();
   touchInput_.reset();
@@ -168,6 +177,7 @@ void YX11WindowSystem::CreateWindow(YWindowControl* control, const YString& titl
   if (data->openGLDrawer != nullptr) openGLUsed_ = true;
   Native& native = natives_[control];
   native.window = window;
+  native.managed = !makingPopup_;
   native.surface = std::make_unique<YX11PresentSurface>(display_, window);
   native.procedure = std::make_unique<YX11WindowProcedure>();
   native.procedure->OpenInputContext(display_, window);
@@ -191,7 +201,6 @@ void YX11WindowSystem::DestroyNative(YWindowControl* control) {
   const bool gone = native->gone;
   native->surface.reset();
   native->procedure.reset();
-  if (native->cursor != 0) platform::x11::FreeCursor(display_, native->cursor);
   byWindow_.erase(window);
   natives_.erase(control);
   if (gone) return;
@@ -312,18 +321,56 @@ void YX11WindowSystem::SetPosition(YWindowControl* control, YPoint position) {
 
 void YX11WindowSystem::SetRect(YWindowControl* control, YRect rect) {
   YHeadlessWindowSystem::SetRect(control, rect);
-  if (const Native* native = NativeOf(control)) ApplyRecordRect(control, *native);
+  if (Native* native = NativeOf(control)) ApplyRecordRect(control, *native);
 }
 
 void YX11WindowSystem::RequestSize(YWindowControl* control, int32_t width, int32_t height) {
   YHeadlessWindowSystem::RequestSize(control, width, height);
-  if (const Native* native = NativeOf(control)) ApplyRecordRect(control, *native);
+  if (Native* native = NativeOf(control)) ApplyRecordRect(control, *native);
 }
 
-void YX11WindowSystem::ApplyRecordRect(YWindowControl* control, const Native& native) {
+void YX11WindowSystem::ApplySizeHints(YWindowControl* control, Native& native) {
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (!native.managed || data == nullptr || data->parentWindow != nullptr ||
+      data->foreignParent != nullptr) {
+    return;
+  }
+  const YExtent minimal{std::max(control->minimalSize.x, 1), std::max(control->minimalSize.y, 1)};
+  // A side that does not resize keeps the size it has.
+  const auto limits = [](bool resizable, int32_t size, int32_t low, int32_t high) {
+    if (!resizable) return std::pair<int32_t, int32_t>{std::max(size, low), std::max(size, low)};
+    return std::pair<int32_t, int32_t>{low, std::max(high, low)};
+  };
+  const YRect rect = data->rect;
+  const auto x = limits(control->flags.resizableX != 0, rect.right - rect.left + 1, minimal.x,
+                        control->maximalSize.x);
+  const auto y = limits(control->flags.resizableY != 0, rect.bottom - rect.top + 1, minimal.y,
+                        control->maximalSize.y);
+  const std::array<int32_t, 4> hints{x.first, y.first, x.second, y.second};
+  if (hints == native.sizeHints) return;
+  native.sizeHints = hints;
+  platform::x11::SetSizeHints(display_, native.window, rect.left, rect.top,
+                              rect.right - rect.left + 1, rect.bottom - rect.top + 1, x.first,
+                              y.first, x.second, y.second);
+}
+
+bool YX11WindowSystem::TakeOwnRequest(Native& native, int32_t width, int32_t height) {
+  const auto found = std::find(native.requests.begin(), native.requests.end(),
+                               std::pair<int32_t, int32_t>{width, height});
+  if (found == native.requests.end()) return false;
+  // The server answers the requests in order: the older ones were answered already.
+  native.requests.erase(native.requests.begin(), found + 1);
+  return true;
+}
+
+void YX11WindowSystem::ApplyRecordRect(YWindowControl* control, Native& native) {
+  ++rectsApplied_;
   const YRect now = GetRect(control);
   const auto width = static_cast<unsigned>(std::max(now.right - now.left + 1, 1));
   const auto height = static_cast<unsigned>(std::max(now.bottom - now.top + 1, 1));
+  native.requests.emplace_back(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  if (native.requests.size() > kRequestsKept) native.requests.pop_front();
+  ApplySizeHints(control, native);
   const YHeadlessWindowData* data = GetWindowData(control);
   if (data != nullptr && data->toolWindow) {
     // The editor's place in its host is the host's to choose.
@@ -392,6 +439,7 @@ void YX11WindowSystem::Show(YWindowControl* control) {
   if (!native->mapped && data->parentWindow == nullptr && data->foreignParent == nullptr &&
       control->controlType == kControlMenu) {
     platform::x11::SetOverrideRedirect(display_, native->window, true);
+    native->managed = false;
   }
   native->mapped = true;
   XMapRaised(Dpy(display_), native->window);
@@ -411,7 +459,16 @@ void YX11WindowSystem::Hide(YWindowControl* control) {
 void YX11WindowSystem::Activate(YWindowControl* control) {
   YHeadlessWindowSystem::Activate(control);
   Native* native = NativeOf(control);
-  if (native == nullptr || focusWindow != control) return;
+  if (native == nullptr) return;
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (data != nullptr && data->foreignParent != nullptr) {
+    const Window host = static_cast<Window>(reinterpret_cast<uintptr_t>(data->foreignParent));
+    platform::x11::RaiseTopLevel(display_, host);
+  }
+  if (focusWindow != control) {
+    XFlush(Dpy(display_));
+    return;
+  }
   // The focus can go only to a window the server shows.
   XWindowAttributes attributes;
   if (XGetWindowAttributes(Dpy(display_), native->window, &attributes) == 0 ||
@@ -420,6 +477,39 @@ void YX11WindowSystem::Activate(YWindowControl* control) {
   }
   XSetInputFocus(Dpy(display_), native->window, RevertToParent, CurrentTime);
   XFlush(Dpy(display_));
+}
+
+bool YX11WindowSystem::FocusIsOurs() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(Dpy(display_), &focus, &revert);
+  return focus != 0 && focus != PointerRoot && ControlOf(focus) != nullptr;
+}
+
+void YX11WindowSystem::RefreshMonitors() {
+  if (display_ == nullptr) return;
+  std::vector<platform::x11::MonitorArea> read = platform::x11::ReadMonitorAreas(display_);
+  if (read.empty()) return;
+  const double monitorScale =
+      monitors.empty() ? platform::x11::DisplayScale(display_) : monitors[0].scale;
+  monitors.clear();
+  for (const platform::x11::MonitorArea& area : read) {
+    const YRect bounds{area.x, area.y, area.x + area.width - 1, area.y + area.height - 1};
+    const YRect work{area.workX, area.workY, area.workX + area.workWidth - 1,
+                     area.workY + area.workHeight - 1};
+    monitors.push_back(YHeadlessMonitor{bounds, work, monitorScale});
+  }
+  workArea = monitors.front().work;
+}
+
+YWorkArea YX11WindowSystem::GetWorkArea(YWindowControl* control) {
+  RefreshMonitors();
+  return YHeadlessWindowSystem::GetWorkArea(control);
+}
+
+YRect YX11WindowSystem::GetWorkAreaAt(const YPoint* point) {
+  RefreshMonitors();
+  return YHeadlessWindowSystem::GetWorkAreaAt(point);
 }
 
 // ---- painting ----
@@ -506,6 +596,13 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
   if ((event.type == ClientMessage || event.type == SelectionNotify) && HandleDrop(control, &event))
     return true;
   Native* native = NativeOf(control);
+  // A grab that ends while the control tree still holds the capture was taken from it; the
+  // end of an earlier grab, which the server reported before the capture began, was not.
+  const bool sinceCapture = capture_ == control && event.xany.serial >= captureSerial_;
+  if ((event.type == EnterNotify || event.type == LeaveNotify) &&
+      event.xcrossing.mode == NotifyUngrab && sinceCapture) {
+    CaptureLost(control);
+  }
   switch (event.type) {
     case Expose: {
       const XExposeEvent& e = event.xexpose;
@@ -524,12 +621,38 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
       const YHeadlessWindowData* data = GetWindowData(control);
       const bool ownChild = data != nullptr && data->parentWindow != nullptr;
       if (!ownChild && c.send_event == 0 && !RootPosition(native->window, place)) return true;
-      // The record's SetRect keeps a tool window where it is, so its new place goes in first.
-      if (data != nullptr && data->toolWindow) YHeadlessWindowSystem::SetPosition(control, place);
+      if (data == nullptr) return true;
+      const YRect was = data->rect;
+      const bool ours = TakeOwnRequest(*native, c.width, c.height);
+      YHeadlessWindowSystem::SetPosition(control, place);
+      const bool resized = was.right - was.left + 1 != c.width || was.bottom - was.top + 1 != c.height;
+      // Only a window manager sizes a top-level of ours from outside; popups are ours alone.
+      const bool managed = native->managed && !ownChild && data->foreignParent == nullptr;
+      if (resized && !ours && managed && control->flags.windowLaidOut != 0) {
+        // Someone else (the window manager, the user at its frame) sized the window: the
+        // control takes the size within its limits and lays itself out, which sizes the
+        // window back when it went below its minimal size.
+        const uint64_t before = rectsApplied_;
+        std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+        // The layout puts the window where the control says it is.
+        control->position = place;
+        try {
+          control->SetSizeLimited(c.width, c.height);
+        } catch (const YException&) {
+          // A failing layout keeps the size the server gave.
+        }
+        if (rectsApplied_ != before || GetWindowData(control) == nullptr) return true;
+      } else if (!resized) {
+        return true;
+      }
       YHeadlessWindowSystem::SetRect(
           control, YRect{place.x, place.y, place.x + c.width - 1, place.y + c.height - 1});
       return true;
     }
+    case UnmapNotify:
+      // The server ends a capture whose window stops being shown.
+      if (sinceCapture) CaptureLost(control);
+      return true;
     case PropertyNotify: {
       // The manager iconified the window or brought it back, however it was asked to.
       bool iconic = false;
@@ -551,10 +674,18 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
         return true;
       }
       const bool gained = event.type == FocusIn;
+      // A popup that closes when it loses the activation keeps it while its modal loop
+      // comes up: the focus is still on its way to it.
+      if (!gained && control->flags.popup != 0 && control->flags.closeWhenDeactivated != 0 &&
+          GetMillisecondTime() - modalLoopStart < kFocusLossGuardMilliseconds) {
+        return true;
+      }
       if (gained) {
         focusWindow = control;
-      } else if (focusWindow == control) {
-        focusWindow = nullptr;
+      } else {
+        if (focusWindow == control) focusWindow = nullptr;
+        // Another program took the focus: no framework window is active any more.
+        if (GetActiveWindow() == control && !FocusIsOurs()) SetActiveWindowRecord(nullptr);
       }
       YControlEvent activation;
       activation.type = YControlEvent::kActivation;
@@ -646,32 +777,77 @@ bool YX11WindowSystem::HandleDrop(YWindowControl* control, void* event) {
 
 void YX11WindowSystem::DispatchInput(YWindowControl* control, YControlEvent& event) {
   if (event.IsMouse()) {
-    if (!mouseInput) return;
-    // Outside the modal window or under a visible popup of its chain the pointer does nothing.
-    if (!control->AcceptsInputNow()) return;
-    const bool button = event.type != YControlEvent::kMouseMove &&
-                        event.type != YControlEvent::kMouseEnter &&
-                        event.type != YControlEvent::kMouseLeave;
-    YWindows* manager = YWindows::Get();
-    if (button && manager != nullptr && manager->IsMouseBlocked(GetMillisecondTime())) return;
-    mouseKeys = event.modifiers;
-  } else if (event.IsKey() && !keyInput) {
+    DispatchMouse(control, event);
     return;
   }
+  if (event.IsKey() && !keyInput) return;
   event.sender = control->GetNativeWindow();
+  std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+  try {
+    control->DispatchEvent(event);
+  } catch (const YException&) {
+    // A control's failure ends its event, not the loop.
+  }
+}
+
+void YX11WindowSystem::DispatchMouse(YWindowControl* control, YControlEvent& event) {
   std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
   try {
     // The tree leaves every control the pointer was over, and enters them on a move (a
     // window shown under a pointer that does not move hears of it only by its entering).
     if (event.type == YControlEvent::kMouseLeave) {
-      control->MouseLeave();
+      if (mouseInput && control->AcceptsInputNow()) control->MouseLeave();
       return;
     }
     if (event.type == YControlEvent::kMouseEnter) event.type = YControlEvent::kMouseMove;
-    control->DispatchEvent(event);
+    const bool doubleClick = event.type >= YControlEvent::kLeftDoubleClick &&
+                             event.type <= YControlEvent::kMiddleDoubleClick;
+    const bool press = event.type <= YControlEvent::kMiddleDown || doubleClick;
+    const YControlEvent received = event;
+    if (MouseToControl(control, event, false, press) != 0 || !doubleClick) return;
+    // A double click no control takes is a press, as the second press was.
+    if (ControlOf(GetXWindow(control)) != control) return;
+    YControlEvent down = received;
+    down.type = YControlEvent::kLeftDown + (received.type - YControlEvent::kLeftDoubleClick);
+    MouseToControl(control, down, true, true);
   } catch (const YException&) {
     // A control's failure ends its event, not the loop.
   }
+}
+
+int32_t YX11WindowSystem::MouseToControl(YWindowControl* control, YControlEvent& event,
+                                         bool currentState, bool activate) {
+  // Outside the modal window or under a visible popup of its chain the pointer only shapes
+  // the cursor.
+  if (!mouseInput || !control->AcceptsInputNow()) {
+    control->UpdateCursor();
+    return 0;
+  }
+  // A click activates an inactive window before its controls hear of it, and a move over one
+  // reaches no control, unless a control there has a popup open or the window is activated
+  // by the pointer alone. The editor that leaves the keys to its host is never activated.
+  if (control->flags.windowActive == 0 &&
+      (ygpu::Settings().EnablePluginKeyboardInput || control->flags.toolWindow == 0)) {
+    const YControl* under = control->FindControlAt(event.position, false);
+    if (under == nullptr || under->flags.popupOpen == 0) {
+      if (!activate && control->flags.activateOnMouse == 0) {
+        control->UpdateCursor();
+        return 0;
+      }
+      control->ActivateWindow();
+    }
+  }
+  if (currentState) {
+    event.position = GetCursorPosInWindow(control);
+    event.modifiers = GetMouseKeyState();
+  }
+  if (event.type != YControlEvent::kMouseMove) {
+    YWindows* manager = YWindows::Get();
+    if (manager != nullptr && manager->IsMouseBlocked(GetMillisecondTime())) return 1;
+  }
+  mouseKeys = event.modifiers;
+  event.sender = control->GetNativeWindow();
+  return control->DispatchEvent(event);
 }
 
 void YX11WindowSystem::DispatchPending() {
@@ -755,12 +931,27 @@ void YX11WindowSystem::SetCapture(YWindowControl* control, bool capture) {
   Native* native = NativeOf(control);
   if (native == nullptr) return;
   if (capture) {
-    if (platform::x11::CapturePointer(display_, native->window)) capture_ = control;
+    const unsigned long serial = NextRequest(Dpy(display_));
+    if (platform::x11::CapturePointer(display_, native->window)) {
+      capture_ = control;
+      captureSerial_ = serial;
+    }
   } else if (capture_ == control) {
     platform::x11::ReleasePointer(display_);
     capture_ = nullptr;
   }
   XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::CaptureLost(YWindowControl* control) {
+  capture_ = nullptr;
+  YHeadlessWindowSystem::SetCapture(control, false);
+  std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+  try {
+    control->ReleaseMouseOnLeave();
+  } catch (const YException&) {
+    // A control's failure ends its leaving, not the loop.
+  }
 }
 
 void YX11WindowSystem::InformationBox(YWindowControl* ownerControl, const YString& markup,
@@ -779,26 +970,78 @@ void YX11WindowSystem::ViewTextDialog(YWindowControl* ownerControl, const YStrin
   ::ViewTextDialog(ownerControl, title, text);
 }
 
-void YX11WindowSystem::SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) {
+namespace {
+
+// The X cursor made of a cursor image, filed on the image: it is made once and freed with the
+// image, unless the connection it was made on has closed by then (the server freed it).
+class YX11Cursor : public YTaggedObject {
+ public:
+  YX11Cursor(void* madeOn, unsigned long made, std::weak_ptr<const int> alive)
+      : display(madeOn), cursor(made), connection(std::move(alive)) {}
+  ~YX11Cursor() override {
+    if (!connection.expired()) platform::x11::FreeCursor(display, cursor);
+  }
+  YX11Cursor(const YX11Cursor&) = delete;
+  YX11Cursor& operator=(const YX11Cursor&) = delete;
+
+  void* display;
+  unsigned long cursor;
+  std::weak_ptr<const int> connection;
+};
+
+}  // namespace
+
+unsigned long YX11WindowSystem::CursorFor(const YCursorImage* image, int32_t type) {
+  const platform::x11::SystemCursor shape = platform::x11::SystemCursorFor(type);
+  if (shape.kind != platform::x11::SystemCursor::kImage) {
+    unsigned long& cached = systemCursors_[static_cast<size_t>(type)];
+    if (cached == 0) cached = platform::x11::LoadSystemCursor(display_, shape);
+    if (cached == 0) ThrowYException(YString("Could not create system cursor."));
+    return cached;
+  }
+  if (image == nullptr || image->bitmap == nullptr) {
+    // Without its picture a type of the table shows its stand-in shape.
+    if (shape.name == nullptr || type < 0 || type >= static_cast<int32_t>(systemCursors_.size()))
+      return 0;
+    platform::x11::SystemCursor fallback = shape;
+    fallback.kind = platform::x11::SystemCursor::kShape;
+    unsigned long& cached = systemCursors_[static_cast<size_t>(type)];
+    if (cached == 0) cached = platform::x11::LoadSystemCursor(display_, fallback);
+    if (cached == 0) ThrowYException(YString("Could not create system cursor."));
+    return cached;
+  }
+  auto& tags = const_cast<YTagTable<8>&>(image->tags);
+  // A cursor another connection made names nothing on this one.
+  if (auto* held = static_cast<YX11Cursor*>(tags.Find(kTagNativeCursor))) {
+    if (held->display == display_ && !held->connection.expired()) return held->cursor;
+    tags.Remove(kTagNativeCursor);
+  }
+  const YBitmap& bitmap = *image->bitmap;
+  const int32_t width = bitmap.GetWidth();
+  const int32_t height = bitmap.GetHeight();
+  unsigned long cursor = 0;
+  std::vector<uint32_t> argb(static_cast<size_t>(std::max(width, 0)) *
+                             static_cast<size_t>(std::max(height, 0)));
+  if (platform::x11::ThresholdCursorPixels(bitmap.GetPixels(), width, height,
+                                           image->alphaThreshold, argb.data())) {
+    cursor = platform::x11::CreateImageCursor(display_, argb.data(), width, height,
+                                              image->hotspotX, image->hotspotY);
+  }
+  if (cursor == 0) ThrowYException(YString("Could not create system cursor."));
+  // A full table keeps nothing: the cursor is freed with the record it refused.
+  tags.Insert(kTagNativeCursor, new YX11Cursor(display_, cursor, connectionAlive_));
+  return cursor;
+}
+
+void YX11WindowSystem::SetCursor(YWindowControl* control, const YCursorImage* image,
+                                 int32_t type) {
   YHeadlessWindowSystem::SetCursor(control, image, type);
   Native* native = NativeOf(control);
   if (native == nullptr) return;
-  const platform::x11::SystemCursor shape = platform::x11::SystemCursorFor(type);
-  unsigned long cursor = 0;
-  if (shape.kind != platform::x11::SystemCursor::kImage) {
-    cursor = platform::x11::LoadSystemCursor(display_, shape);
-  } else if (image != nullptr && image->GetWidth() > 0 && image->GetHeight() > 0) {
-    const int32_t width = image->GetWidth();
-    const int32_t height = image->GetHeight();
-    std::vector<uint32_t> argb(static_cast<size_t>(width) * static_cast<size_t>(height));
-    // The image's hot spot is its centre: the style's cursors are drawn around it.
-    if (platform::x11::ThresholdCursorPixels(image->GetPixels(), width, height, 128, argb.data()))
-      cursor = platform::x11::CreateImageCursor(display_, argb.data(), width, height, width / 2,
-                                                height / 2);
-  }
-  if (cursor == 0) return;
+  const unsigned long cursor = CursorFor(image, type);
+  // The pointer's moves ask again and again for the cursor the window shows already.
+  if (cursor == 0 || cursor == native->cursor) return;
   XDefineCursor(Dpy(display_), native->window, cursor);
-  if (native->cursor != 0) platform::x11::FreeCursor(display_, native->cursor);
   native->cursor = cursor;
   XFlush(Dpy(display_));
 }

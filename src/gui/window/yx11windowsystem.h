@@ -7,7 +7,9 @@
 // window procedure and dispatched into its control tree. The GUI thread's loops wait in one
 // poll over the connection, the GUI timer and a wake that other threads post through; the
 // connection is touched by the GUI thread alone.
+#include <array>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,7 +99,12 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void Minimize(YWindowControl* control) override;
   void Show(YWindowControl* control) override;
   void Hide(YWindowControl* control) override;
+  // An editor embedded in a host's window brings the host's top-level to the front first.
   void Activate(YWindowControl* control) override;
+  // The work areas of the monitors (XRandR's) less what the desktop's panels keep
+  // (_NET_WORKAREA), read from the server at each call.
+  YWorkArea GetWorkArea(YWindowControl* control) override;
+  YRect GetWorkAreaAt(const YPoint* point) override;
   int32_t PumpMessages() override;
   void RunModalLoop(YWindowControl* control) override;
   void EndModal(YWindowControl* control, int32_t result) override;
@@ -109,7 +116,9 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void DrawDragFrame(YWindowControl* control, int32_t x, int32_t y, int32_t width,
                      int32_t height) override;
   void SetCapture(YWindowControl* control, bool capture) override;
-  void SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) override;
+  // Types 0 to 15 show the system's cursors, any other the image at its hot spot; each X
+  // cursor is made once: the system's kept here, an image's on the image itself.
+  void SetCursor(YWindowControl* control, const YCursorImage* image, int32_t type) override;
   // The framework's own information box and read-only text dialog, in X windows.
   void InformationBox(YWindowControl* owner, const YString& markup, const YString& title) override;
   void ViewTextDialog(YWindowControl* owner, const YString& title, const YString& text) override;
@@ -159,20 +168,39 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
     std::unique_ptr<YTouchInput> touch;
     unsigned long cursor = 0;
     bool mapped = false;
+    // A window manager manages it: not a popup that bypasses the manager.
+    bool managed = true;
     // The size of the last OpenGL frame shown in the window.
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     // The server destroyed the window with its parent's.
     bool gone = false;
+    // The sizes asked of the server that it has not reported yet, oldest first.
+    std::deque<std::pair<int32_t, int32_t>> requests;
+    // The size limits last given to the window manager (min and max width and height).
+    std::array<int32_t, 4> sizeHints{};
   };
 
   Native* NativeOf(const YWindowControl* control);
+  // The X cursor of a cursor type (and image); throws when the server cannot make it.
+  unsigned long CursorFor(const YCursorImage* image, int32_t type);
   YWindowControl* ControlOf(unsigned long window) const;
   void DispatchInput(YWindowControl* control, YControlEvent& event);
+  // The mouse's events, as the window procedure's mouse translation hands them on: a double
+  // click no control takes comes again as a press, with the pointer's state of now.
+  void DispatchMouse(YWindowControl* control, YControlEvent& event);
+  // One mouse event into the control tree, activating the window first where a click asks
+  // for it; the dispatch's result, 1 for a press swallowed after a window hid.
+  int32_t MouseToControl(YWindowControl* control, YControlEvent& event, bool currentState,
+                         bool activate);
   void DestroyNative(YWindowControl* control);
   // What the connection holds, bounded; how many events ran.
   int32_t HandleXEvents();
   bool OnGuiThread() const { return std::this_thread::get_id() == guiThread_; }
+  // Whether the server's input focus is on one of our windows.
+  bool FocusIsOurs();
+  // Reads the monitors and the desktop's work area into the record's monitors.
+  void RefreshMonitors();
   void Wake();
   // Where the window's corner is on the root window; false when the server does not say.
   bool RootPosition(unsigned long window, YPoint& position);
@@ -188,7 +216,16 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   // The desktop's drag and drop over one of our windows; true when the event was its.
   bool HandleDrop(YWindowControl* control, void* event);
   // Puts the X window where the record says it is.
-  void ApplyRecordRect(YWindowControl* control, const Native& native);
+  void ApplyRecordRect(YWindowControl* control, Native& native);
+  // Whether a ConfigureNotify of that size answers a request of ours; the requests it
+  // answers are done.
+  bool TakeOwnRequest(Native& native, int32_t width, int32_t height);
+  // Tells the window manager the limits a top-level's size keeps (its minimal size, its
+  // maximal one where it is resizable) and that its place is its own corner's.
+  void ApplySizeHints(YWindowControl* control, Native& native);
+  // The server ended the capture (its window is gone from the screen): the control tree
+  // lets go of the pointer.
+  void CaptureLost(YWindowControl* control);
 
   void* display_ = nullptr;
   std::unique_ptr<platform::x11::EventLoop> loop_;
@@ -207,6 +244,17 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   std::map<YWindowControl*, Native> natives_;
   std::map<unsigned long, YWindowControl*> byWindow_;
   YWindowControl* capture_ = nullptr;
+  // The number of the request that took the capture: what the server reports after it.
+  unsigned long captureSerial_ = 0;
   std::atomic<bool> quit_{false};
   std::vector<YControlEvent> translated_;
+  static constexpr size_t kRequestsKept = 16;
+  static constexpr uint64_t kFocusLossGuardMilliseconds = 100;
+  // How many times a record's rectangle went to its window.
+  uint64_t rectsApplied_ = 0;
+  // The system cursors by type, made on first use.
+  std::array<unsigned long, 16> systemCursors_{};
+  // Lives as long as the connection: the cursors filed on images free themselves only while
+  // it does.
+  std::shared_ptr<const int> connectionAlive_ = std::make_shared<const int>(0);
 };

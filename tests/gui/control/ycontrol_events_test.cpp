@@ -4,7 +4,10 @@
 
 #include "control_test_util.h"
 #include "core/yevent.h"
+#include "gui/style/ycursorimage.h"
 #include "gui/window/ycontrolhelp.h"
+#include "gui/window/ygpusettings.h"
+#include "gui/window/ywindows.h"
 
 using controltest::LoggingControl;
 using controltest::Tree;
@@ -322,6 +325,52 @@ TEST(ControlFocus, ClearingTheInteractionDropsHoverAndFocus) {
   EXPECT_FALSE(t.a->flags.hovered);
   EXPECT_EQ(t.window->focusedControl, nullptr);
   EXPECT_EQ(t.window->focusChild, nullptr);
+}
+
+// A style with a picture for every cursor number.
+class PictureStyle : public YFlatTestStyle {
+ public:
+  YCursorImage* GetCursor(int32_t number) override {
+    return number >= 0 && number < 16 ? &pictures[number] : nullptr;
+  }
+  YCursorImage pictures[16];
+};
+
+TEST(ControlEvents, TheCursorFollowsTheSpecialModeTheActivationAndTheStylesPictures) {
+  YWindowsModule module;
+  // Outlives the tree that paints with it.
+  PictureStyle style;
+  style.framed = false;
+  Tree tree;
+  tree.window->style = &style;
+  LoggingControl* button = tree.Add(tree.window, "Button", 10, 10, 30, 20);
+  button->flags.clickable = 1;
+  tree.Show();
+  YStandInWindow& native = *tree.native;
+  const auto over = [&](int32_t x) {
+    native.MouseMove(x, 15);
+    return native.cursor;
+  };
+  tree.window->flags.windowActive = 0;
+  EXPECT_EQ(over(15), 0);
+  tree.window->flags.windowActive = 1;
+  EXPECT_EQ(over(16), 4);
+  EXPECT_EQ(native.cursorImage, &style.pictures[4]);
+  // A special mode shows the wait cursor over every control, and the cursor comes back after.
+  YWindows::Get()->BeginSpecialMode();
+  EXPECT_EQ(over(17), 1);
+  EXPECT_EQ(native.cursorImage, &style.pictures[1]);
+  YWindows::Get()->EndSpecialMode();
+  EXPECT_EQ(over(18), 4);
+  // The editor that leaves the keys to its host shows its controls' cursors while inactive.
+  tree.window->flags.windowActive = 0;
+  tree.window->flags.toolWindow = 1;
+  for (const bool keyboard : {false, true}) {
+    SCOPED_TRACE(keyboard ? "keyboard input on" : "keyboard input off");
+    ygpu::Settings().EnablePluginKeyboardInput = keyboard;
+    EXPECT_EQ(over(keyboard ? 19 : 20), keyboard ? 0 : 4);
+  }
+  ygpu::Settings().EnablePluginKeyboardInput = false;
 }
 
 }  // namespace

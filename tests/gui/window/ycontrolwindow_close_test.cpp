@@ -193,4 +193,36 @@ TEST(YControlWindowClose, APopupOpensAtThePointerInsideTheWorkAreaAndEndsWhenDea
   EXPECT_FALSE(screen.windows.IsVisible(&popup));
 }
 
+TEST(YControlWindowClose, TheCloseTheWindowSystemAsksForCancelsTheWindow) {
+  // The base window's answer: QuestionWindow keeps every native event to itself.
+  struct PlainWindow : YWindowControl {
+    PlainWindow() : YWindowControl(nullptr, YString("Plain")) {}
+  };
+  const YNativeEvent close{YNativeEvent::kClose, 0, 0, 0};
+  for (const bool modal : {true, false}) {
+    SCOPED_TRACE(modal ? "modal" : "modeless");
+    Environment env;
+    Screen screen;
+    PlainWindow window;
+    window.size = YExtent{80, 40};
+    ycontrolwindow::CreateWindow(&window, &screen.owner, YString("Plain"), 1, YPoint{}, YExtent{},
+                                 false);
+    if (modal) {
+      // The loop would end as cancelled by itself once nothing answers: the close ends it
+      // before the responder is asked again.
+      int32_t asked = 0;
+      screen.windows.dialogResponder = [&](YWindowControl* shown) {
+        if (shown == &window && asked++ == 0) screen.windows.InjectEvent(&window, close);
+      };
+      EXPECT_EQ(ycontrolwindow::ShowModal(&window), kModalCancelled);
+      EXPECT_EQ(asked, 1);
+    } else {
+      ycontrolwindow::ShowModeless(&window);
+      EXPECT_EQ(window.OnNativeEvent(close), 1);
+      EXPECT_EQ(window.modalResult, kModalCancelled);
+    }
+    EXPECT_FALSE(screen.windows.IsVisible(&window));
+  }
+}
+
 }  // namespace

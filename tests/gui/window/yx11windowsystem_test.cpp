@@ -20,6 +20,7 @@
 #include "gui/draw/ydraweropengl.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yedit.h"
+#include "gui/style/ycursorimage.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/yopenglsetup.h"
@@ -161,6 +162,9 @@ TEST(X11WindowSystem, ThePointerLeavingTheWindowLeavesItsTree) {
   Screen s;
   LoggedWindow window;
   ShowWindow(s, window, 300, 300);
+  // Over an inactive window the pointer's moves reach no control.
+  window.ActivateWindow();
+  window.log.clear();
   const std::string id = std::to_string(s.windows.GetXWindow(&window));
   RunTool("xdotool mousemove --window " + id + " 20 20");
   EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.flags.hovered != 0; }));
@@ -338,6 +342,9 @@ TEST(X11WindowSystem, AHostsRunLoopDrivesItThroughTheExposedFds) {
   Screen s;
   LoggedWindow window;
   ShowWindow(s, window, 400, 100);
+  // The wheel over an inactive window reaches no control.
+  window.ActivateWindow();
+  window.log.clear();
   const int fds[] = {s.windows.ConnectionFd(), s.windows.TimerFd(), s.windows.WakeFd()};
   for (const int fd : fds) EXPECT_GE(fd, 0);
   RunTool("xdotool mousemove --window " + std::to_string(s.windows.GetXWindow(&window)) +
@@ -425,6 +432,8 @@ TEST(X11WindowSystem, ConfigureExposeAndFocusReachTheWindow) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   Screen s;
   LoggedWindow window;
+  // A size from outside lays the window out, which would centre it on the screen first.
+  window.flags.moveToScreenCenter = 0;
   ShowWindow(s, window, 50, 50);
   Display* display = static_cast<Display*>(s.windows.GetDisplay());
   const Window xid = s.windows.GetXWindow(&window);
@@ -915,8 +924,9 @@ TEST(X11WindowSystem, ACaptureHoldsThePointerUntilReleased) {
   s.windows.Sync();
   EXPECT_EQ(otherGrab(), GrabSuccess);
   // Every cursor type, the hidden one and an image cursor, without an X error.
-  YBitmap image;
-  ASSERT_TRUE(EnsureBackBuffer(image, {16, 16}));
+  YCursorImage image;
+  image.bitmap = std::make_unique<YBitmap>();
+  ASSERT_TRUE(EnsureBackBuffer(*image.bitmap, {16, 16}));
   for (int32_t type = 0; type <= 16; ++type) s.windows.SetCursor(&window, &image, type);
   // A capture that outlives its window goes with it.
   s.windows.SetCapture(&window, true);

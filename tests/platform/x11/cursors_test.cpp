@@ -23,6 +23,7 @@ TEST(X11Cursors, EachTypeShowsItsSystemCursorAndOthersTheStyleImage) {
       {7, SystemCursor::kShape, "default", XC_left_ptr},
       {12, SystemCursor::kShape, "ew-resize", XC_sb_h_double_arrow},
       {13, SystemCursor::kHidden, nullptr, 0},
+      {14, SystemCursor::kImage, "pointer", XC_hand2},
       {15, SystemCursor::kShape, "pointer", XC_hand2},
       {16, SystemCursor::kImage, nullptr, 0},
       {-1, SystemCursor::kImage, nullptr, 0},
