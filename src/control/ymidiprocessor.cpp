@@ -1,6 +1,7 @@
 #include "control/ymidiprocessor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -26,10 +27,15 @@ bool IsChannel(int32_t channel) {
 }
 
 // Every operation holds the lock the same way: waiting (the lock is re-entrant, and the
-// audio path already holds it when MIDI arrives) and exclusively.
+// audio path already holds it when MIDI arrives) and exclusively. The processor's lock is
+// named by a set-up, which may run on the event drive beside a block that forwards MIDI to
+// this processor (a chain made ready for the next mode): it is read whole.
 class YMIDILock : public YLock {
  public:
-  explicit YMIDILock(YLockable* lockable) : YLock(lockable, true, true) {}
+  explicit YMIDILock(YLockable* const& place)
+      : YLock(std::atomic_ref<YLockable*>(const_cast<YLockable*&>(place))
+                  .load(std::memory_order_acquire),
+              true, true) {}
 };
 
 YMIDINoteEvent MakeEvent(int32_t offset, double time, int32_t channel, int32_t note,

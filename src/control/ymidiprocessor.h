@@ -14,6 +14,7 @@
 // taken (by trying it) before it delivers MIDI, so the audio thread never waits here; the
 // processors below it have no lock of their own. Children are added
 // outside MIDI operations, so the child list is read without the lock.
+#include <atomic>
 #include <cstdint>
 
 #include "core/yarray.h"
@@ -137,7 +138,11 @@ class YMIDIProcessorBase {
   void AddChild(YMIDIProcessorBase* child);
 
   // Whether the flag the enabled-flag pointer designates is set (a null pointer: no).
-  bool IsEnabled() const { return enabledFlag != nullptr && *enabledFlag; }
+  // The flag is set by a routing rebuild, which may run beside a block: it is read whole.
+  bool IsEnabled() const {
+    return enabledFlag != nullptr &&
+           std::atomic_ref<bool>(*enabledFlag).load(std::memory_order_relaxed);
+  }
   // Whether the counters of the channel exist (the channel has had a note since Reset).
   bool HasNoteCounters(int32_t channel) const;
 

@@ -3,6 +3,7 @@
 // modules have latency, and the way the rows reach the host's outputs. It runs when the
 // chain, the set-up or the set of enabled processors changes, never per block.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -419,8 +420,10 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
       }
       if (!retime) p->RoutedOutputCount = outputs;
 
-      if (processorModule->enabledFlag != nullptr && !retime)
-        *processorModule->enabledFlag = p->EnableMIDIInput;
+      if (processorModule->enabledFlag != nullptr && !retime) {
+        std::atomic_ref<bool>(*processorModule->enabledFlag)
+            .store(p->EnableMIDIInput, std::memory_order_relaxed);
+      }
       if (p->EnableMIDIInput && !retime) {
         processorModule->channelMask = p->MIDIChannel >= 1 && p->MIDIChannel <= 16
                                            ? static_cast<uint32_t>(Bit(p->MIDIChannel - 1))

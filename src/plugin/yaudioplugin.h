@@ -125,7 +125,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // back to the most alike row; a mapped name is logged and its row's name written to out.
   // -1 for an empty name, an empty table or a name that shares no word with any row.
   int32_t FindParameterIndexByName(const YString& parameterName, YString* out = nullptr);
-  // Applies the kept host changes when the locks can be had without waiting.
+  // The host's bypass, as SetParameterFromHost takes a row: never waits, and one that finds
+  // the locks busy or a state load under way is kept for the next holder of the locks.
+  void SetBypassFromHost(bool on);
+  // The bypass as the host last set it, kept or applied.
+  bool IsBypassedForHost() const;
+  // Applies the kept host changes when the locks can be had without waiting and no state
+  // load is under way.
   void ApplyPendingHostChanges();
   // Off the audio thread: applies the kept host changes, trying again for up to the given
   // milliseconds while the locks are busy, so that a state saved or a value read right after
@@ -895,3 +901,18 @@ class YAudioPlugin : public YAudioPluginBase {
 // The process-wide permission to sleep on silence (the "PluginSleepOnSilence" setting).
 bool IsPluginSleepEnabled();
 void SetPluginSleepEnabled(bool enabled);
+
+// Marks a host's state load (a chunk or stream set by the host) for its length, from the
+// adapter's entry on, so that a host change made meanwhile on another thread is applied after
+// the loaded values instead of before them. Its end applies what was kept when the locks are
+// free; otherwise the next block does.
+class YStateLoadScope {
+ public:
+  explicit YStateLoadScope(YAudioPlugin* loaded);
+  ~YStateLoadScope();
+  YStateLoadScope(const YStateLoadScope&) = delete;
+  YStateLoadScope& operator=(const YStateLoadScope&) = delete;
+
+ private:
+  YAudioPlugin* plugin;
+};

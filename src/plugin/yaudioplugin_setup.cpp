@@ -1,6 +1,7 @@
 // Set-up for a rate, channel configuration and oversampling factor, the latency and tail
 // sums and the latency-compensation delay lines.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/yexception.h"
@@ -39,7 +40,8 @@ void YAudioPlugin::Setup_Locked() {
     UpdateOversampling();
     const double rate = OversamplingFactor * SampleRate;
     sampleRate = rate;
-    lock = dataLock;
+    // Read by blocks that forward MIDI here, which may run beside this set-up.
+    std::atomic_ref<YLockable*>(lock).store(dataLock, std::memory_order_release);
     transport.tempo = 120.0;
     transport.position = 0;
     transport.barStart = 0;

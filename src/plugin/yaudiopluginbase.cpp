@@ -537,7 +537,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   }
   // Host changes that found the locks busy land before the block; only they can change
   // whether the plug-in may sleep.
-  const bool hostChanges = !plugin->pendingHostChanges.IsEmpty();
+  const bool hostChanges = plugin->HasKeptHostChanges();
   if (hostChanges) plugin->ApplyPendingHostChanges();
   GuardedRun("YAudioPluginBase::ProcessCore", [&] {
     const bool maySleep = hostChanges ? SleepAllowed(*plugin) : maySleepAtEntry;

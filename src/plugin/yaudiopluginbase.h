@@ -514,9 +514,20 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // only then: before its first block every change applies at once (see ApplyHostChange),
   // and most nested modules belong to chains that never play.
   bool scheduleWanted = false;
-  // Host changes that found the settings or processing lock busy.
-  // Their rings are made for a root plug-in only (ReserveHostQueues).
+  // Host changes that found the settings or processing lock busy, or came while a state load
+  // was under way. Their rings are made for a root plug-in only (ReserveHostQueues).
   YHostChangeQueue pendingHostChanges;
+  // The host's bypass kept the same way (0 or 1; -1 for none): the latest one wins.
+  std::atomic<int8_t> keptBypass{-1};
+  // Host state loads under way (YStateLoadScope), on any thread.
+  std::atomic<int32_t> stateLoads{0};
+  // Whether a host change is kept now, in the ring or as the bypass.
+  bool HasKeptHostChanges() const {
+    return !pendingHostChanges.IsEmpty() || keptBypass.load(std::memory_order_acquire) >= 0;
+  }
+  // While a host's state load runs, on whatever thread, host changes wait for its end:
+  // applied before the load reads its values they would be overwritten by them.
+  bool IsStateLoadUnderWay() const { return stateLoads.load(std::memory_order_acquire) > 0; }
   // Posts that the audio thread asked for (YValueEvent::PostChange on the audio thread).
   YAudioPostQueue audioPosts;
   // Changes the audio thread made that are still to reach the host (ReportParameterChange).

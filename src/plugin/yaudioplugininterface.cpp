@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
 
+#include "core/yevent.h"
 #include "core/yexception.h"
 #include "core/ymodule.h"
 #include "core/ymoduleregistry.h"
@@ -126,11 +128,23 @@ YAudioPluginInterface::~YAudioPluginInterface() {
   touchTimer.Stop();
   GuardedRun("YAudioPluginInterface::~YAudioPluginInterface", [&] {
     if (plugin == nullptr) return;
-    plugin->Deinitialize();
+    // Other instances keep playing, and the thread that drains the process's event queue for
+    // them (the library's event drive, an editor's timer) would still run this instance's
+    // posted work, without its locks, while it comes apart. First the background work stops
+    // (the drive may be stopped and joined here, which must not wait on the drain below);
+    // then the audio thread's posts of this instance are dropped and no more are handed over;
+    // and no drain runs anywhere while it goes, so that its events leave the queue with it
+    // and none of their handlers is running meanwhile. Audio threads never take the drain.
+    plugin->StopBackgroundWork();
+    plugin->audioPosts.Close();
     YAudioPlugin* attached = plugin;
     YModule* module = attached->module;
-    plugin = nullptr;
-    delete attached;
+    {
+      const std::lock_guard<std::recursive_mutex> noDrain(GlobalEventQueue.DrainLock());
+      attached->Deinitialize();
+      plugin = nullptr;
+      delete attached;
+    }
     YModuleDecRef(module);
   });
   spareInput.Free();
@@ -464,7 +478,7 @@ void YAudioPluginInterface::RunOfflineDrain() {
   const YAudioThreadPause offlineWait;
   p->ApplyPendingHostChanges();
   hook(p);
-  if (!p->pendingHostChanges.IsEmpty()) {
+  if (p->HasKeptHostChanges()) {
     p->ApplyPendingHostChanges();
     hook(p);
   }

@@ -130,6 +130,8 @@ bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value)
 }
 
 void ApplyKeptChanges(YAudioPlugin& plugin) {
+  const int8_t bypass = plugin.keptBypass.exchange(-1, std::memory_order_acq_rel);
+  if (bypass >= 0) plugin.SetBypass(bypass != 0);
   // The overflow of a full ring comes last: each row's latest value, after everything older.
   plugin.pendingHostChanges.TakeEach([&](const YHostParameterChange& change) { ApplyHostChange(plugin, change); });
 }
@@ -329,7 +331,12 @@ void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double valu
   }
   GuardedRun("YAudioPlugin::SetParameterFromHost", [&] {
     HostLocks locks(*this);
-    if (!locks.held) {
+    if (!locks.held || IsStateLoadUnderWay()) {
+      if (locks.held) {
+        // Behind what is kept already, so that the order of the host's changes holds.
+        pendingHostChanges.Push({time, index, value});
+        return;
+      }
       if (ApplyAhead(*this, time, index, value)) return;
       // The audio thread holds the processing lock for a whole block, and host threads
       // must never wait: the change is kept and applied by the next caller that gets the
@@ -345,25 +352,55 @@ void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double valu
   });
 }
 
+void YAudioPlugin::SetBypassFromHost(bool on) {
+  GuardedRun("YAudioPlugin::SetBypassFromHost", [&] {
+    HostLocks locks(*this);
+    if (!locks.held || IsStateLoadUnderWay()) {
+      keptBypass.store(on ? 1 : 0, std::memory_order_release);
+      return;
+    }
+    // One kept earlier is older than this one.
+    keptBypass.store(-1, std::memory_order_release);
+    SetBypass(on);
+  });
+}
+
+bool YAudioPlugin::IsBypassedForHost() const {
+  const int8_t kept = keptBypass.load(std::memory_order_acquire);
+  return kept >= 0 ? kept != 0 : Bypass.IsOn();
+}
+
 void YAudioPlugin::ApplyPendingHostChanges() {
-  if (pendingHostChanges.IsEmpty()) return;
+  if (!HasKeptHostChanges() || IsStateLoadUnderWay()) return;
   GuardedRun("YAudioPlugin::SetParameterFromHost", [&] {
     HostLocks locks(*this);
-    if (locks.held) ApplyKeptChanges(*this);
+    // A load that began meanwhile holds them back too.
+    if (locks.held && !IsStateLoadUnderWay()) ApplyKeptChanges(*this);
   });
 }
 
 bool YAudioPlugin::SettlePendingHostChanges(uint64_t milliseconds) {
   ApplyPendingHostChanges();
-  if (pendingHostChanges.IsEmpty()) return true;
-  if (YAudioThreadScope::IsAudioThread()) return false;
+  if (!HasKeptHostChanges()) return true;
+  // A load under way keeps them to its end, however long it takes.
+  if (YAudioThreadScope::IsAudioThread() || IsStateLoadUnderWay()) return false;
   const uint64_t start = GetMillisecondTime();
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ApplyPendingHostChanges();
-    if (pendingHostChanges.IsEmpty()) return true;
-    if (GetMillisecondTime() - start >= milliseconds) return false;
+    if (!HasKeptHostChanges()) return true;
+    if (IsStateLoadUnderWay() || GetMillisecondTime() - start >= milliseconds) return false;
   }
+}
+
+YStateLoadScope::YStateLoadScope(YAudioPlugin* loaded) : plugin(loaded) {
+  if (plugin != nullptr) plugin->stateLoads.fetch_add(1, std::memory_order_acq_rel);
+}
+
+YStateLoadScope::~YStateLoadScope() {
+  if (plugin == nullptr) return;
+  plugin->stateLoads.fetch_sub(1, std::memory_order_acq_rel);
+  plugin->ApplyPendingHostChanges();
 }
 
 void YAudioPlugin::SetParameterFromController(int32_t index, double value) {
@@ -465,16 +502,27 @@ YAudioPostQueue::~YAudioPostQueue() {
   }
   // Events that outlive the queue must not point back at it.
   YLock hold(&consumer, true, true);
+  DropAll();
+}
+
+void YAudioPostQueue::DropAll() {
   std::atomic<YValueEvent*>* const ring = cells.load(std::memory_order_acquire);
   if (ring == nullptr) return;
   for (uint32_t h = head.load(std::memory_order_acquire); h != tail.load(std::memory_order_acquire); ++h) {
     YValueEvent* event = ring[h & kPostMask].exchange(nullptr, std::memory_order_acq_rel);
     if (event != nullptr) event->queuedPost.store(nullptr, std::memory_order_release);
   }
+  head.store(tail.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void YAudioPostQueue::Close() {
+  YLock hold(&consumer, true, true);
+  closed.store(true, std::memory_order_release);
+  DropAll();
 }
 
 bool YAudioPostQueue::Push(YValueEvent* event) {
-  if (event == nullptr) return true;
+  if (event == nullptr || closed.load(std::memory_order_acquire)) return true;
   YAudioPostQueue* none = nullptr;
   // Already waiting: the one post covers this request as well.
   if (!event->queuedPost.compare_exchange_strong(none, this, std::memory_order_acq_rel)) return true;
@@ -492,6 +540,10 @@ bool YAudioPostQueue::Push(YValueEvent* event) {
 
 void YAudioPostQueue::Drain() {
   if (IsEmpty() || !consumer.TryLock(true)) return;
+  if (closed.load(std::memory_order_acquire)) {
+    consumer.Unlock(true);
+    return;
+  }
   // Not empty: a post went into the ring.
   std::atomic<YValueEvent*>* const ring = cells.load(std::memory_order_acquire);
   const uint32_t t = tail.load(std::memory_order_acquire);

@@ -187,6 +187,9 @@ class YAudioPostQueue {
   void Drain();
   // An event that goes while a post of it waits here leaves the queue.
   void Forget(YValueEvent* event);
+  // For an instance on its way out: what waits is dropped, and from here on the queue takes
+  // no post and hands none over. Waits for a drain of it under way on another thread.
+  void Close();
   bool IsEmpty() const {
     return tail.load(std::memory_order_acquire) == head.load(std::memory_order_acquire);
   }
@@ -202,5 +205,8 @@ class YAudioPostQueue {
   std::atomic<uint32_t> tail{0};
   std::atomic<uint32_t> head{0};
   std::atomic<int64_t> lost{0};
+  std::atomic<bool> closed{false};
   YCriticalSection consumer;
+  // With the consumer lock held: lets go of every post that waits.
+  void DropAll();
 };

@@ -364,6 +364,7 @@ bool YAudioPluginInterface::SaveState(YStream& out) {
 
 bool YAudioPluginInterface::LoadState(const void* data, int64_t size) {
   if (plugin == nullptr) return false;
+  const YStateLoadScope loading(plugin);
   YString failure;
   bool ok = false;
   try {

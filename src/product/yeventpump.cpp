@@ -329,11 +329,19 @@ void Register(YAudioPlugin* plugin) {
 void Withdraw(YAudioPlugin* plugin) {
   if (plugin == nullptr) return;
   Drive& drive = GetDrive();
+  {
+    // An instance withdrawn already needs none of the locks below: its teardown comes back
+    // here holding the drain (see ~YAudioPluginInterface).
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (!IsRegistered(drive, plugin)) return;
+  }
+  // Waits for a drain in progress, which may hold this instance's settings lock. The drain
+  // first: an instance's teardown holds it while it takes the instance's locks, and a
+  // thread that holds those may be registering an instance, which takes the lifecycle lock.
+  std::unique_lock<std::recursive_mutex> hold(drive.draining);
   std::lock_guard<std::mutex> life(drive.lifecycle);
-  // Waits for a drain in progress, which may hold this instance's settings lock.
   std::unique_ptr<YThread> stopped;
   {
-    std::lock_guard<std::recursive_mutex> hold(drive.draining);
     std::lock_guard<std::mutex> lock(drive.mutex);
     auto it = std::find(drive.instances.begin(), drive.instances.end(), plugin);
     if (it == drive.instances.end()) return;
@@ -343,6 +351,8 @@ void Withdraw(YAudioPlugin* plugin) {
     drive.stopping = true;
     stopped = std::move(drive.thread);
   }
+  // The drive's last round may need the drain to end.
+  hold.unlock();
   drive.wake.notify_all();
   // Waiters of a drain that will not come give up now rather than at their time limit.
   drive.drained.notify_all();
@@ -466,8 +476,9 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
   // first, or there would be nothing of it to drain.
   for (;;) {
     plugin->ApplyPendingHostChanges();
-    if (plugin->pendingHostChanges.IsEmpty()) break;
-    if (!pause()) return;
+    if (!plugin->HasKeptHostChanges()) break;
+    // Kept until a load on another thread ends, which applies it and settles what follows.
+    if (plugin->IsStateLoadUnderWay() || !pause()) return;
   }
   while (!DrainOnce(drive, true)) {
     if (!pause()) return;

@@ -274,29 +274,10 @@ std::atomic<int32_t> g_vst2ProcessLevel{vst2::kVstProcessLevelRealtime};
 
 // The host callback: the time for the block, and a count of everything else.
 intptr_t VST2Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
-  static vst2::VstTimeInfo time = [] {
-    vst2::VstTimeInfo t{};
-    t.sampleRate = kRate;
-    t.tempo = 120;
-    t.flags = vst2::kVstTempoValid | vst2::kVstTransportPlaying;
-    return t;
-  }();
-  switch (opcode) {
-    case vst2::audioMasterVersion:
-      return vst2::kVstVersion;
-    case vst2::audioMasterGetTime:
-      return reinterpret_cast<intptr_t>(&time);
-    case vst2::audioMasterGetCurrentProcessLevel:
-      return g_vst2ProcessLevel.load();
-    case vst2::audioMasterProcessEvents:
-      return 1;
-    case vst2::audioMasterGetProductString:
-      if (ptr != nullptr) std::strcpy(static_cast<char*>(ptr), "Test Host");
-      return 1;
-    default:
-      yrealtime::ReportHostCall("VST2 host callback");
-      return 0;
-  }
+  intptr_t answer = 0;
+  if (vst2test::AnswerPlayingHost(opcode, ptr, g_vst2ProcessLevel.load(), answer)) return answer;
+  yrealtime::ReportHostCall("VST2 host callback");
+  return 0;
 }
 
 class VST2Path final : public Path {

@@ -188,7 +188,7 @@ AAX_Result YAudioPluginAAXAdapter::SetParameterNormalizedValue(AAX_CParamID id, 
     YAudioPlugin* wrapped = GetPlugin();
     if (wrapped == nullptr) return AAX_ERROR_NULL_OBJECT;
     if (row < 0) {
-      wrapped->SetBypass(value >= 0.5);
+      wrapped->SetBypassFromHost(value >= 0.5);
       return AAX_SUCCESS;
     }
     {
@@ -244,7 +244,7 @@ AAX_Result YAudioPluginAAXAdapter::UpdateParameterNormalizedValue(AAX_CParamID i
   const double clamped = Clamp01(value);
   GuardedRun("YAudioPluginAAXAdapter::UpdateParameterNormalizedValue", [&] {
     if (row < 0) {
-      wrapped->SetBypass(clamped >= 0.5);
+      wrapped->SetBypassFromHost(clamped >= 0.5);
     } else if (row < wrapped->GetPublicParameterCount()) {
       // Through the host change, which takes the locks: a state load may be rebuilding the
       // table on another thread.

@@ -274,7 +274,12 @@ int32_t YAudioPluginVSTAdapter::setChunk(void* data, int32_t byteSize, bool isPr
   static_cast<void>(isPreset);
   return GuardedCall("YAudioPluginVSTAdapter::setChunk", 0, [&]() -> int32_t {
     if (data == nullptr || byteSize <= 0) return 0;
-    const bool loaded = LoadState(data, byteSize);
+    bool loaded = false;
+    {
+      // A change the host makes meanwhile on another thread comes after the loaded values.
+      const YStateLoadScope loading(GetPlugin());
+      loaded = LoadState(data, byteSize);
+    }
     // A host reads the latency of the loaded mode right after this call.
     if (loaded && !OnProcessThread()) SettleHostChange();
     return loaded ? 1 : 0;

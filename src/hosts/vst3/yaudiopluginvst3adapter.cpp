@@ -26,16 +26,18 @@ constexpr int32_t kNoSamplePosition = 2147483647;
 
 std::atomic<Linux::IRunLoop*> g_factoryRunLoop{nullptr};
 
-// Counts a host state call for its length.
+// Counts a host state call for its length. Host threads read the count beside the call.
 class StateCall {
  public:
-  explicit StateCall(int32& newDepth) : depth(newDepth) { ++depth; }
-  ~StateCall() { --depth; }
+  explicit StateCall(std::atomic<int32>& newDepth) : depth(newDepth) {
+    depth.fetch_add(1, std::memory_order_acq_rel);
+  }
+  ~StateCall() { depth.fetch_sub(1, std::memory_order_acq_rel); }
   StateCall(const StateCall&) = delete;
   StateCall& operator=(const StateCall&) = delete;
 
  private:
-  int32& depth;
+  std::atomic<int32>& depth;
 };
 
 // At most capacity - 1 units of text and a terminating zero.
@@ -120,13 +122,18 @@ bool YParameterList::SetValue(ParamID id, double value) {
   if (found == byId.end()) return false;
   if (!(value >= 0.0)) value = 0.0;
   if (value > 1.0) value = 1.0;
-  entries[static_cast<std::size_t>(found->second)].value = value;
+  // The list is built once; its values are set and read by the host's threads beside each other.
+  std::atomic_ref<double>(entries[static_cast<std::size_t>(found->second)].value)
+      .store(value, std::memory_order_relaxed);
   return true;
 }
 
 double YParameterList::GetValue(ParamID id) const {
   const auto found = byId.find(id);
-  return found == byId.end() ? 0.0 : entries[static_cast<std::size_t>(found->second)].value;
+  if (found == byId.end()) return 0.0;
+  return std::atomic_ref<double>(
+             const_cast<double&>(entries[static_cast<std::size_t>(found->second)].value))
+      .load(std::memory_order_relaxed);
 }
 
 // ---- construction and identity ----
@@ -536,21 +543,26 @@ tresult YAudioPluginVST3Adapter::getState(IBStream* state) {
 
 tresult YAudioPluginVST3Adapter::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
-  YMemoryStream collected;
-  uint8 piece[kStateChunkPiece];
-  for (;;) {
-    int32 bytesRead = 0;
-    state->read(piece, kStateChunkPiece, &bytesRead);
-    // A stream that claims more than it was asked for is not believed beyond the piece.
-    if (bytesRead <= 0) break;
-    if (bytesRead > kStateChunkPiece) bytesRead = kStateChunkPiece;
-    collected.Write(piece, bytesRead);
-  }
-  collected.Seek(0, 0);
-  YMemoryBuffer buffer = collected.DetachBuffer();
   StateCall inside(stateCallDepth);
-  const bool loaded = LoadState(buffer.data, buffer.size);
-  buffer.Clear();
+  bool loaded = false;
+  {
+    // From here on a change the host makes on another thread comes after the loaded values.
+    const YStateLoadScope loading(GetPlugin());
+    YMemoryStream collected;
+    uint8 piece[kStateChunkPiece];
+    for (;;) {
+      int32 bytesRead = 0;
+      state->read(piece, kStateChunkPiece, &bytesRead);
+      // A stream that claims more than it was asked for is not believed beyond the piece.
+      if (bytesRead <= 0) break;
+      if (bytesRead > kStateChunkPiece) bytesRead = kStateChunkPiece;
+      collected.Write(piece, bytesRead);
+    }
+    collected.Seek(0, 0);
+    YMemoryBuffer buffer = collected.DetachBuffer();
+    loaded = LoadState(buffer.data, buffer.size);
+    buffer.Clear();
+  }
   // The loaded mode's chain and latency are in place when the call returns; the restart
   // that tells the host waits until the state call is over.
   if (loaded) SettleHostChange();
@@ -644,7 +656,7 @@ ParamValue YAudioPluginVST3Adapter::plainParamToNormalized(ParamID, ParamValue p
 
 bool YAudioPluginVST3Adapter::IsBypassed() const {
   YAudioPlugin* wrapped = GetPlugin();
-  return wrapped != nullptr && wrapped->Bypass.GetNormalized() > 0.5;
+  return wrapped != nullptr && wrapped->IsBypassedForHost();
 }
 
 tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value) {
@@ -674,7 +686,7 @@ tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value
   // change is settled: the host's handling calls back in (it reads the latency), which must
   // not meet the settling's locks held on this same thread.
   if (result == kResultTrue && OnUserInterfaceThread() && id != kBypassParameterId &&
-      id < kMidiControllerParameterBase && stateCallDepth == 0) {
+      id < kMidiControllerParameterBase && stateCallDepth.load(std::memory_order_acquire) == 0) {
     {
       StateCall settling(stateCallDepth);
       GuardedRun("YAudioPluginVST3Adapter::setParamNormalized", [&] {
@@ -798,7 +810,7 @@ void YAudioPluginVST3Adapter::ApplyHostValue(ParamID id, int32 sampleOffset, dou
       program = program < 0 ? 0 : (program > 127 ? 127 : program);
       wrapped->ProcessProgramChange(0, GetTransport().position, 0, static_cast<int8_t>(program));
     } else if (id == kBypassParameterId) {
-      wrapped->SetBypass(value > 0.5);
+      wrapped->SetBypassFromHost(value > 0.5);
     } else if (id < kMidiControllerParameterBase) {
       if (wrapped->IsSuppressedOnThisThread()) return;
       value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
@@ -1014,7 +1026,10 @@ void YAudioPluginVST3Adapter::RefreshParameterTitles() {
 }
 
 void YAudioPluginVST3Adapter::FlushPendingRestarts() {
-  if (componentHandler == nullptr || YAudioThreadScope::IsAudioThread() || stateCallDepth > 0) return;
+  if (componentHandler == nullptr || YAudioThreadScope::IsAudioThread() ||
+      stateCallDepth.load(std::memory_order_acquire) > 0) {
+    return;
+  }
   if (pendingRestart.load(std::memory_order_acquire) == 0) return;
   if (!BeginConfiguring()) return;
   const int32 flags = pendingRestart.exchange(0, std::memory_order_acq_rel);

@@ -297,7 +297,7 @@ class YAudioPluginVST3Adapter final : public IEditController,
   // Inside the host's getState or setState: restarts wait for its next call or its run loop.
   // A host may hold its own locks around a state call (a preset load) that its restart
   // handling takes too, so a restart from inside one would never return.
-  int32 stateCallDepth = 0;
+  std::atomic<int32> stateCallDepth{0};
   IPlugFrame* plugFrame = nullptr;
   // Counted: the handler stays valid while the adapter may call it.
   IComponentHandler* componentHandler = nullptr;

@@ -3,6 +3,7 @@
 // records every call, and a small plug-in with a main and a side-chain bus whose output
 // shows which input channels reached it.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -166,6 +167,39 @@ inline intptr_t Dispatch(YAudioPluginVSTAdapter& adapter, int32_t opcode, int32_
                          intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
   AEffect* effect = adapter.getAeffect();
   return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+// What a host that plays at 48 kHz answers the queries every block makes, from any thread:
+// its version, the time (120 BPM, playing), the process level given, MIDI out taken and its
+// name ("Test Host"). False for any other call, which the caller answers or counts.
+inline bool AnswerPlayingHost(int32_t opcode, void* ptr, intptr_t level, intptr_t& answer) {
+  static const VstTimeInfo time = [] {
+    VstTimeInfo t{};
+    t.sampleRate = 48000;
+    t.tempo = 120;
+    t.flags = kVstTempoValid | kVstTransportPlaying;
+    return t;
+  }();
+  answer = 1;
+  switch (opcode) {
+    case audioMasterVersion:
+      answer = kVstVersion;
+      return true;
+    case audioMasterGetTime:
+      answer = reinterpret_cast<intptr_t>(&time);
+      return true;
+    case audioMasterGetCurrentProcessLevel:
+      answer = level;
+      return true;
+    case audioMasterProcessEvents:
+      return true;
+    case audioMasterGetProductString:
+      if (ptr != nullptr) std::strcpy(static_cast<char*>(ptr), "Test Host");
+      return true;
+    default:
+      answer = 0;
+      return false;
+  }
 }
 
 }  // namespace vst2test
