@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Pixel checks of the GUI demo's scenes: each paints its scene and looks at the places where
+a user saw something wrong. Usage: check_demo_scenes.py DEMO SCENE OUT.png"""
+import subprocess
+import sys
+
+from PIL import Image
+
+
+def paint(demo, scene, out, *extra):
+    subprocess.run([demo, "--scene", scene, *extra, "--png", out], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return Image.open(out).convert("RGB")
+
+
+def greenish(pixel):
+    r, g, b = pixel
+    return g > r + 40 and g > b + 10
+
+
+def check_tuner(demo, out):
+    # The D3 string of the E2-A2-D3 chord is found: its green bar shows in the rows display
+    # and in the columns display.
+    image = paint(demo, "tuner", out)
+    failures = []
+    for where in ((548, 148), (780, 90)):
+        if not greenish(image.getpixel(where)):
+            failures.append("no D3 bar at %s: %s" % (where, image.getpixel(where)))
+    return failures
+
+
+CHECKS = {"tuner": check_tuner}
+
+
+def main():
+    demo, scene, out = sys.argv[1:4]
+    failures = CHECKS[scene](demo, out)
+    for failure in failures:
+        print("%s: %s" % (scene, failure))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
