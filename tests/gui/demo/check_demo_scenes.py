@@ -29,7 +29,23 @@ def check_tuner(demo, out):
     return failures
 
 
-CHECKS = {"tuner": check_tuner}
+def brightness(pixel):
+    return sum(pixel) // 3
+
+
+def check_step_sequencer(demo, out):
+    # "+3 oct" and "+4 oct" are taller than their bars: the part over the dark band is drawn
+    # light.
+    image = paint(demo, "step-sequencer", out)
+    failures = []
+    for label, (left, right) in (("+3 oct", (238, 258)), ("+4 oct", (450, 472))):
+        lightest = max(brightness(image.getpixel((x, y))) for x in range(left, right) for y in range(340, 356))
+        if lightest < 150:
+            failures.append("%s is dark above its bar (lightest %d)" % (label, lightest))
+    return failures
+
+
+CHECKS = {"tuner": check_tuner, "step-sequencer": check_step_sequencer}
 
 
 def main():
