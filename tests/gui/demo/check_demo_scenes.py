@@ -45,7 +45,19 @@ def check_step_sequencer(demo, out):
     return failures
 
 
-CHECKS = {"tuner": check_tuner, "step-sequencer": check_step_sequencer}
+def check_presets_window(demo, out):
+    # The folder tree and the preset list have nothing to scroll: their bars run the whole
+    # height of the view and the thumb fills them, top, middle and bottom.
+    image = paint(demo, "presets-window", out)
+    failures = []
+    for view, x in (("folder tree", 352), ("preset list", 788)):
+        for y in (60, 200, 350):
+            if brightness(image.getpixel((x, y))) < 75:
+                failures.append("%s: no thumb at (%d, %d): %s" % (view, x, y, image.getpixel((x, y))))
+    return failures
+
+
+CHECKS = {"tuner": check_tuner, "step-sequencer": check_step_sequencer, "presets-window": check_presets_window}
 
 
 def main():
