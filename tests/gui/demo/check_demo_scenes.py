@@ -57,7 +57,28 @@ def check_presets_window(demo, out):
     return failures
 
 
-CHECKS = {"tuner": check_tuner, "step-sequencer": check_step_sequencer, "presets-window": check_presets_window}
+def thumb_like(pixel):
+    r, g, b = pixel
+    return brightness(pixel) > 60 and b > r + 20
+
+
+def check_style_gallery(demo, out):
+    # Scale 1: the lower right scroll bar's thumb shows whole, left of the window's frame.
+    # Scale 2: nothing runs past the picture's right edge; the band left of the window's
+    # frame is bare window background.
+    failures = []
+    image = paint(demo, "style-gallery", out, "--scale", "1")
+    xs = [x for x in range(390, 414) for y in range(262, 292) if thumb_like(image.getpixel((x, y)))]
+    if not xs or min(xs) > 401 or max(xs) < 406:
+        failures.append("scale 1: the scroll thumb is not whole: %s" % ((min(xs), max(xs)) if xs else None,))
+    image = paint(demo, "style-gallery", out, "--scale", "2")
+    band = set(image.getpixel((x, y)) for x in range(824, 834) for y in range(80, 500))
+    if len(band) != 1:
+        failures.append("scale 2: controls run into the right edge: %d colours there" % len(band))
+    return failures
+
+
+CHECKS = {"style-gallery": check_style_gallery, "tuner": check_tuner, "step-sequencer": check_step_sequencer, "presets-window": check_presets_window}
 
 
 def main():
