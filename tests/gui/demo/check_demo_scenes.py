@@ -78,7 +78,24 @@ def check_style_gallery(demo, out):
     return failures
 
 
-CHECKS = {"style-gallery": check_style_gallery, "tuner": check_tuner, "step-sequencer": check_step_sequencer, "presets-window": check_presets_window}
+def light_count(image, left, right, top, bottom):
+    return sum(1 for x in range(left, right) for y in range(top, bottom) if brightness(image.getpixel((x, y))) > 150)
+
+
+def check_signal_generator(demo, out):
+    # "Level" and "Phase" sit in a row of their own above their plots, and the column of
+    # axis labels beside that row stays empty.
+    image = paint(demo, "signal-generator", out)
+    failures = []
+    for name, top, bottom in (("Level", 0, 26), ("Phase", 326, 349)):
+        if light_count(image, 900, 1190, top, bottom) == 0:
+            failures.append("%s is not above its plot" % name)
+        if light_count(image, 822, 858, top, bottom + 2) != 0:
+            failures.append("%s lies over the axis labels" % name)
+    return failures
+
+
+CHECKS = {"signal-generator": check_signal_generator, "style-gallery": check_style_gallery, "tuner": check_tuner, "step-sequencer": check_step_sequencer, "presets-window": check_presets_window}
 
 
 def main():
