@@ -95,7 +95,23 @@ def check_signal_generator(demo, out):
     return failures
 
 
-CHECKS = {"signal-generator": check_signal_generator, "style-gallery": check_style_gallery, "tuner": check_tuner, "step-sequencer": check_step_sequencer, "presets-window": check_presets_window}
+def check_analyzer(demo, out):
+    # The 1 kHz and 5 kHz peaks sit near the plot's top, where their labels used to be pushed
+    # down onto the dots: right of each dot a few pixels stay free of label text.
+    image = paint(demo, "analyzer", out)
+    failures = []
+    for name, (x, y) in (("1 kHz", (508, 9)), ("5 kHz", (700, 30))):
+        text = light_count_over(image, x + 3, x + 6, y - 3, y + 9, 100)
+        if text != 0:
+            failures.append("the %s label touches its dot (%d pixels)" % (name, text))
+    return failures
+
+
+def light_count_over(image, left, right, top, bottom, level):
+    return sum(1 for x in range(left, right) for y in range(top, bottom) if brightness(image.getpixel((x, y))) > level)
+
+
+CHECKS = {"analyzer": check_analyzer, "signal-generator": check_signal_generator, "style-gallery": check_style_gallery, "tuner": check_tuner, "step-sequencer": check_step_sequencer, "presets-window": check_presets_window}
 
 
 def main():
