@@ -99,6 +99,14 @@ class Items : public Sample {
   }
 };
 
+void MeasureFromOuterCorners(YControl* parent) {
+  for (YControl* child : parent->children) {
+    child->position.x -= parent->clientRect.left;
+    child->position.y -= parent->clientRect.top;
+    MeasureFromOuterCorners(child);
+  }
+}
+
 Sample* Add(YControl* parent, const char* text, int32_t type, YRect rect, int32_t scale) {
   return new Sample(parent, text, type, rect, scale);
 }
@@ -196,6 +204,11 @@ void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
     auto* tabs = Add(window, "Tabs", 22, {216, 262, 393, 291}, s);
     tabs->captionType = 0;
 
+    // The rectangles above are measured from each parent's outer corner, as the picture is
+    // drawn; the style's frames and captions take their own room at every scale, so every
+    // control is moved back by its parent's client origin once the frames are known.
+    native.Layout();
+    MeasureFromOuterCorners(window);
     PaintStandIn(native, bitmap);
   }
   delete window;

@@ -1,7 +1,7 @@
 // The tuner scene: three tuner displays painted by the embedded default style, fed with
 // generated audio at 48 kHz: the single pitch of a 441 Hz sine (A4, a few cents sharp), the
-// strings of a plucked-like chord of E2, A2 (a little flat) and D3 (sharp) in rows, and the
-// same chord in columns; below them two of the editor's polyphonic tuners, which hold both
+// strings of a plucked-like chord of E2, A2 (a little flat) and D3 (sharp), each tone with
+// all the harmonics the string tuner checks, in rows, and the same chord in columns; below them two of the editor's polyphonic tuners, which hold both
 // engines: one hears all six strings and shows them, the other hears three (G3, B3, E4) and
 // falls back to the single pitch; at the bottom a sonogram of a rising tone, and at the right
 // the strings display's settings panel. What the engines found goes to stderr.
@@ -117,7 +117,7 @@ void DrawTuner(YBitmap& bitmap) {
   for (YTuner* tuner : {&rows, &columns}) {
     tuner->SetSampleRate(kRate);
     tuner->UpdateNoteFrequencies();
-    Feed(*tuner, Chord({e2, a2, d3}));
+    Feed(*tuner, Chord({e2, a2, d3}, 6));
   }
 
   // The editor's polyphonic tuners, six strings and three (harmonics up to the sixth, so the

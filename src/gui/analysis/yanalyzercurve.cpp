@@ -196,12 +196,23 @@ void AnalyzerCurve::DrawPeakLabels(YGraphEditor& editor, YDrawer& drawer, YColor
     text.Append(FormatNoteFromFrequency(frequency));
     YSize size;
     if (font != nullptr) size = font->GetTextSize(text);
-    const YRect box = editor.PlaceHintBox({point.x, point.y - 20},
-                                          {size.width + 4, size.height + 4}, false, false);
+    YRect box = editor.PlaceHintBox({point.x, point.y - 20},
+                                    {size.width + 4, size.height + 4}, false, false);
+    // A peak near the plot's top pushes the box down onto its own dot: the box then moves
+    // beside the dot, to the right while it fits, else to the left.
+    constexpr int32_t kDotRadius = 2;
+    const int32_t gap = kDotRadius + drawer.ScaleX(3);
+    if (point.x + kDotRadius >= box.left && point.x - kDotRadius <= box.right && point.y + kDotRadius >= box.top &&
+        point.y - kDotRadius <= box.bottom) {
+      const int32_t width = box.right - box.left;
+      box.left = point.x + gap;
+      if (box.left + width > plot.right) box.left = point.x - gap - width;
+      box.right = box.left + width;
+    }
     const uint32_t rankAlpha = 255 - 31 * static_cast<uint32_t>(rank);
     const uint32_t alpha = ((AlphaOf(colour) + 1) * rankAlpha) >> 8;
     const YColor contrast = WithAlpha(contrastBase, alpha);
-    drawer.FillCircle(point, 2, contrast, kBlend);
+    drawer.FillCircle(point, kDotRadius, contrast, kBlend);
     const int32_t side = point.x < box.left ? box.left : box.right;
     const int32_t middle = (box.top + box.bottom) / 2;
     const YPen pen{contrast, 1, kBlend};

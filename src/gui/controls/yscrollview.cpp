@@ -6,7 +6,8 @@
 
 YScrollView::YScrollView(YControl* parentControl, const YString& controlName)
     : YControl(parentControl, controlName) {
-  vScrollBar = new YScrollBar(this, YString::ConstructFromAscii("VScrollBar"), 0, 0, 100, 0, 10);
+  // The bar runs the whole height of the rows beside it.
+  vScrollBar = MakeEdgeScrollBar(this, "VScrollBar", 0);
   sideLayout = new YSideLayout(this, YSideLayout::kRight);
   sideLayout->AddControl(vScrollBar);
 }

@@ -8,6 +8,7 @@
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/yforwardingdrawer.h"
+#include "gui/image/yfont.h"
 #include "gui/style/ystyle.h"
 #include "io/yxmlitem.h"
 
@@ -83,7 +84,34 @@ YStaticControl::YStaticControl(YControl* parentControl, const YString& controlNa
 
 YStaticControl::~YStaticControl() {
   CaptionLock lock(captionLock);
+  renderedText.mask.Free();
+  renderedText.text = YString();
   captionHandle.Release();
+}
+
+void YStaticControl::SetRenderedText(const YString& text, uint8_t option) {
+  CaptionLock lock(captionLock);
+  renderedText.text = text;
+  renderedText.mask.Free();
+  renderOption = option;
+}
+
+void YStaticControl::RenderText() {
+  YAlphaMask& mask = renderedText.mask;
+  if (renderedText.text.IsEmpty() || (mask.GetWidth() > 0 && mask.GetHeight() > 0)) return;
+  // Without a font yet the text waits for the next size computation or paint.
+  YFont* textFont = GetStyleFont();
+  if (textFont == nullptr) return;
+  textFont->RenderTextMask(renderedText.text, mask, (renderOption & 1) != 0);
+  MakeBitmapCaption(captionHandle, &mask, 1, 5);
+  // Drawn in the font's own pixels: painting must not scale it once more.
+  mask.flags &= static_cast<uint8_t>(~YBitmapBase::kScaledWithDisplay);
+}
+
+void YStaticControl::ReleaseStyleResources() {
+  YControl::ReleaseStyleResources();
+  CaptionLock lock(captionLock);
+  renderedText.mask.Free();
 }
 
 void YStaticControl::SetCaption(const YCaptionHandle& newCaption) {
@@ -133,6 +161,7 @@ YExtent YStaticControl::GetMinimalSize() {
   if ((sizeOptions & (kSizeFromCaptionX | kSizeFromCaptionY)) == 0) return result;
   std::unique_ptr<YDrawer, DrawerDeleter> drawer(CreateMeasuringDrawer(this));
   CaptionLock lock(captionLock);
+  RenderText();
   YCaptionHandle shown = GetCaptionToPaint(drawer.get(), -1, -1);
   YCaption* shownCaption = shown.Get();
   if (shownCaption == nullptr) return result;
@@ -152,6 +181,7 @@ YExtent YStaticControl::GetMinimalSize() {
 YExtent YStaticControl::ComputePlasticSize(YExtent available) {
   std::unique_ptr<YDrawer, DrawerDeleter> drawer(CreateMeasuringDrawer(this));
   CaptionLock lock(captionLock);
+  RenderText();
   YCaption* shownCaption = captionHandle.Get();
   if (shownCaption == nullptr) return {};
   // x > 0 asks for the width at a height, else the height at a width.
@@ -175,6 +205,7 @@ void YStaticControl::Paint(YDrawer& drawer) {
   YClipGuard clip(drawer, clientRect, true);
   if (clip.IsEmpty()) return;
   CaptionLock lock(captionLock);
+  RenderText();
   YCaptionHandle shown = GetCaptionToPaint(&drawer, clientRect.right - clientRect.left + 1,
                                            clientRect.bottom - clientRect.top + 1);
   if (YCaption* shownCaption = shown.Get())

@@ -8,9 +8,18 @@
 #include "core/ylock.h"
 #include "gui/control/ycontrol.h"
 #include "gui/draw/ycaption.h"
+#include "gui/image/yalphamask.h"
 
 class YHashedName;
 class YXmlItem;
+
+// A text drawn once with the control's font into a mask; an empty text means none. The
+// mask stays empty until the text is rendered and is emptied again whenever the text or
+// the style changes.
+struct YRenderedText {
+  YString text;
+  YAlphaMask mask;
+};
 
 class YStaticControl : public YControl {
  public:
@@ -26,11 +35,17 @@ class YStaticControl : public YControl {
   // A new reference to the caption, taken under the lock.
   YCaptionHandle GetCaption();
   YCaptionHandle& GetCaptionHandle() { return captionHandle; }
+  // The text to show pre-rendered, and the renderer's option for it (bit 0: turned
+  // counter-clockwise, else clockwise); drawn with the font of the next size computation
+  // or paint.
+  void SetRenderedText(const YString& text, uint8_t option);
   // One line, centred both ways, filling the width it is given.
   void SetCentredSingleLine();
   // The base attributes, then the caption's own ("font", "text", "icon" ...).
   void LoadDescription(const YXmlItem& element) override;
 
+  // The base release, then the rendered mask, so the next paint draws it in the new font.
+  void ReleaseStyleResources() override;
   YExtent GetMinimalSize() override;
   YExtent ComputePlasticSize(YExtent available) override;
   bool PaintBackground(YDrawer& drawer) override;
@@ -44,6 +59,7 @@ class YStaticControl : public YControl {
   // The caption's text, or empty.
   YString GetCaptionText();
 
+  uint8_t renderOption = 1;
   uint8_t sizeOptions = kSizeFromCaptionX | kSizeFromCaptionY;
   uint8_t alpha = 255;
   // Multi-line captions measure their widest line and the sum of the line heights.
@@ -52,8 +68,12 @@ class YStaticControl : public YControl {
   bool opaque = false;
 
  protected:
+  // Under the caption lock: draws a pending rendered text and shows it as the caption.
+  void RenderText();
+
   YCaptionHandle captionHandle;
   YCriticalSection captionLock;
+  YRenderedText renderedText;
 };
 
 // A static text.

@@ -1,5 +1,6 @@
 // The controls of the product description's "control" elements: which skinned control each
 // type makes, on which value, and how it is bound.
+#include <algorithm>
 #include <atomic>
 
 #include "control/ymultiparameter.h"
@@ -61,6 +62,23 @@ BuilderEntry* FindBuilderEntry(const YString& name) {
   return nullptr;
 }
 
+// The pad is the face of a morph over the multiparameter's banks: one point per bank, the
+// weights of the multiparameter's own exponent, and each point named after its bank.
+void ShowBanksOnPad(YSkinXYPad& pad, YMultiParameter& multi) {
+  pad.SetMorphCorners(multi.BankCount);
+  pad.exponent = &multi.XYRatioPower;
+  pad.exponentBound = true;
+  const int32_t n = std::min(multi.BankCount, static_cast<int32_t>(pad.cornerLabels.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    YString name = i < multi.BankNames.GetCount() ? multi.BankNames[i] : YString();
+    if (name.IsEmpty()) {
+      const char16_t letter = static_cast<char16_t>(u'A' + i);
+      name = YString(&letter, 1);
+    }
+    pad.cornerLabels[static_cast<size_t>(i)] = YCaptionHandle(name, YCaptionHandle::kValueFlags);
+  }
+}
+
 [[noreturn]] void ThrowMessage(const YString& message) { throw YException(YString(), message, kErrorGeneral); }
 
 // The presets button shows the current preset of its section and opens the browser, both
@@ -111,10 +129,9 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     // A meter shows what the audio side measures and takes no input.
     if (multi.Mode == YMultiParameter::kMeter) knob->flags.acceptsInput = 0;
     if (ReadInt(element, "followprevctrl", 0) != 0) {
-      if (previous != nullptr) {
-        knob->followedControl = previous;
-        if (auto* leader = dynamic_cast<YSkinKnob*>(previous)) leader->followingControl = knob;
-      }
+      // Each keeps the other: the leader's repaints reach the knob, and the knob shows its
+      // value while the leader is dragged.
+      if (previous != nullptr) knob->Follow(previous);
       build.showHelp = false;
     }
     Attach(multi.Value, knob);
@@ -186,6 +203,10 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     }
     YMultiParameter& vertical = *plugin->MultiParameters[n - 1];
     auto* pad = new YSkinXYPad(this, itemName, multi.Value.GetValueObject(), vertical.Value.GetValueObject());
+    if (multi.Mode == YMultiParameter::kBanks && multi.BankCount > 2 && multi.XYPad4Banks &&
+        multi.Index + 1 < build.multiCount) {
+      ShowBanksOnPad(*pad, multi);
+    }
     pad->ReadSkin(element, GetImageSource());
     build.scaleX = &pad->scaleX;
     build.scaleY = &pad->scaleY;
@@ -220,7 +241,9 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
   }
   if (SameName(type, "order")) return BuildOrderControl(element, multi, build);
   if (SameName(type, "meter")) return BuildMeterControl(element, multi);
-  // Types no description defines build nothing.
+  // Types no description defines build nothing, and a knob after one still follows the
+  // control before it.
+  build.previousValueControl = previous;
   return nullptr;
 }
 

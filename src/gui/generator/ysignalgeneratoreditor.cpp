@@ -386,7 +386,9 @@ YControl* YSignalGeneratorEditor::BuildHarmonicsPage() {
     editor->Options1 &= static_cast<uint8_t>(~(YGraphEditor::ShowZoomerX | YGraphEditor::ShowZoomerY));
     editor->controlType = kControlNoBackground;
     editor->AddGraph(r.graph, false);
-    new YStatic(editor, Text("GraphName"), TextCaption(r.label), false);
+    // The name gets a row of its own above the plot, clear of the axis labels.
+    auto* title = new YStatic(editor, Text("GraphName"), TextCaption(r.label), false);
+    (new YSideLayout(editor, YSideLayout::kTop))->AddControl(title);
     editor->XAxisScale = &harmonicsScale;
     editor->SetHelp(Text(r.help));
     r.graph->ChangeEvent.AddHandler(this, r.changed);

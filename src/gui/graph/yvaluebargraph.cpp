@@ -329,7 +329,17 @@ void YHarmonicsGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
       entry->text = wanted;
     }
     const YRect rect{b.fullLeft, plot.top + 1 + d, b.fullRight, plot.bottom - 1 - d};
-    drawer.PaintAlignedMask(rect, &entry->mask, YRect{0, 0, entry->mask.GetWidth(), entry->mask.GetHeight()}, 0x10,
-                            LabelTextColour(octave), kBlend, entry->mask.GetWidth(), entry->mask.GetHeight());
+    const YRect source{0, 0, entry->mask.GetWidth(), entry->mask.GetHeight()};
+    // A label taller than its bar runs out over the band: there it takes the opposite
+    // colour, so it never lies dark on dark or light on light.
+    const YColor inside = LabelTextColour(octave);
+    const YRect parts[2] = {{b.fullLeft, b.top, b.fullRight, plot.bottom}, {b.fullLeft, plot.top, b.fullRight, b.top - 1}};
+    for (int32_t part = 0; part < 2; ++part) {
+      YClipGuard partClip(drawer, parts[part], true);
+      if (partClip.IsEmpty()) continue;
+      const YColor colour = part == 0 ? inside : (inside ^ 0x00FFFFFFu);
+      drawer.PaintAlignedMask(rect, &entry->mask, source, 0x10, colour, kBlend, entry->mask.GetWidth(),
+                              entry->mask.GetHeight());
+    }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "controls_test_util.h"
 
@@ -11,6 +12,24 @@ namespace {
 using controlstest::Name;
 using controlstest::Place;
 using controltest::Tree;
+
+// A static that shows its rendered mask.
+class RenderingStatic : public YStatic {
+ public:
+  using YStatic::YStatic;
+  const YAlphaMask& Mask() const { return renderedText.mask; }
+};
+
+// Whether the mask holds the text as the font renders it.
+bool IsRendering(const YAlphaMask& mask, YFont& font, const char* text, bool counterClockwise) {
+  YAlphaMask expected;
+  font.RenderTextMask(YString::ConstructFromAscii(text), expected, counterClockwise);
+  if (expected.GetWidth() == 0 || mask.GetWidth() != expected.GetWidth() || mask.GetHeight() != expected.GetHeight()) {
+    return false;
+  }
+  return std::memcmp(mask.GetCoverage(), expected.GetCoverage(),
+                     static_cast<size_t>(mask.GetWidth()) * mask.GetHeight()) == 0;
+}
 
 TEST(YStaticControl, TheBackgroundOfAPlainStaticFollowsStyleColourOne) {
   struct Case {
@@ -33,6 +52,58 @@ TEST(YStaticControl, SizeOptionsZeroKeepTheSizeTheCallerSet) {
   EXPECT_EQ(s.layoutRatio.x, 0);
   EXPECT_EQ(s.alpha, 180);
   EXPECT_EQ(s.flags.tabStop, 0);
+}
+
+// The rendered text waits for a font, is drawn at the next size computation or paint in
+// the direction its option says, and is drawn again after a new text or a style change.
+TEST(YStaticControl, TheRenderedTextIsDrawnWhenNeededAndAgainAfterAChange) {
+  Tree t;
+  controlstest::MonoFont mono;
+  YFont large;
+  YFontRequest request;
+  request.family = "DejaVu Sans Mono Book";
+  request.height = request.width = -24;
+  large.Set(request);
+  auto* s = Place(new RenderingStatic(t.window, Name("S"), YCaptionHandle(YString("plain"), 24), true), 0, 0, 60, 80);
+  t.Show();
+
+  s->SetRenderedText(YString("Gain"), 1);
+  t.style.font = nullptr;
+  s->GetMinimalSize();
+  EXPECT_EQ(s->Mask().GetWidth(), 0) << "no font yet: nothing is drawn";
+  EXPECT_EQ(s->GetCaptionText(), YString("plain"));
+
+  t.style.font = &mono.font;
+  const YExtent measured = s->GetMinimalSize();
+  EXPECT_TRUE(IsRendering(s->Mask(), mono.font, "Gain", true));
+  EXPECT_EQ(measured, (YExtent{s->Mask().GetWidth(), s->Mask().GetHeight()}));
+  EXPECT_GT(measured.y, measured.x) << "a turned text is taller than wide";
+  EXPECT_EQ(s->Mask().flags & YBitmapBase::kScaledWithDisplay, 0);
+  ASSERT_NE(s->GetCaptionHandle().Get(), nullptr);
+  EXPECT_EQ(s->GetCaptionHandle().Get()->iconMask, &s->Mask());
+
+  // A new text and option: nothing until the next paint, which draws them.
+  s->SetRenderedText(YString("Gain Out"), 0);
+  EXPECT_EQ(s->Mask().GetWidth(), 0);
+  s->Invalidate();
+  t.native->Tick();
+  EXPECT_TRUE(IsRendering(s->Mask(), mono.font, "Gain Out", false));
+
+  // A style change draws it in the new font.
+  t.style.font = &large;
+  s->ReleaseStyleResources();
+  EXPECT_EQ(s->Mask().GetWidth(), 0);
+  s->GetMinimalSize();
+  EXPECT_TRUE(IsRendering(s->Mask(), large, "Gain Out", false));
+
+  // No rendered text leaves the caption alone.
+  RenderingStatic other(t.window, Name("T"), YCaptionHandle(YString("kept"), 24), true);
+  other.SetRenderedText(YString(), 1);
+  other.GetMinimalSize();
+  EXPECT_EQ(other.Mask().GetWidth(), 0);
+  EXPECT_EQ(other.GetCaptionText(), YString("kept"));
+  t.style.font = nullptr;
+  large.Clear();
 }
 
 TEST(YStaticControl, SetCaptionSharesTheHandleAndRepaints) {

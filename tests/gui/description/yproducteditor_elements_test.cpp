@@ -10,14 +10,17 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../controls/skin_test_util.h"
 #include "control/link_host.h"
 #include "control/ymultiparameter.h"
 #include "core/ycolor.h"
 #include "gui/controls/ymeterelement.h"
+#include "gui/controls/yskinknob.h"
 #include "gui/controls/yskinneedle.h"
 #include "gui/controls/yskinordercontrol.h"
+#include "gui/controls/yskinslider.h"
 #include "gui/controls/yskinswitch.h"
 #include "gui/controls/yskinxypad.h"
 #include "gui/description/yguidescription.h"
@@ -256,6 +259,86 @@ TEST(ProductEditorElements, XYPartnersAndTheDocumentationFlagFollowTheMultiparam
   ASSERT_EQ(second.Build(), "no error");
   EXPECT_EQ(second.plugin.Multi(1)->XYPartner, nullptr);
   EXPECT_EQ(second.Child("2")->flags.manualEntry, 1);
+}
+
+// A Banks multiparameter with "XYPad4Banks" makes its pad the face of the morph: one point
+// per bank, the multiparameter's exponent, and each point named after its bank or, unnamed,
+// by its letter. Without the switch, with two banks or on the last multiparameter the pad
+// stays a plain square pad.
+TEST(ProductEditorElements, AnXYPadOverBanksShowsOnePointPerBank) {
+  const struct {
+    int multi;
+    int banks;
+    bool fourBanks;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {1, 4, true, {"Low", "B", "High", "D"}},
+      {1, 6, true, {"Low", "B", "High", "D", "E", "F"}},
+      {1, 3, true, {"Low", "B", "High"}},
+      {1, 4, false, {}},
+      {1, 2, true, {}},
+      {9, 4, true, {}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    const std::string target = std::to_string(c.multi);
+    YMultiParameter& x = rig.Multi(c.multi, {{"Name", "Morph"}, {"Mode", "Banks"}, {"BankName0", "Low"}, {"BankName2", "High"}},
+                                   {{"BankCount", c.banks}, {"XYPad4Banks", c.fourBanks ? 1 : 0}, {"XYRatioPower", 2.5}});
+    rig.Element({{"type", "xypad"}, {"target", target.c_str()}, {"target2", "2"}, {"image", "Pad"}, {"size", "60,60"}});
+    ASSERT_EQ(rig.Build(), "no error") << c.banks;
+    auto* pad = dynamic_cast<YSkinXYPad*>(rig.Child(target.c_str()));
+    ASSERT_NE(pad, nullptr);
+    if (c.captions.empty()) {
+      EXPECT_EQ(pad->cornerCount, 4) << c.multi << " " << c.banks;
+      EXPECT_FALSE(pad->exponentBound);
+      for (const YCaptionHandle& label : pad->cornerLabels) EXPECT_EQ(label.Get(), nullptr);
+      continue;
+    }
+    const int n = static_cast<int>(c.captions.size());
+    ASSERT_EQ(pad->cornerCount, n);
+    ASSERT_EQ(static_cast<int>(pad->cornerLabels.size()), n);
+    for (int i = 0; i < n; ++i) {
+      YString text;
+      YSharedCaption::GetText(pad->cornerLabels[static_cast<size_t>(i)], text);
+      EXPECT_EQ(S(text), c.captions[static_cast<size_t>(i)]) << c.banks << " bank " << i;
+    }
+    // Four banks sit at the square's corners, other counts on the disc.
+    EXPECT_EQ((pad->shape & YXYPad::kDisc) != 0, n != 4) << n;
+    EXPECT_TRUE(pad->exponentBound);
+    EXPECT_EQ(pad->exponent, &x.XYRatioPower);
+    EXPECT_EQ(*pad->exponent, 2.5);
+  }
+}
+
+// "followprevctrl" ties a knob to the slider or knob built just before it, both ways, also
+// across an element of a type no control is made for; any other control in between, or
+// none before, ties nothing.
+TEST(ProductEditorElements, AFollowingKnobAndItsLeaderKeepEachOther) {
+  Rig rig;
+  rig.Multi(3, {{"Name", "Follower"}, {"Info", "Turns with the slider"}});
+  rig.Element({{"type", "slider"}, {"target", "1"}, {"size", "20,60"}});
+  rig.Element({{"type", "dial"}, {"target", "2"}, {"image", "Switch"}});
+  rig.Element({{"target", "3"}, {"image", "Switch"}, {"followprevctrl", "1"}});
+  rig.Element({{"target", "4"}, {"image", "Switch"}, {"followprevctrl", "1"}});
+  rig.Element({{"type", "switch"}, {"target", "5"}, {"image", "Switch"}});
+  rig.Element({{"target", "6"}, {"image", "Switch"}, {"followprevctrl", "1"}});
+  ASSERT_EQ(rig.Build(), "no error");
+  auto* slider = dynamic_cast<YSkinSlider*>(rig.Child("1"));
+  auto* knob = dynamic_cast<YSkinKnob*>(rig.Child("3"));
+  auto* second = dynamic_cast<YSkinKnob*>(rig.Child("4"));
+  auto* alone = dynamic_cast<YSkinKnob*>(rig.Child("6"));
+  ASSERT_NE(slider, nullptr);
+  ASSERT_NE(knob, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(rig.Child("2"), nullptr);
+  EXPECT_EQ(knob->followedControl, slider);
+  EXPECT_EQ(slider->followingControl, knob);
+  EXPECT_EQ(second->followedControl, knob);
+  EXPECT_EQ(knob->followingControl, second);
+  EXPECT_EQ(alone->followedControl, nullptr);
+  // A follower shows no help of its own.
+  EXPECT_TRUE(knob->help.IsEmpty());
 }
 
 // A label needs no multiparameter: one without a target, or with a number the plug-in
