@@ -11,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/vst2/vst2_fake_host.h"
-#include "hosts/vst2/yaudiopluginvstadapter.h"
-#include "hosts/yentrypoint.h"
-#include "plugin/yaudioplugin.h"
+#include "hosts/vst2/vst2_product_rig.h"
 #include "product/yeventpump.h"
 
 namespace {
@@ -82,38 +79,23 @@ const ModeCase kModes[] = {{"Filter", 0.0, 0.5},        {"Stereo", 3 / 15.0, 0.5
                            {"Redux", 1.0, 0.7}};
 
 TEST(VST2Resume, TwoRendersSeparatedBySuspendAndResumeAreEqual) {
-  vst2::VstTimeInfo time{};
-  time.sampleRate = kRate;
-  time.tempo = 120;
-  time.flags = vst2::kVstTempoValid | vst2::kVstTransportPlaying;
-  vst2test::FakeHost host;
-  host.processLevel = vst2::kVstProcessLevelOffline;
-  host.timeInfo = &time;
   for (const ModeCase& c : kModes) {
-    YAudioPlugin* plugin = CreatePluginForEntryPoint();
-    ASSERT_NE(plugin, nullptr);
-    // The adapter goes with effClose, as a host closes it.
-    auto* adapter = new YAudioPluginVSTAdapter(&vst2test::FakeHost::Callback, std::unique_ptr<YAudioPlugin>(plugin), 0x58424D4F);
-    vst2::AEffect* effect = adapter->getAeffect();
-    effect->dispatcher(effect, vst2::effOpen, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    effect->dispatcher(effect, vst2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
-    effect->dispatcher(effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    vst2test::OfflineProduct product(kRate, kBlock);
+    ASSERT_NE(product.effect, nullptr);
+    vst2::AEffect* effect = product.effect;
     const int32_t modeRow = RowNamed(effect, "Mode");
     const int32_t abRow = RowNamed(effect, "A/B");
     ASSERT_GE(modeRow, 0);
     ASSERT_GE(abRow, 0);
     effect->setParameter(effect, modeRow, static_cast<float>(c.mode));
     effect->setParameter(effect, abRow, static_cast<float>(c.ab));
-    yeventpump::SettleAfterHostChange(plugin);
+    yeventpump::SettleAfterHostChange(product.plugin);
     // The session played once before its first export.
     RenderOnce(effect);
-    effect->dispatcher(effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    product.Restart();
     const std::vector<float> first = RenderOnce(effect);
     // Ardour's flush after the export, then the next export from the start.
-    effect->dispatcher(effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    product.Restart();
     const std::vector<float> second = RenderOnce(effect);
     ASSERT_EQ(first.size(), second.size());
     size_t differ = 0;
@@ -130,8 +112,6 @@ TEST(VST2Resume, TwoRendersSeparatedBySuspendAndResumeAreEqual) {
     }
     EXPECT_GT(peak, 1e-3) << c.name << ": the render is silent";
     EXPECT_EQ(differ, 0u) << c.name << ": the second render differs from frame " << at << " by up to " << largest;
-    effect->dispatcher(effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
   }
 }
 
