@@ -74,6 +74,11 @@ void YRatio::Setup_Locked() {
   lastRatio = Processing(Ratio);
 }
 
+void YRatio::StartRampsAtTargets() {
+  YAudioPlugin::StartRampsAtTargets();
+  lastRatio = Processing(Ratio);
+}
+
 int32_t YRatio::CurrentMode() const {
   const int32_t m = Mode.value.Get();
   return m < 0 ? 0 : (m > 7 ? 7 : m);

@@ -17,6 +17,7 @@ class YRatio : public YAudioPlugin {
   // A set-up (after a load, at the start) begins at the ratio as it is now: the merge glides
   // between blocks' values, never from the construction default into a loaded value.
   void Setup_Locked() override;
+  void StartRampsAtTargets() override;
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
   int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
                        int32_t sampleCount, bool ownBuffers) override;

@@ -212,6 +212,11 @@ class YAudioPlugin : public YAudioPluginBase {
   void DestroyPluginWindow();
   // Clears the processing state (not the MIDI counters, which are the MIDI part's Reset).
   virtual void ResetProcessing() { ResetArp(); }
+  // Runs before the first block after a set-up: what a host set in between is where that
+  // block starts, not the end of a ramp from the values of the set-up (whose course would
+  // depend on the block size). Here the parameters' gain ramps; modules that ramp from a
+  // value of their own start it at its target too.
+  virtual void StartRampsAtTargets();
   // Whether the coming block's output takes nothing of input bus `bus` (its weight in the
   // mix is exactly 0): a modular host then leaves out the modules that only feed that bus.
   virtual bool IsInputUnheard(int32_t bus) {

@@ -11,6 +11,7 @@
 #include "plugin/yaudioplugin.h"
 #include "plugin/ychannelmodekeep.h"
 #include "plugin/yclipmarks.h"
+#include "plugin/yformattedparameter.h"
 #include "plugin/ysubblockrun.h"
 
 namespace {
@@ -173,6 +174,12 @@ constexpr double kJumpQuarterNotes = 2.0;
 
 void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTransport(*this, info); }
 
+void YAudioPlugin::StartRampsAtTargets() {
+  for (YParameter* parameter : ownParameters) {
+    if (auto* formatted = dynamic_cast<YFormattedParameter*>(parameter)) formatted->StartRampAtTarget();
+  }
+}
+
 // The set-up's side of a plain block, looked at again only when a change counted the stamp on
 // (see NoteSteadyChange): a steady block then tests only what moves between blocks, the bypass
 // switch and its ramp, MIDI, the schedule, the grid, the channels kept and the buffers.
@@ -237,6 +244,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
   }
 
   lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetTickMillisecondTime();
+  if ((processingFlags & kNoBlockProcessed) != 0) StartRampsAtTargets();
   processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
   PrepareBlock(inputs, outputs, n);
   ModulationGridPhase = phase;
@@ -483,6 +491,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   // A nested module runs inside its root's block, whose time the root has just taken: one
   // clock read per host block rather than one per module.
   lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetTickMillisecondTime();
+  if ((processingFlags & kNoBlockProcessed) != 0) StartRampsAtTargets();
   processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
   if (n <= 0) return;
   YChannelModeBlock block;

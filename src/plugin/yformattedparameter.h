@@ -23,6 +23,9 @@ class YFormattedParameter : public YParameter {
   // The number written to a settings tree for a value, and back.
   virtual double ToStored(double value) const { return value; }
   virtual double FromStored(double stored) const { return stored; }
+  // The next gain ramp starts at the processing value (a ramp from a value of the past would
+  // glide to it). Nothing in the base, which has no processing value.
+  virtual void StartRampAtTarget() {}
 
   void SetModulation(std::unique_ptr<YParameterModulation> newModulation) {
     modulation = std::move(newModulation);
@@ -48,6 +51,7 @@ class YValueParameterOf : public YFormattedParameter {
   double GetNormalized() override { return value.max == value.min ? 0 : value.ToNormalized(value.Get()); }
   void SnapToTarget() override;
   void ResetPrevious() override { previous = value.Get(); }
+  void StartRampAtTarget() override { previous = GetProcessing(); }
   double GetDefaultNormalized() override;
   int32_t GetStepCount() override { return 0; }
   void Validate() override { value.Clamp(); }

@@ -176,7 +176,10 @@ void YAudioPluginVSTAdapter::resume() {
   GuardedRun("YAudioPluginVSTAdapter::resume", [&] {
     if ((getAeffect()->flags & effFlagsIsSynth) != 0 || TakesMIDIInput()) wantEvents();
     SetOfflineFlag(IsOfflineNow());
-    UpdateChannelConfiguration(true);
+    // A host resumes to start over (Ardour flushes its inserts so after every export), as a
+    // VST3 host activates: the set-up starts the delay lines, filters and envelopes afresh
+    // even when the channels stay, so that two renders of one session are the same.
+    UpdateChannelConfiguration(false);
   });
   // What the set-up posted (the chain, its latency) is in place before the host's first
   // block; left to the event drive's tick it would hold the processing lock beside that
