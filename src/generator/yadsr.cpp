@@ -221,9 +221,17 @@ YADSRPresetSectionMaker& ADSRPresetSectionMaker() {
 
 YADSRPresetSection* YADSR::GetPresets() {
   if (presets_ == nullptr) {
-    if (YADSRPresetSectionMaker make = ADSRPresetSectionMaker()) presets_ = make(*this);
+    if (YADSRPresetSectionMaker make = ADSRPresetSectionMaker()) {
+      presets_ = make(*this);
+      if (presets_ != nullptr) presets_->SetCurrentPreset(CurrentPreset);
+    }
   }
   return presets_.get();
+}
+
+void YADSR::SetCurrentPreset(const YCurrentPreset& preset) {
+  CurrentPreset = preset;
+  if (presets_ != nullptr) presets_->SetCurrentPreset(preset);
 }
 
 YADSR::~YADSR() {
@@ -399,6 +407,15 @@ void YADSR::Rebuild() {
   UpdateTempo(Curve, Tempo);
 }
 
+void YADSR::SetSetting(int32_t setting, double value) {
+  if (setting < 0 || setting >= kSettingCount) return;
+  if (EditedSettings[setting] == value) return;
+  EditedSettings[setting] = value;
+  YEventArgs args;
+  args.sender = this;
+  SettingChanged[setting].ExecuteImmediately(&args);
+}
+
 void YADSR::Randomize() {
   if (YRandom::Next() % 3 != 0) {
     Settings[kTremolo] = 0;
@@ -412,7 +429,13 @@ void YADSR::UpdateTempo(YADSRCurve& curve, double tempo) {
   Tempo = tempo;
   if (std::fabs(tempo - previous) >= 1e-10) {
     if (ADSRTempoSync != kTempoOff) Rebuild();
-    TempoChanged.store(1, std::memory_order_relaxed);
+    // Without a handler the event lock is not even taken, so an ADSR nobody watches never
+    // locks on the audio thread.
+    if (TempoChanged.GetHandlerCount() != 0) {
+      YEventArgs args;
+      args.sender = this;
+      TempoChanged.PostIfNonePending(&GlobalEventQueue, &args);
+    }
   }
   if (!curve.TremoloActive) {
     curve.TremoloIncrement = 0;
@@ -714,7 +737,13 @@ void YADSR::Store(YArchive& archive) {
     if (child->attributes.count == 0 && child->subItems.count == 0) child->Delete();
   }
   CommitSettings();
-  CurrentPreset.Store(archive);
+  if (presets_ != nullptr) {
+    CurrentPreset = presets_->GetCurrentPreset();
+    CurrentPreset.Store(archive);
+    if (!storing) presets_->SetCurrentPreset(CurrentPreset);
+  } else {
+    CurrentPreset.Store(archive);
+  }
   if (!storing) {
     NeedsRebuild = 1;
     Rebuild();

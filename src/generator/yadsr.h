@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/yevent.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
 #include "generator/ysignalgenerator.h"
@@ -61,6 +62,10 @@ class YADSRPresetSection {
   virtual ~YADSRPresetSection() = default;
   virtual YPresetable& GetTarget() = 0;
   virtual YPresetManager& GetManager() = 0;
+  // The manager's record of the preset it loaded last.
+  virtual YCurrentPreset& GetCurrentPreset() = 0;
+  // Takes a record loaded with the settings, and shows it on the bar.
+  virtual void SetCurrentPreset(const YCurrentPreset& preset) = 0;
 };
 using YADSRPresetSectionMaker = std::unique_ptr<YADSRPresetSection> (*)(YADSR& adsr);
 YADSRPresetSectionMaker& ADSRPresetSectionMaker();
@@ -197,6 +202,10 @@ class YADSR {
   double Evaluate(double position) { return Curve.Evaluator.GetValue(position); }
   // Edited settings to active ones.
   void CommitSettings();
+  // An editor's change of one setting: the edited copy takes the value and, when it changed,
+  // the setting's event runs at once, so the parameter bound to it reloads and applies it.
+  // Off the audio thread.
+  void SetSetting(int32_t setting, double value);
   // The two-way transfer of all settings; a load rebuilds.
   void Store(YArchive& archive);
 
@@ -223,8 +232,12 @@ class YADSR {
   // (never on the audio thread), which it keeps from then on.
   const YSignalGenerator& GetTremoloShape() const { return *tremoloShape_.load(std::memory_order_acquire); }
   bool OwnsTremoloShape() const { return ownTremoloShape_ != nullptr; }
-  // The preset bar's current preset, stored with the settings.
-  YCurrentPreset CurrentPreset;
+  // The preset last loaded: the preset manager's record once the "YADSR" presets exist (a
+  // manager that loads a preset changes it there), this one's before. Store moves it.
+  const YCurrentPreset& GetCurrentPreset() const {
+    return presets_ != nullptr ? presets_->GetCurrentPreset() : CurrentPreset;
+  }
+  void SetCurrentPreset(const YCurrentPreset& preset);
   // The owner's parameters bound to the settings, not owned; null until the owner binds them.
   YADSRParameterSource* Parameters = nullptr;
   // The "YADSR" presets, made at the first call (off the audio thread) through the installed
@@ -232,9 +245,13 @@ class YADSR {
   YADSRPresetSection* GetPresets();
   // Set by the parameters; the owner rebuilds at its next block and clears it.
   uint8_t NeedsRebuild = 0;
-  // Set when the tempo changed; the user-interface side takes it (the audio thread posts
-  // no events).
-  std::atomic<uint8_t> TempoChanged{0};
+  // One event per setting, by Setting: the bound parameter listens and reloads itself.
+  YEvent<YEventArgs> SettingChanged[kSettingCount];
+  // What the bound parameters relay their own change notifications to.
+  YEvent<YEventArgs> SettingsChanged;
+  // Posted by UpdateTempo to the global queue when the tempo changed, at most one post
+  // pending; nothing is posted while no handler listens.
+  YEvent<YEventArgs> TempoChanged;
 
  private:
   void BuildStages(YADSRCurve& curve, YEnvelope& envelope, const double* s, double attack,
@@ -256,6 +273,9 @@ class YADSR {
   bool reserved_ = false;
   std::unique_ptr<YSignalGenerator> ownTremoloShape_;
   std::unique_ptr<YADSRPresetSection> presets_;
+  // The current preset while no "YADSR" presets exist; handed to their manager when they are
+  // made.
+  YCurrentPreset CurrentPreset;
   // The points of a voice's own curve while it is built; emptied into the pool afterwards.
   // Made without the draw from the shared random state that an envelope's change counter
   // takes: an ADSR's construction draws as many values as a signal generator's, which the

@@ -11,6 +11,11 @@ class YADSRPresets : public YADSRPresetSection {
 
   YPresetable& GetTarget() override { return target; }
   YPresetManager& GetManager() override { return manager; }
+  YCurrentPreset& GetCurrentPreset() override { return manager.current; }
+  void SetCurrentPreset(const YCurrentPreset& preset) override {
+    manager.current = preset;
+    manager.UpdateButtons();
+  }
 
   YADSRPresetable target;
   YPresetManager manager;

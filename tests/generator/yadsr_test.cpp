@@ -285,7 +285,9 @@ TEST(YADSR, TheSettingsArchive) {
   YXmlItem empty;
   YADSR reset;
   reset.ImmediateRelease = false;
-  reset.CurrentPreset.id = YString("Pads~Slow");
+  YCurrentPreset slow;
+  slow.id = YString("Pads~Slow");
+  reset.SetCurrentPreset(slow);
   YXmlItem withId;
   YArchive saveId{YArchive::Storing, &withId};
   reset.Store(saveId);
@@ -293,7 +295,7 @@ TEST(YADSR, TheSettingsArchive) {
   YArchive loadEmpty{0, &empty};
   reset.Store(loadEmpty);
   EXPECT_TRUE(reset.ImmediateRelease);
-  EXPECT_TRUE(reset.CurrentPreset.id.IsEmpty());
+  EXPECT_TRUE(reset.GetCurrentPreset().id.IsEmpty());
 }
 
 TEST(YADSR, RandomizeKeepsTheTremoloInOneDrawOfThree) {
@@ -503,4 +505,56 @@ TEST(YADSR, AVoiceContextGivesTheRandomTremoloPhaseFromItsOwnState) {
   EXPECT_EQ(context.RandomState, next);
   EXPECT_DOUBLE_EQ(voice.TremoloPhase, static_cast<double>(next >> 16) / 4294967295.0);
   EXPECT_EQ(YRandom::GetSharedState(), shared) << "the framework's generator is left alone";
+}
+
+namespace {
+
+struct EventLog : YEventReceiver {
+  void On(YEventArgs* args) {
+    ++calls;
+    sender = args->sender;
+  }
+  int calls = 0;
+  void* sender = nullptr;
+};
+
+}  // namespace
+
+TEST(YADSR, AnEditorsChangeOfASettingFiresThatSettingsEventOnly) {
+  YADSR adsr;
+  EventLog logs[YADSR::kSettingCount];
+  for (int32_t i = 0; i < YADSR::kSettingCount; ++i) adsr.SettingChanged[i].AddHandler(&logs[i], &EventLog::On);
+  for (int32_t changed = 0; changed < YADSR::kSettingCount; ++changed) {
+    const double value = adsr.EditedSettings[changed] + 0.25;
+    adsr.SetSetting(changed, value);
+    EXPECT_EQ(adsr.EditedSettings[changed], value);
+    for (int32_t i = 0; i < YADSR::kSettingCount; ++i) {
+      EXPECT_EQ(logs[i].calls, i <= changed ? 1 : 0) << "changed " << changed << ", event " << i;
+    }
+    EXPECT_EQ(logs[changed].sender, &adsr);
+  }
+  // The same value again is no change; a setting outside the record is refused.
+  adsr.SetSetting(YADSR::kSustain, adsr.EditedSettings[YADSR::kSustain]);
+  adsr.SetSetting(YADSR::kSettingCount, 1);
+  adsr.SetSetting(-1, 1);
+  for (const EventLog& log : logs) EXPECT_EQ(log.calls, 1);
+}
+
+TEST(YADSR, ATempoChangePostsTempoChangedOncePerDrain) {
+  Built b;
+  EventLog log;
+  b.adsr.UpdateTempo(b.adsr.Curve, 130);
+  EXPECT_EQ(b.adsr.TempoChanged.GetPendingCount(), 0) << "no handler, no post";
+  b.adsr.TempoChanged.AddHandler(&log, &EventLog::On);
+  b.adsr.UpdateTempo(b.adsr.Curve, 130);
+  EXPECT_EQ(b.adsr.TempoChanged.GetPendingCount(), 0) << "the same tempo is no change";
+  b.adsr.UpdateTempo(b.adsr.Curve, 140);
+  b.adsr.UpdateTempo(b.adsr.Curve, 150);
+  EXPECT_EQ(b.adsr.TempoChanged.GetPendingCount(), 1) << "one post pending at most";
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_EQ(log.sender, &b.adsr);
+  b.adsr.UpdateTempo(b.adsr.Curve, 160);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(log.calls, 2);
 }

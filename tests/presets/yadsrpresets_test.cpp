@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "generator/yadsr.h"
+#include "io/yarchive.h"
+#include "io/yxmlitem.h"
 #include "preset_fixture.h"
 #include "text_util.h"
 
@@ -52,6 +54,44 @@ TEST(ADSRPresets, TheYADSRSectionIsSavedAndLoaded) {
   EXPECT_TRUE(loaded.TremoloBySustain);
   EXPECT_EQ(loaded.TempoSync, 15);
   EXPECT_EQ(loaded.Curve.AttackEnd, 24000);
+
+  ADSRPresetSectionMaker() = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The current preset is the manager's record: what the manager loads is what the settings
+// save, and what the settings load is what the bar shows, whichever came first.
+TEST(ADSRPresets, TheCurrentPresetIsTheManagersRecord) {
+  presettest::DataRoot data;
+  InstallADSRPresets();
+  YCurrentPreset slow;
+  slow.id = testutil::U("Pads~Slow");
+  slow.name = testutil::U("Slow");
+
+  YADSR early;
+  early.SetCurrentPreset(slow);
+  YADSRPresetSection* section = early.GetPresets();
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(S(section->GetManager().current.id), "Pads~Slow") << "a section made later takes it";
+
+  YCurrentPreset fast;
+  fast.id = testutil::U("Pads~Fast");
+  section->GetManager().current = fast;
+  EXPECT_EQ(S(early.GetCurrentPreset().id), "Pads~Fast");
+  YXmlItem item;
+  YArchive save{YArchive::Storing, &item};
+  early.Store(save);
+  EXPECT_EQ(S(item.GetAttributeText(YHashedName("CurrentPresetID"), YString())), "Pads~Fast");
+
+  YADSR loaded;
+  YPresetManager& manager = loaded.GetPresets()->GetManager();
+  YArchive load{0, &item};
+  loaded.Store(load);
+  EXPECT_EQ(S(manager.current.id), "Pads~Fast");
+  EXPECT_EQ(S(loaded.GetCurrentPreset().id), "Pads~Fast");
 
   ADSRPresetSectionMaker() = nullptr;
 }

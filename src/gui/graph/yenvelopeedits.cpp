@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsLocked(const YEnvelopePoint& point) { return point.Has(YEnvelopePoint::Locked); }
-
 void SetFlag(YEnvelopePoint& point, uint8_t bit, bool on) {
   point.Flags = on ? static_cast<uint8_t>(point.Flags | bit) : static_cast<uint8_t>(point.Flags & ~bit);
 }
@@ -45,16 +43,17 @@ void RandomizeEnvelopePoints(YEnvelope& envelope) {
 
 void MirrorEnvelopePointsX(YEnvelope& envelope, const YEnvelopePointRefs& targets) {
   YLock lock(envelope.Lock, true, true);
+  // Only FixedX holds a point's place. Locked guards against dragging, not against an
+  // operation the user chose for these very points.
   for (YEnvelopePoint* point : targets) {
-    if (point->Has(YEnvelopePoint::FixedX) || IsLocked(*point)) continue;
+    if (point->Has(YEnvelopePoint::FixedX)) continue;
     point->x = envelope.MaxX - point->x + envelope.MinX;
   }
   const int32_t n = targets.GetCount();
   if (n >= 2) {
     YEnvelopePoint& first = *targets[0];
     YEnvelopePoint& last = *targets[n - 1];
-    if (first.Has(YEnvelopePoint::FixedX) && last.Has(YEnvelopePoint::FixedX) && !IsLocked(first) &&
-        !IsLocked(last)) {
+    if (first.Has(YEnvelopePoint::FixedX) && last.Has(YEnvelopePoint::FixedX)) {
       std::swap(first.y, last.y);
     }
   }
@@ -65,7 +64,7 @@ void MirrorEnvelopePointsX(YEnvelope& envelope, const YEnvelopePointRefs& target
 void MirrorEnvelopePointsY(YEnvelope& envelope, const YEnvelopePointRefs& targets) {
   YLock lock(envelope.Lock, true, true);
   for (YEnvelopePoint* point : targets) {
-    if (point->Has(YEnvelopePoint::FixedY) || IsLocked(*point)) continue;
+    if (point->Has(YEnvelopePoint::FixedY)) continue;
     point->y = envelope.MaxY - point->y + envelope.MinY;
   }
 }
@@ -74,12 +73,9 @@ void SetEnvelopePointSetting(YEnvelope& envelope, const YEnvelopePointRefs& targ
                              int32_t value) {
   YLock lock(envelope.Lock, true, true);
   const bool on = value != 0;
+  // Every target takes the setting, Locked or not: the flag keeps a point from being dragged,
+  // and these are the points the menu was opened for.
   for (YEnvelopePoint* point : targets) {
-    if (setting == YEnvelopePointSetting::kLocked) {
-      SetFlag(*point, YEnvelopePoint::Locked, on);
-      continue;
-    }
-    if (IsLocked(*point)) continue;
     switch (setting) {
       case YEnvelopePointSetting::kCurveType:
         point->Type = value < 0 ? 0 : (value >= kCurveTypeCount ? kCurveTypeCount - 1 : value);
@@ -105,6 +101,7 @@ void SetEnvelopePointSetting(YEnvelope& envelope, const YEnvelopePointRefs& targ
         point->SmoothX2 = 0.0;
         break;
       case YEnvelopePointSetting::kLocked:
+        SetFlag(*point, YEnvelopePoint::Locked, on);
         break;
     }
   }

@@ -3,8 +3,8 @@
 // (the menu's targets) or on all of them. Each takes the envelope's lock exclusively for the
 // edit and releases it before returning; telling the listeners is the caller's.
 //
-// Locked points are passed by by the mirrors and the point settings; Distribute and Randomize
-// act on them like any other point (the lock guards against dragging, not these edits).
+// Locked points are edited like any other (the flag guards against dragging, not these
+// edits); only FixedX and FixedY keep a coordinate where they say.
 #include <cstdint>
 
 #include "core/yarray.h"

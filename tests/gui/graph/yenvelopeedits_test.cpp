@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "core/ylock.h"
 #include "core/yrandom.h"
 
@@ -12,7 +15,7 @@ namespace {
 using P = YEnvelopePoint;
 
 struct Shape {
-  Shape(std::initializer_list<std::array<double, 3>> points) {
+  explicit Shape(const std::vector<std::array<double, 3>>& points) {
     envelope.Lock = &lock;
     for (const auto& p : points) {
       YEnvelopePoint* point = envelope.AddPoint(P(p[0], p[1], 0));
@@ -64,25 +67,50 @@ TEST(YEnvelopeEdits, RandomizeFollowsTheSharedGeneratorAndSkipsOnlyFixedY) {
   EXPECT_NEAR(s.Y(3), 0.4032117913484601, 1e-15);
 }
 
-TEST(YEnvelopeEdits, MirrorsKeepLockedAndFixedPoints) {
-  Shape x({{0, 0.1, kFixedX}, {0.2, 0.3, 0}, {0.4, 0.4, kLocked}, {1, 0.9, kFixedX}});
-  MirrorEnvelopePointsX(x.envelope, x.all);
-  EXPECT_EQ(x.X(0), 0);
-  EXPECT_NEAR(x.Y(0), 0.9, 1e-12);  // both ends fixed: their Y values swap
-  EXPECT_EQ(x.X(1), 0.4);
-  EXPECT_TRUE(x.envelope.GetPoint(1).Has(P::Locked));
-  EXPECT_NEAR(x.X(2), 0.8, 1e-12);
-  EXPECT_NEAR(x.Y(3), 0.1, 1e-12);
-
-  Shape y({{0, 0, 0}, {0.5, 0.2, kFixedY}, {0.7, 0.3, kLocked}, {1, 0.75, 0}});
-  MirrorEnvelopePointsY(y.envelope, y.all);
-  EXPECT_EQ(y.Y(0), 1);
-  EXPECT_EQ(y.Y(1), 0.2);
-  EXPECT_EQ(y.Y(2), 0.3);
-  EXPECT_EQ(y.Y(3), 0.25);
+// Only FixedX holds X and only FixedY holds Y; Locked is not consulted, and fixed ends swap
+// their levels whether locked or not.
+TEST(YEnvelopeEdits, MirrorsKeepFixedPointsAndMoveLockedOnes) {
+  struct Case {
+    const char* name;
+    bool mirrorX;
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::array<double, 2>> expected;  // (x, y) after the mirror, in list order
+  };
+  const double fixedLockedX = kFixedX + kLocked;
+  const Case cases[] = {
+      {"X: fixed ends stay and swap their Y", true,
+       {{0, 0.1, kFixedX}, {0.2, 0.3, 0}, {1, 0.9, kFixedX}},
+       {{0, 0.9}, {0.8, 0.3}, {1, 0.1}}},
+      {"X: a locked point is mirrored", true,
+       {{0, 0.1, kFixedX}, {0.2, 0.3, 0}, {0.4, 0.4, kLocked}, {1, 0.9, kFixedX}},
+       {{0, 0.9}, {0.6, 0.4}, {0.8, 0.3}, {1, 0.1}}},
+      {"X: locked fixed ends still swap", true,
+       {{0, 0.1, fixedLockedX}, {0.3, 0.5, 0}, {1, 0.9, fixedLockedX}},
+       {{0, 0.9}, {0.7, 0.5}, {1, 0.1}}},
+      {"X: one fixed end swaps nothing", true,
+       {{0, 0.1, kFixedX}, {0.3, 0.5, 0}, {0.9, 0.9, 0}},
+       {{0, 0.1}, {0.1, 0.9}, {0.7, 0.5}}},
+      {"Y: MinY goes to MaxY, FixedY stays, Locked is mirrored", false,
+       {{0, 0, 0}, {0.5, 0.2, kFixedY}, {0.7, 0.3, kLocked}, {1, 0.75, 0}},
+       {{0, 1}, {0.5, 0.2}, {0.7, 0.7}, {1, 0.25}}},
+  };
+  for (const Case& c : cases) {
+    Shape s(c.points);
+    if (c.mirrorX) {
+      MirrorEnvelopePointsX(s.envelope, s.all);
+    } else {
+      MirrorEnvelopePointsY(s.envelope, s.all);
+    }
+    ASSERT_EQ(s.envelope.GetPointCount(), static_cast<int32_t>(c.expected.size())) << c.name;
+    for (int32_t i = 0; i < s.envelope.GetPointCount(); ++i) {
+      EXPECT_NEAR(s.X(i), c.expected[i][0], 1e-12) << c.name << ", point " << i;
+      EXPECT_NEAR(s.Y(i), c.expected[i][1], 1e-12) << c.name << ", point " << i;
+    }
+  }
 }
 
-TEST(YEnvelopeEdits, PointSettingsChangeFreePointsOnly) {
+// Each setting reaches every target, the Locked one too.
+TEST(YEnvelopeEdits, PointSettingsChangeEveryTargetLockedOrNot) {
   struct Case {
     YEnvelopePointSetting setting;
     int32_t value;
@@ -99,15 +127,20 @@ TEST(YEnvelopeEdits, PointSettingsChangeFreePointsOnly) {
       {YEnvelopePointSetting::kClearSmoothing, 0, [](const P& p) { return p.SmoothX1 == 0 && p.SmoothX2 == 0; }},
   };
   for (const Case& c : cases) {
-    Shape s({{0, 0, 0}, {1, 1, kLocked}});
+    Shape s({{0, 0, 0}, {0.5, 0.5, 0}, {1, 1, kLocked}});
     for (YEnvelopePoint* p : s.all) {
       p->c = 0.5;
       p->cx = 0.25;
       p->SmoothX1 = p->SmoothX2 = 0.1;
     }
-    SetEnvelopePointSetting(s.envelope, s.all, c.setting, c.value);
+    YEnvelopePointRefs targets;
+    targets.Add(&s.envelope.GetPoint(0));
+    targets.Add(&s.envelope.GetPoint(2));
+    SetEnvelopePointSetting(s.envelope, targets, c.setting, c.value);
     EXPECT_TRUE(c.applied(s.envelope.GetPoint(0))) << static_cast<int>(c.setting);
-    EXPECT_FALSE(c.applied(s.envelope.GetPoint(1))) << static_cast<int>(c.setting);
+    EXPECT_TRUE(c.applied(s.envelope.GetPoint(2))) << static_cast<int>(c.setting) << " on the locked point";
+    EXPECT_FALSE(c.applied(s.envelope.GetPoint(1))) << static_cast<int>(c.setting) << " on a point not targeted";
+    EXPECT_TRUE(s.envelope.GetPoint(2).Has(P::Locked));
   }
   Shape s({{0, 0, 0}, {1, 1, kLocked}});
   SetEnvelopePointSetting(s.envelope, s.all, YEnvelopePointSetting::kLocked, 0);
