@@ -155,6 +155,10 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessor(
 }
 
 void YAudioPluginModular::ClearProcessors() {
+  // The tables cleared below are the settings lock's, which every other path takes before the
+  // preparation lock (a processor's creation, a set-up): taken here first too, so the two are
+  // never taken the other way round.
+  YLock settingsGuard(GetRoot()->GetSettingsLock(), true, true);
   // The drive's preparation walks the processors.
   const std::lock_guard<std::recursive_mutex> aside(preparation);
   ReleaseRouting();
