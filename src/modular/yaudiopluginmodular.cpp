@@ -155,10 +155,14 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessor(
 }
 
 void YAudioPluginModular::ClearProcessors() {
-  // The tables cleared below are the settings lock's, which every other path takes before the
-  // preparation lock (a processor's creation, a set-up): taken here first too, so the two are
-  // never taken the other way round.
-  YLock settingsGuard(GetRoot()->GetSettingsLock(), true, true);
+  // The tables and schedules cleared below are the settings and data locks', which every other
+  // path takes, with the processing lock between them, before the preparation lock (a
+  // processor's creation, a set-up): taken here first too, so they are never taken the other
+  // way round.
+  YAudioPlugin* root = GetRoot();
+  YLock settingsGuard(root->GetSettingsLock(), true, true);
+  YLock processingGuard(root->GetProcessingLock(), true, true);
+  YLock dataGuard(root->GetDataLock(), true, true);
   // The drive's preparation walks the processors.
   const std::lock_guard<std::recursive_mutex> aside(preparation);
   ReleaseRouting();
