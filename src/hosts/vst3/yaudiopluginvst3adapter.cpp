@@ -1032,7 +1032,12 @@ void YAudioPluginVST3Adapter::FlushPendingRestarts() {
   }
   if (pendingRestart.load(std::memory_order_acquire) == 0) return;
   if (!BeginConfiguring()) return;
-  const int32 flags = pendingRestart.exchange(0, std::memory_order_acq_rel);
+  // Off the user-interface thread only the latency goes out: new titles are refreshed in the
+  // list the host's thread reads, so they wait for that thread.
+  const int32 flags =
+      OnUserInterfaceThread()
+          ? pendingRestart.exchange(0, std::memory_order_acq_rel)
+          : pendingRestart.fetch_and(~kLatencyChanged, std::memory_order_acq_rel) & kLatencyChanged;
   GuardedRun("YAudioPluginVST3Adapter::UpdateParameterNames", [&] {
     if ((flags & kParamTitlesChanged) != 0) RefreshParameterTitles();
     if (flags != 0) componentHandler->restartComponent(flags);
