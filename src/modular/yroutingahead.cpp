@@ -253,6 +253,17 @@ bool YAudioPluginModular::PrepareNextMode() {
   return false;
 }
 
+bool YAudioPluginModular::HasSwitchToLand() {
+  const int32_t count = std::min(Effects.count, kMaximumModes);
+  uint64_t modes = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    auto* p = static_cast<const Processor*>(Effects[i]);
+    modes |= static_cast<uint64_t>(p->Enabled.IsOn()) << i;
+    if (p->Module != nullptr && p->Enabled.IsOn() && p->Module->HasSwitchToLand()) return true;
+  }
+  return modeRow.load(std::memory_order_acquire) && modes != playingModes.load(std::memory_order_relaxed);
+}
+
 void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   std::atomic<PreparedRouting*>* slots = prepared.load(std::memory_order_acquire);
   if (slots == nullptr) return;

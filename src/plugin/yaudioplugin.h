@@ -184,6 +184,10 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual int32_t GetSilenceTail() { return 0; }
   // False while a module still loads a resource.
   virtual bool IsReady() { return true; }
+  // True when a switch of what plays waits for a processed block to land (a host's "Mode"
+  // change): a sleeping plug-in then processes its block. Asked on the audio thread under the
+  // block's processing lock; reads only.
+  virtual bool HasSwitchToLand() { return false; }
   // Refreshes the controller activity flags for a block of sampleCount processing samples.
   // The block driver leaves the call out while ControllersStill() holds, unless
   // modulatorCheckEveryBlock is set: an override that does more than this class's look sets it.

@@ -552,8 +552,14 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         }
       }
       YLockable* lock = plugin->processingLock;
+      bool switching = false;
       if (lock == nullptr || lock->TryLock(false)) {
-        GuardedRun("YAudioPluginBase::ProcessCore", [&] {
+        // A switch that lands only in a processed block (a host's "Mode" change, which a
+        // headless host sends while its transport stands) wakes the plug-in: asleep it would
+        // hold the switch and its latency back until sound came, after the host had read the
+        // latency for its compensation, and the first sound would play through the old chain.
+        switching = plugin->HasSwitchToLand();
+        if (!switching) GuardedRun("YAudioPluginBase::ProcessCore", [&] {
           plugin->UpdateTransport(info);
           const int32_t scaled = plugin->OversamplingFactor * n;
           plugin->CheckModulatorsActive(scaled);
@@ -571,7 +577,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         });
         if (lock != nullptr) lock->Release(false);
       }
-      return;
+      if (!switching) return;
     }
     if (plugin->asleep.load(std::memory_order_acquire)) plugin->Wake();
     YLockable* lock = plugin->processingLock;

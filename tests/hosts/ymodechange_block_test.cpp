@@ -79,13 +79,15 @@ struct Rendered {
   bool kept = true;
 };
 
-int32_t ModeRow(YAudioPlugin* plugin) {
+int32_t MultiRow(YAudioPlugin* plugin, const char* name) {
   YLock settings(plugin->GetSettingsLock(), true, true);
   for (YMultiParameter* multi : plugin->MultiParameters) {
-    if (multi->Name == YString("Mode")) return plugin->GetParameterRowIndex(&multi->GetValueParameter());
+    if (multi->Name == YString::ConstructFromAscii(name)) return plugin->GetParameterRowIndex(&multi->GetValueParameter());
   }
   return -1;
 }
+
+int32_t ModeRow(YAudioPlugin* plugin) { return MultiRow(plugin, "Mode"); }
 
 // A chord on the main input and a noise on the side-chain, the same in every render.
 struct Signal {
@@ -523,6 +525,85 @@ TEST(ModeChangeInABlock, LandsAtItsBlockWhileAnotherThreadHoldsTheSettingsLockTh
 TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksWhileAnotherThreadHoldsTheSettingsLock) {
   ExpectLandsThereAndBackAtTheirBlocks(&RenderVST3, kChanges[1], true);
   ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, kLatencyChanges[0], true);
+}
+
+// A headless host (Ardour's session tool) sets "Mode" as a change queued for the next block
+// while its transport stands: the input is silent, so the plug-in sleeps, and at Dry/Wet 0
+// nobody hears the wet path, whose blocks are left out. The switch still lands and the host
+// hears of its latency through a restart from the plug-in's own threads, with no call on its
+// user-interface thread (a session tool makes none).
+struct QuietCase {
+  const char* name;
+  bool silent;
+  double dryWet;
+};
+
+TEST(ModeChangeInABlock, ALatencyChangeReachesTheHostWhileThePlugInSleepsOrItsWetPathIsUnheard) {
+  const QuietCase cases[] = {{"SilentAtDryWet0", true, 0.0},
+                             {"SilentAtDryWet1", true, 1.0},
+                             {"SoundAtDryWet0", false, 0.0}};
+  for (const QuietCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAudioPlugin* plugin = CreatePluginForEntryPoint();
+    ASSERT_NE(plugin, nullptr);
+    vst3test::Handler handler;
+    auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
+    made->initialize(nullptr);
+    made->setComponentHandler(&handler);
+    vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, kBlock, kRate};
+    made->setupProcessing(setup);
+    made->setActive(1);
+    made->setProcessing(1);
+    vst3test::AdapterHolder holder(made);
+    const int32_t mode = ModeRow(plugin);
+    const int32_t dryWet = MultiRow(plugin, "Dry/Wet");
+    ASSERT_GE(mode, 0);
+    ASSERT_GE(dryWet, 0);
+    Start(plugin, mode, 0.0, false);
+    plugin->SetParameterFromHost(0, dryWet, c.dryWet);
+    yeventpump::SettleAfterHostChange(plugin);
+    vst3test::Changes changes;
+    changes.Add(static_cast<vst::ParamID>(mode), 0, kLatencyChanges[0].to);
+    vst3test::Changes none;
+    std::vector<std::vector<float>> channels(6, std::vector<float>(kBlock, 0.0f));
+    float* pointers[6];
+    for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      const size_t at = static_cast<size_t>(block) * kBlock;
+      for (int k = 0; k < 4; ++k) {
+        const std::vector<float>& feed = k < 2 ? Input().main : Input().side;
+        if (c.silent) {
+          std::fill(channels[static_cast<size_t>(k)].begin(), channels[static_cast<size_t>(k)].end(), 0.0f);
+        } else {
+          std::copy_n(feed.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[static_cast<size_t>(k)].begin());
+        }
+      }
+      if (block == kChangeBlock && c.silent) {
+        EXPECT_TRUE(plugin->asleep.load()) << "the silent input should have put the plug-in to sleep";
+      }
+      vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
+      vst::ProcessData data{};
+      data.processMode = vst::kRealtime;
+      data.numSamples = kBlock;
+      data.numInputs = 2;
+      data.numOutputs = 1;
+      data.inputs = buses;
+      data.outputs = buses + 2;
+      data.inputParameterChanges = block == kChangeBlock ? &changes : &none;
+      holder->process(data);
+    }
+    const auto told = [&] {
+      for (const auto flags : handler.restarts) {
+        if ((flags & vst::kLatencyChanged) != 0 && made->GetReportedLatency() == 2048) return true;
+      }
+      return false;
+    };
+    AwaitReport(told);
+    EXPECT_TRUE(told());
+    EXPECT_EQ(plugin->GetTotalLatency(), 2048);
+    yeventpump::Withdraw(plugin);
+    made->setComponentHandler(nullptr);
+  }
 }
 
 }  // namespace
