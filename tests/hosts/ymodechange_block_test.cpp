@@ -169,6 +169,21 @@ void AwaitReport(Told told) {
   }
 }
 
+// One block through process(): the main input and the side-chain in pointers 0-3, the output
+// in 4-5.
+void ProcessBlock(vst3test::AdapterHolder& holder, float** pointers, vst::IParameterChanges* changes, bool offline) {
+  vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
+  vst::ProcessData data{};
+  data.processMode = offline ? vst::kOffline : vst::kRealtime;
+  data.numSamples = kBlock;
+  data.numInputs = 2;
+  data.numOutputs = 1;
+  data.inputs = buses;
+  data.outputs = buses + 2;
+  data.inputParameterChanges = changes;
+  holder->process(data);
+}
+
 // With held, another thread holds the settings lock through the blocks of the changes of a
 // real-time render.
 Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) {
@@ -206,26 +221,18 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) 
     std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[1].begin());
     std::copy_n(Input().side.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[2].begin());
     std::copy_n(Input().side.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[3].begin());
-    vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
-    vst::ProcessData data{};
-    data.processMode = offline ? vst::kOffline : vst::kRealtime;
-    data.numSamples = kBlock;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = buses;
-    data.outputs = buses + 2;
-    data.inputParameterChanges = &none;
-    if (plan != Plan::kNone && block == kChangeBlock) data.inputParameterChanges = &changes;
+    vst::IParameterChanges* given = &none;
+    if (plan != Plan::kNone && block == kChangeBlock) given = &changes;
     if (plan == Plan::kBack && block == kBackBlock) {
       // The first mode's chain played until the crossfade ended; the drive makes it ready
       // again once the switch has settled.
       if (!offline) {
         EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
       }
-      data.inputParameterChanges = &back;
+      given = &back;
     }
-    if (held && !offline && data.inputParameterChanges != &none) busy = std::make_unique<SettingsHeld>(plugin);
-    holder->process(data);
+    if (held && !offline && given != &none) busy = std::make_unique<SettingsHeld>(plugin);
+    ProcessBlock(holder, pointers, given, offline);
     out.insert(out.end(), channels[4].begin(), channels[4].end());
     if (block == kChangeBlock + kHeldBlocks - 1 || block == kBackBlock + kHeldBlocks - 1) busy.reset();
   }
@@ -581,16 +588,7 @@ TEST(ModeChangeInABlock, ALatencyChangeReachesTheHostWhileThePlugInSleepsOrItsWe
       if (block == kChangeBlock && c.silent) {
         EXPECT_TRUE(plugin->asleep.load()) << "the silent input should have put the plug-in to sleep";
       }
-      vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
-      vst::ProcessData data{};
-      data.processMode = vst::kRealtime;
-      data.numSamples = kBlock;
-      data.numInputs = 2;
-      data.numOutputs = 1;
-      data.inputs = buses;
-      data.outputs = buses + 2;
-      data.inputParameterChanges = block == kChangeBlock ? &changes : &none;
-      holder->process(data);
+      ProcessBlock(holder, pointers, block == kChangeBlock ? &changes : &none, false);
     }
     const auto told = [&] {
       for (const auto flags : handler.restarts) {
