@@ -11,6 +11,7 @@
 // Locks. The owner's Lock guards set-up and configuration; the FeedLock keeps the audio
 // thread's feed apart from them: the audio thread only tries it and skips a block that meets
 // a set-up, and Setup, UpdateChannels and UpdateSmoothing hold it while they change buffers.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -173,8 +174,9 @@ class Analyzer : public AnalyzerCore {
   // Clamps every setting read from a state or preset to what the analysis can run.
   void ClampSettings();
 
-  // The rate of a set-up that waits for a reader; 0 when none waits. Under Lock.
-  double deferredRate_ = 0.0;
+  // The rate of a set-up that waits for a reader; 0 when none waits. Written under Lock; a
+  // channel update reads it without.
+  std::atomic<double> deferredRate_{0.0};
 
   // The prefilter gain per display point; the audio thread reads the table the index names,
   // and a rebuild fills the other one before it switches, so no reader sees a half-built
