@@ -81,7 +81,7 @@ void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
   if (index < 0 || index >= plugin.GetTable().GetCount()) return;
   YParameter* parameter = plugin.GetTable()[index].parameter;
   if (parameter->owner != nullptr && parameter->owner != &plugin) {
-    // Never applied ahead (ApplyAhead), and a table rebuilt meanwhile empties the ring.
+    // Never applied ahead (ApplyAhead); a table rebuilt meanwhile makes such a change whole.
     if (!change.scheduled) parameter->owner->SetParameterFromHost(change.time, parameter->tableIndex, value);
     return;
   }
@@ -266,6 +266,22 @@ void YHostChangeQueue::Clear() {
   int32_t row = 0;
   double value = 0;
   while (TakeLatest(row, value)) ++row;
+}
+
+void YHostChangeQueue::KeepForRebuiltTable() {
+  Cell* const ring = cells.load(std::memory_order_acquire);
+  if (ring == nullptr) return;
+  const uint32_t end = tail.load(std::memory_order_acquire);
+  const uint32_t start = head.load(std::memory_order_acquire);
+  for (uint32_t position = start; position != end; ++position) {
+    Cell& cell = ring[position & (kCapacity - 1)];
+    // A cell another adder is still filling gets a whole change: only PushBehindOwn adds
+    // the other kind.
+    if (cell.sequence.load(std::memory_order_acquire) == position + 1) cell.change.scheduled = false;
+  }
+  // While anything is left in the ring the tail stays past this, so PushBehindOwn goes in
+  // again only once the ring is empty.
+  ownTail = start;
 }
 
 bool YHostChangeQueue::PushRing(const YHostParameterChange& change, uint32_t overtakings) {
