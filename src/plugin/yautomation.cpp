@@ -410,7 +410,13 @@ bool YAudioPlugin::SettlePendingHostChanges(uint64_t milliseconds) {
 }
 
 YStateLoadScope::YStateLoadScope(YAudioPlugin* loaded) : plugin(loaded) {
-  if (plugin != nullptr) plugin->stateLoads.fetch_add(1, std::memory_order_acq_rel);
+  if (plugin == nullptr) return;
+  // Kept changes are applied under the settings lock by a thread that saw no load under way,
+  // and it goes on taking what comes meanwhile. Begun while one is at it, the load would put
+  // back the values of changes made after its start: it begins once the lock is free, and the
+  // state call waits for that lock anyway.
+  YLock settings(plugin->GetSettingsLock(), true, true);
+  plugin->stateLoads.fetch_add(1, std::memory_order_acq_rel);
 }
 
 YStateLoadScope::~YStateLoadScope() {
