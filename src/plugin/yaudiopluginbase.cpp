@@ -187,15 +187,22 @@ void YAudioPluginBase::Deinitialize() {
 }
 
 void YAudioPluginBase::ClearScheduledEvents() {
-  // The settings lock makes this the only reader of the kept host changes.
+  // The settings lock makes this the only reader of the kept host changes; the data lock
+  // keeps out the audio thread's changes given to processing ahead (ApplyAhead).
   YLock rows(&settingsLock, true, true);
   YLock data(dataLock, true, true);
   schedule.Clear();
-  // Kept host changes name rows of the table as it was. A nested module's queues, which
-  // no host reaches, keep no row slots either.
+  // A kept host change names its row by the host's parameter ID, which is the row number
+  // in whatever table the host sees when it is applied: it outlives the rebuild (a state load
+  // brings one while it keeps the host's changes to its end). A nested module's queues,
+  // which no host reaches, keep no row slots.
   const bool reached = (flagsA & kNestedChild) == 0;
-  pendingHostChanges.Clear();
-  if (reached) pendingHostChanges.SetRowCount(table.GetCount());
+  if (reached) {
+    pendingHostChanges.KeepForRebuiltTable();
+    pendingHostChanges.SetRowCount(table.GetCount());
+  } else {
+    pendingHostChanges.Clear();
+  }
   ReserveHostQueues();
   // A process call may be taking the reports now; it holds them for a few steps only.
   while (!audioReports.TryBeginReading()) std::this_thread::yield();

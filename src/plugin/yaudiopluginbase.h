@@ -386,9 +386,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // ---- other operations ----
 
   void EnsureSharedBufferPool();
-  // Under the data lock, the scheduled automation is dropped, and host changes kept for
-  // rows of the old table go. Outside the audio thread only: it also makes one schedule
-  // node per row, so that scheduling never allocates.
+  // Under the data lock, the scheduled automation is dropped; host changes kept meanwhile
+  // stay, for the rows of their numbers in the new table. Outside the audio thread only: it
+  // also makes one schedule node per row, so that scheduling never allocates.
   void ClearScheduledEvents();
   // The schedule's nodes for the table's rows (none yet for a nested module never set up).
   void ReserveSchedule();

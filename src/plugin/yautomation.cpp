@@ -81,7 +81,7 @@ void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
   if (index < 0 || index >= plugin.GetTable().GetCount()) return;
   YParameter* parameter = plugin.GetTable()[index].parameter;
   if (parameter->owner != nullptr && parameter->owner != &plugin) {
-    // Never applied ahead (ApplyAhead), and a table rebuilt meanwhile empties the ring.
+    // Never applied ahead (ApplyAhead); a table rebuilt meanwhile makes such a change whole.
     if (!change.scheduled) parameter->owner->SetParameterFromHost(change.time, parameter->tableIndex, value);
     return;
   }
@@ -268,6 +268,22 @@ void YHostChangeQueue::Clear() {
   while (TakeLatest(row, value)) ++row;
 }
 
+void YHostChangeQueue::KeepForRebuiltTable() {
+  Cell* const ring = cells.load(std::memory_order_acquire);
+  if (ring == nullptr) return;
+  const uint32_t end = tail.load(std::memory_order_acquire);
+  const uint32_t start = head.load(std::memory_order_acquire);
+  for (uint32_t position = start; position != end; ++position) {
+    Cell& cell = ring[position & (kCapacity - 1)];
+    // A cell another adder is still filling gets a whole change: only PushBehindOwn adds
+    // the other kind.
+    if (cell.sequence.load(std::memory_order_acquire) == position + 1) cell.change.scheduled = false;
+  }
+  // While anything is left in the ring the tail stays past this, so PushBehindOwn goes in
+  // again only once the ring is empty.
+  ownTail = start;
+}
+
 bool YHostChangeQueue::PushRing(const YHostParameterChange& change, uint32_t overtakings) {
   Cell* const ring = cells.load(std::memory_order_acquire);
   if (ring == nullptr) return false;
@@ -394,7 +410,13 @@ bool YAudioPlugin::SettlePendingHostChanges(uint64_t milliseconds) {
 }
 
 YStateLoadScope::YStateLoadScope(YAudioPlugin* loaded) : plugin(loaded) {
-  if (plugin != nullptr) plugin->stateLoads.fetch_add(1, std::memory_order_acq_rel);
+  if (plugin == nullptr) return;
+  // Kept changes are applied under the settings lock by a thread that saw no load under way,
+  // and it goes on taking what comes meanwhile. Begun while one is at it, the load would put
+  // back the values of changes made after its start: it begins once the lock is free, and the
+  // state call waits for that lock anyway.
+  YLock settings(plugin->GetSettingsLock(), true, true);
+  plugin->stateLoads.fetch_add(1, std::memory_order_acq_rel);
 }
 
 YStateLoadScope::~YStateLoadScope() {

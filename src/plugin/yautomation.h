@@ -79,6 +79,12 @@ class YHostChangeQueue {
   bool TakeLatest(int32_t& row, double& value);
   // Empties the ring and every slot.
   void Clear();
+  // The table was rebuilt: every change stays, for its row number, which is the host's
+  // parameter ID and so names the row of that number in the new table. What the audio thread
+  // gave to processing ahead went to the old table's parameter, so such changes are applied
+  // whole from here on, and none goes in behind them ahead again. Needs the same holder as
+  // Pop, and PushBehindOwn's caller kept out meanwhile.
+  void KeepForRebuiltTable();
   // Hands out (time, row, value) of everything kept, in order: the ring, then each row's
   // latest value (time 0). Needs the same holder as Pop.
   template <typename Take>

@@ -340,13 +340,13 @@ int32_t YSplitter::ProcessEvent(YControlEvent& event) {
   }
 }
 
-int32_t YSplitter::GetCursorAt(YPoint point) {
+int32_t YSplitter::GetCursorAt(YPoint point, const YCursorImage*& description) {
   int32_t columnBar = draggedColumn;
   int32_t rowBar = draggedRow;
   if (columnBar < 0 && rowBar < 0) HitTestBars(point.x, point.y, false, columnBar, rowBar);
   if (columnBar >= 0) return rowBar >= 0 ? kCursorBoth : kCursorColumns;
   if (rowBar >= 0) return kCursorRows;
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }
 
 bool YSplitter::SaveWindowState(YXmlItem& state) {
