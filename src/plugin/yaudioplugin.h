@@ -17,8 +17,6 @@
 #include "dsp/ydelaybuffer.h"
 #include "dsp/ygainmatcher.h"
 #include "dsp/yoversampler.h"
-#include "gui/analysis/yanalyzerset.h"
-#include "gui/window/ywindowsystem.h"
 #include "plugin/yparameterclasses.h"
 #include "plugin/yaudiopluginbase.h"
 #include "plugin/ychannelmodes.h"
@@ -26,6 +24,10 @@
 
 class YAudioPluginEditor;
 class YGeneratorWorkspace;
+// The editor's types, declared only, so that the processing side builds without the GUI toolkit.
+class YWindowControl;
+struct YAnalyzerSet;
+struct YMenuEntry;
 struct YLevelSharesMemo;
 struct YFollowPairMemo;
 

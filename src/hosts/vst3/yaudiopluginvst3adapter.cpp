@@ -11,6 +11,7 @@
 #include "core/yintlimits.h"
 #include "core/yrealtime.h"
 #include "core/ytimer.h"
+#include "gui/window/ywindowsystem.h"
 #include "io/ystream.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yparameter.h"
