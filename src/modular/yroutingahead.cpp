@@ -119,7 +119,7 @@ bool YAudioPluginModular::IsSettingUpAhead() { return t_aheadDepth > 0; }
 
 void YAudioPluginModular::RelayModuleLatency(YPluginEventArgs* args) {
   if (IsSettingUpAhead()) return;
-  RelayEvent3(args);
+  RelayLatencyChanged(args);
 }
 
 void YAudioPluginModular::Processor::SetUpAhead() {
@@ -690,7 +690,7 @@ bool YAudioPluginModular::SettleLandedSwitch() {
   if (latency != before) {
     YPluginEventArgs args;
     args.sender = this;
-    GetEvent(3).ExecuteImmediately(&args);
+    GetEvent(kEventLatencyChanged).ExecuteImmediately(&args);
   }
   return true;
 }

@@ -934,7 +934,7 @@ bool YAudioPluginModular::CanRecheckLatency() {
   if (ChainLatency != before) {
     YPluginEventArgs args;
     args.sender = this;
-    GetEvent(3).ExecuteImmediately(&args);
+    GetEvent(kEventLatencyChanged).ExecuteImmediately(&args);
   }
   return true;
 }

@@ -144,12 +144,12 @@ YAudioPluginBase::YAudioPluginBase(const YPluginCreationContext& context)
   undoSuspension.store(1, std::memory_order_release);
   ownSettings.midiOutputSink = &pluginMIDIOutput;
   midiOutput = &pluginMIDIOutput;
-  events[4].AddHandler(this, &YAudioPluginBase::OnSetupGUIEvent);
-  events[5].AddHandler(this, &YAudioPluginBase::OnEvent5);
-  events[6].AddHandler(this, &YAudioPluginBase::OnTimingEvent);
-  events[8].AddHandler(this, &YAudioPluginBase::OnProgramChangeEvent);
-  events[0].AddHandler(this, &YAudioPluginBase::OnParametersCleared);
-  events[1].AddHandler(this, &YAudioPluginBase::OnParametersRebuilt);
+  events[kEventSetupGUI].AddHandler(this, &YAudioPluginBase::OnSetupGUIEvent);
+  events[kEvent5].AddHandler(this, &YAudioPluginBase::OnEvent5);
+  events[kEventTiming].AddHandler(this, &YAudioPluginBase::OnTimingEvent);
+  events[kEventProgramChange].AddHandler(this, &YAudioPluginBase::OnProgramChangeEvent);
+  events[kEventParametersCleared].AddHandler(this, &YAudioPluginBase::OnParametersCleared);
+  events[kEventParametersRebuilt].AddHandler(this, &YAudioPluginBase::OnParametersRebuilt);
 }
 
 YAudioPluginBase::~YAudioPluginBase() {
@@ -282,7 +282,7 @@ void YAudioPluginBase::Setup_Locked() {
   // The event drive may be draining this event's earlier post on its own thread.
   YPluginEventArgs args;
   args.sender = this;
-  events[4].PostIfNonePending(&GlobalEventQueue, &args);
+  events[kEventSetupGUI].PostIfNonePending(&GlobalEventQueue, &args);
   YPluginEventArgs completed;
   setupCompletedEvent.Post(&GlobalEventQueue, &completed);
 }
@@ -357,7 +357,7 @@ void YAudioPluginBase::ProcessProgramChange(int32_t offset, double time, int32_t
   YPluginEventArgs args;
   args.sender = this;
   args.value = static_cast<int32_t>(static_cast<uint8_t>(program)) | (channel << 8);
-  events[8].Post(&GlobalEventQueue, &args);
+  events[kEventProgramChange].Post(&GlobalEventQueue, &args);
 }
 
 // ---- other operations ----
@@ -391,7 +391,7 @@ void YAudioPluginBase::OnParametersRebuilt(YPluginEventArgs* args) {
 void YAudioPluginBase::RelayChildEvent(YPluginEventArgs* args) {
   if ((tableFlags & kRebuildDeferred) != 0) return;
   YPluginEventArgs copy = args != nullptr ? *args : YPluginEventArgs{};
-  events[1].ExecuteImmediately(&copy);
+  events[kEventParametersRebuilt].ExecuteImmediately(&copy);
 }
 
 void YAudioPluginBase::RelayEvent(int32_t index, YPluginEventArgs* args) {

@@ -176,7 +176,8 @@ class YPluginMIDIOutput : public YMIDIOutput {
 
 class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
  public:
-  // flagsA bits.
+  // flagsA bits; CreateParameters of a nested child sets kNestedCreated.
+  static constexpr uint8_t kNestedCreated = 1 << 0;
   static constexpr uint8_t kNestedChild = 1 << 7;
   static constexpr uint8_t kSharesRootLocks = 1 << 6;
   // flagsB bits.
@@ -192,6 +193,17 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // processingFlags bits.
   static constexpr uint8_t kNoBlockProcessed = 1 << 1;
   static constexpr int32_t kEventCount = 10;
+  // The events, by what they tell; E5, E7 and E9 carry nothing of their own.
+  static constexpr int32_t kEventParametersCleared = 0;
+  static constexpr int32_t kEventParametersRebuilt = 1;
+  static constexpr int32_t kEventBlockSize = 2;
+  static constexpr int32_t kEventLatencyChanged = 3;
+  static constexpr int32_t kEventSetupGUI = 4;
+  static constexpr int32_t kEvent5 = 5;
+  static constexpr int32_t kEventTiming = 6;
+  static constexpr int32_t kEvent7 = 7;
+  static constexpr int32_t kEventProgramChange = 8;
+  static constexpr int32_t kEvent9 = 9;
   static constexpr int32_t kAttachmentCount = 8;
   static constexpr int32_t kInitialMIDIQueueCapacity = 16;
   // Room the set-up makes, and what the queue holds between two blocks at most (messages
@@ -401,9 +413,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void RelayChildEvent(YPluginEventArgs* args);
   // The handlers a parent puts on a nested child's E0, E2 and E3: the parent's own event
   // runs at once with a copy of the argument.
-  void RelayEvent0(YPluginEventArgs* args) { RelayEvent(0, args); }
-  void RelayEvent2(YPluginEventArgs* args) { RelayEvent(2, args); }
-  void RelayEvent3(YPluginEventArgs* args) { RelayEvent(3, args); }
+  void RelayParametersCleared(YPluginEventArgs* args) { RelayEvent(kEventParametersCleared, args); }
+  void RelayBlockSize(YPluginEventArgs* args) { RelayEvent(kEventBlockSize, args); }
+  void RelayLatencyChanged(YPluginEventArgs* args) { RelayEvent(kEventLatencyChanged, args); }
   void RelayEvent(int32_t index, YPluginEventArgs* args);
   // Whether the plug-in has a host interface (nested modules have none).
   YAudioPluginInterface* GetHostInterface() const { return hostInterface; }

@@ -482,7 +482,7 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
       CopyOrClear(nullptr, outputs[static_cast<std::ptrdiff_t>(bus) * stride + c], n);
     }
   }
-  if ((FeatureBytes[5] & 0x30) != 0 && OutputBusCount > 1) {
+  if ((FeatureBytes[5] & kExtraOutputs) != 0 && OutputBusCount > 1) {
     MixExtraOutputs(outputs + stride, n, std::min(processed, InternalChannelCount));
   }
 }

@@ -133,7 +133,7 @@ TEST(YSettingsTree, TheLayoutOfAStoredTree) {
   EXPECT_EQ(item.FindSubItem(T("MultiParameters")), nullptr);
   // A module writes no version.
   GainPlugin module;
-  module.PluginFlags |= 0x01;
+  module.PluginFlags |= YAudioPlugin::kIsModule;
   YXmlItem moduleItem;
   YArchive moduleStore{YArchive::Storing, &moduleItem};
   module.Store(moduleStore);
@@ -170,7 +170,7 @@ TEST(YSettingsTree, GlobalKeysLoadByTheirRules) {
   YXmlItem empty;
   YArchive loadEmpty{0, &empty};
   child.StoreGlobal(loadEmpty);
-  EXPECT_EQ(child.ChannelMode, 11);
+  EXPECT_EQ(child.ChannelMode, kChannelModeSurround);
   YXmlItem written;
   YArchive store{YArchive::Storing, &written};
   child.StoreGlobal(store);
@@ -184,7 +184,7 @@ TEST(YSettingsTree, TheSurroundSelectionTravelsWithAMultichannelMode) {
   GainPlugin p;
   p.MaxChannelCount = 8;
   p.CreateControllers();
-  p.ChannelMode = 11;
+  p.ChannelMode = kChannelModeSurround;
   p.SurroundSettings.channelsEnabled[2] = 0;
   YXmlItem written;
   YArchive store{YArchive::Storing, &written};

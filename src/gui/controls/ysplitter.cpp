@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/yintlimits.h"
 #include "core/yvariant.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/layout/yguityperegistry.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr double kUnset = 1e-10;
 
 int32_t Trunc(double value) {
-  return static_cast<int32_t>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
+  return static_cast<int32_t>(std::clamp(std::trunc(value), double{kInt32Min}, double{kInt32Max}));
 }
 
 // The first pixel of every track, the client edge at start, gap pixels between tracks.
