@@ -1,16 +1,19 @@
-// What an instance of the product costs before it processes: the resident memory each set-up
-// instance adds after the first, the time a host takes to load the library and make, set up
-// and activate an instance (beside two Debian peers in the same loader), and the first block
-// after a mode switch against an ordinary block of the new mode.
+// What an instance of the product costs before it processes: the resident memory of a fresh
+// process holding one and eight instances whose chains are all ready, the time a host takes
+// to load the library fresh and make, set up and activate a first and a further instance
+// (beside two Debian peers in the same loader), what each mode's chain adds, and the first
+// block after a mode switch against an ordinary block of the new mode.
 #ifdef OMBRIVOX_BENCH_PRODUCT
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,23 +40,6 @@ double ResidentMiB() {
 
 // What the heap holds in blocks handed out.
 double HeapMiB() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
-
-// Eight instances made and set up; "first_MiB" is what the first one took, "more_MiB" what
-// each further one adds on average.
-void InstanceMemory(benchmark::State& state) {
-  constexpr int32_t kInstances = 8;
-  for (auto _ : state) {
-    const double before = ResidentMiB();
-    std::vector<std::unique_ptr<ProductInstance>> instances;
-    instances.push_back(std::make_unique<ProductInstance>());
-    const double first = ResidentMiB();
-    while (instances.size() < kInstances) instances.push_back(std::make_unique<ProductInstance>());
-    const double all = ResidentMiB();
-    state.counters["first_MiB"] = first - before;
-    state.counters["more_MiB"] = (all - first) / (kInstances - 1);
-  }
-}
-BENCHMARK(InstanceMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What each mode's chain adds to a set-up instance once it has been selected (its modules'
 // buffers), in the order of the banks: "mode_N_MiB" for modes 1 to 15 (the first mode's chain
@@ -82,28 +68,6 @@ void ChainMemory(benchmark::State& state) {
   state.counters["prepared_heap_MiB"] = HeapMiB() - heap;
 }
 BENCHMARK(ChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Eight instances as in InstanceMemory, each with every mode's chain set up as in
-// ChainMemory: what an instance that keeps every chain ready costs. What chains design alike
-// and never write (the linear-phase bands' kernel spectra) the instances share.
-void InstanceMemoryAllChains(benchmark::State& state) {
-  constexpr int32_t kInstances = 8;
-  for (auto _ : state) {
-    const double before = ResidentMiB();
-    std::vector<std::unique_ptr<ProductInstance>> instances;
-    auto add = [&instances] {
-      instances.push_back(std::make_unique<ProductInstance>());
-      for (int32_t mode = 1; mode < 16; ++mode) instances.back()->SelectMode(mode, 1);
-    };
-    add();
-    const double first = ResidentMiB();
-    while (instances.size() < kInstances) add();
-    const double all = ResidentMiB();
-    state.counters["first_MiB"] = first - before;
-    state.counters["more_MiB"] = (all - first) / (kInstances - 1);
-  }
-}
-BENCHMARK(InstanceMemoryAllChains)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The slowest of the first blocks after the host changes the mode (the change reaches the
 // chain through posted events, which run between the blocks as a GUI timer would run them,
@@ -270,42 +234,165 @@ BENCHMARK(ModeSwitchFirstOfInstance)
     ->Unit(benchmark::kMicrosecond);
 
 #ifdef OMBRIVOX_BENCH_HOST
+// Memory and load time are measured in a fresh process each: this executable again, told by
+// its environment to run one measurement instead of the benchmarks. A process that has
+// loaded the library before, or has made and freed instances, has the library's pages at
+// hand and a heap that hands the next instance memory it already holds.
+constexpr const char* kChildVariable = "OMBRIVOX_BENCH_INSTANCE_CHILD";
+
 const char* const kLoaded[] = {OMBRIVOX_BENCH_LIBRARY, "/usr/lib/lxvst/DragonflyHallReverb-vst.so",
                                "/usr/lib/vst/lsp-plugins/compressor-stereo.so"};
 
-// As a host does it: dlopen, entry point, instance, set-up at 48 kHz with blocks of 256 and
-// activation; undoing all of it is left out of the time. "first_ms" is the first load of the
-// run, before the system has the library's pages at hand.
-void LoadAndSetUp(benchmark::State& state) {
-  const char* path = kLoaded[state.range(0)];
-  state.SetLabel(path);
-  bool first = true;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      std::unique_ptr<host::HostedPlugin> plugin = host::LoadVst2(path);
+std::unique_ptr<host::HostedPlugin> Load(bool vst3, const char* path) {
+  return vst3 ? host::LoadVst3(path) : host::LoadVst2(path);
+}
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+  return 1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The child's measurement; what it prints on its standard output is the result.
+//  "memory V N": resident MiB before the load, with 1 instance and with N, each set up and
+//    run offline for a few blocks, where every mode's chain is made ready before the first
+//    block, as the event drive makes it in real time about a second after the set-up.
+//  "load V P": milliseconds to load library P and make, set up and activate an instance in
+//    real time, then a further instance of it.
+// V is 1 for the VST3 entry point, 0 for VST2.
+int RunChild(const std::string& job) {
+  char what[16] = {};
+  int vst3 = 0;
+  char argument[4096] = {};
+  if (std::sscanf(job.c_str(), "%15s %d %4095s", what, &vst3, argument) != 3) return 2;
+  std::vector<std::unique_ptr<host::HostedPlugin>> plugins;
+  try {
+    if (std::string(what) == "memory") {
+      const int32_t count = std::atoi(argument);
+      std::vector<std::vector<float>> buffers(4, std::vector<float>(256));
+      std::vector<float*> pointers;
+      for (auto& v : buffers) pointers.push_back(v.data());
+      const double before = ResidentMiB();
+      double first = 0.0;
+      for (int32_t n = 0; n < count; ++n) {
+        plugins.push_back(Load(vst3 != 0, OMBRIVOX_BENCH_LIBRARY));
+        host::ProcessSettings settings;
+        settings.sampleRate = 48000;
+        settings.maxBlockSize = 256;
+        settings.offline = true;
+        plugins.back()->Start(settings);
+        for (int64_t block = 0; block < 8; ++block) {
+          benchutil::NoiseStretch::Fill(pointers, block);
+          plugins.back()->Process(pointers.data(), pointers.data() + 2, 256);
+        }
+        if (n == 0) first = ResidentMiB();
+      }
+      std::printf("%f %f %f\n", before, first, ResidentMiB());
+    } else if (std::string(what) == "load") {
       host::ProcessSettings settings;
       settings.sampleRate = 48000;
       settings.maxBlockSize = 256;
-      plugin->Start(settings);
-      state.PauseTiming();
-      if (first) {
-        state.counters["first_ms"] =
-            1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      }
-      plugin->Stop();
-      plugin.reset();
-      state.ResumeTiming();
-    } catch (const host::HostError& error) {
-      state.SkipWithError(error.what());
+      const auto start = std::chrono::steady_clock::now();
+      plugins.push_back(Load(vst3 != 0, argument));
+      plugins.back()->Start(settings);
+      const double first = Milliseconds(start);
+      const auto again = std::chrono::steady_clock::now();
+      plugins.push_back(Load(vst3 != 0, argument));
+      plugins.back()->Start(settings);
+      std::printf("%f %f\n", first, Milliseconds(again));
+    } else {
+      return 2;
+    }
+    std::fflush(stdout);
+    for (auto& plugin : plugins) plugin->Stop();
+  } catch (const host::HostError& error) {
+    std::printf("error %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
+// Runs before the benchmark library's main in a child, and ends it there.
+const bool kChild = [] {
+  const char* job = std::getenv(kChildVariable);
+  if (job == nullptr) return false;
+  std::fflush(stdout);
+  _exit(RunChild(job));
+}();
+
+// The child's output for job, or "" when it failed.
+std::string RunInChild(const std::string& job) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    setenv(kChildVariable, job.c_str(), 1);
+    execl("/proc/self/exe", "ombrivox_bench", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  std::string output;
+  char chunk[256];
+  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) output.append(chunk, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s: %s\n", job.c_str(), output.c_str());
+    return "";
+  }
+  return output;
+}
+
+// Resident memory of a fresh process holding 1 and then 8 instances, every chain ready:
+// "first_MiB" what the first added to the loader's process, "more_MiB" each further one.
+void InstanceMemory(benchmark::State& state) {
+  constexpr int32_t kInstances = 8;
+  const bool vst3 = state.range(0) != 0;
+  state.SetLabel(vst3 ? "VST3" : "VST2");
+  for (auto _ : state) {
+    double before = 0.0;
+    double first = 0.0;
+    double all = 0.0;
+    const std::string output = RunInChild("memory " + std::to_string(vst3 ? 1 : 0) + " " + std::to_string(kInstances));
+    if (std::sscanf(output.c_str(), "%lf %lf %lf", &before, &first, &all) != 3) {
+      state.SkipWithError("the measuring process failed");
       return;
     }
-    first = false;
+    state.counters["first_MiB"] = first - before;
+    state.counters["more_MiB"] = (all - first) / (kInstances - 1);
   }
 }
-BENCHMARK(LoadAndSetUp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-#endif
+BENCHMARK(InstanceMemory)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// As a host does it, in a process that has not loaded the library yet: dlopen, entry point,
+// instance, set-up at 48 kHz with blocks of 256 and activation ("first_ms"), then the same
+// for a further instance ("more_ms"). The least of the repetitions: a loaded machine only
+// ever adds. Arguments: the library (ours, Dragonfly Hall, LSP Compressor) and the entry
+// point (1 VST3, 0 VST2; the peers have only VST2).
+void LoadAndSetUp(benchmark::State& state) {
+  const char* path = kLoaded[state.range(0)];
+  const bool vst3 = state.range(1) != 0;
+  state.SetLabel(std::string(vst3 ? "VST3 " : "VST2 ") + path);
+  double first = 1e9;
+  double more = 1e9;
+  for (auto _ : state) {
+    double a = 0.0;
+    double b = 0.0;
+    const std::string output = RunInChild("load " + std::to_string(vst3 ? 1 : 0) + " " + path);
+    if (std::sscanf(output.c_str(), "%lf %lf", &a, &b) != 2) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+    first = std::min(first, a);
+    more = std::min(more, b);
+  }
+  state.counters["first_ms"] = first;
+  state.counters["more_ms"] = more;
+}
+BENCHMARK(LoadAndSetUp)->Args({0, 1})->Args({0, 0})->Args({1, 0})->Args({2, 0})->Iterations(10)->Unit(benchmark::kMillisecond);
+#endif
 }  // namespace
 
 #endif

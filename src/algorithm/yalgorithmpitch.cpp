@@ -78,9 +78,10 @@ void YSpectralPitchShifter::SetSampleRate(double sampleRate) {
   Recalculate();
   Detector.Configure(0.75, rate, frameSize);
   Reset();
-  // Every frame runs the autocorrelation: plan its transform and put a block of its length
-  // into the pool here, so that the audio thread neither plans nor allocates.
-  const int32_t m = AutocorrelationLength(frameSize);
+  // With pitch search on every frame runs the autocorrelation: plan its transform and put a
+  // block of its length into the pool here, so that the audio thread neither plans nor
+  // allocates.
+  const int32_t m = PitchSearch ? AutocorrelationLength(frameSize) : 0;
   if (m > 0) {
     Detector.fft.SetSize(m);
     Detector.fft.AllocateWorkBuffer();
@@ -117,6 +118,7 @@ void YSpectralPitchShifter::ClearSpectrum(float* frame) const {
 }
 
 void YSpectralPitchShifter::OnFrame(int32_t n, float* frame) {
+  if (!PitchSearch) return;
   YPitchDetector& d = Detector;
   const int32_t period = AutocorrelationPeriod(n, frame, d.seedBin, d.fft);
   // The bin frequencies are those of the previous frame's analysis.

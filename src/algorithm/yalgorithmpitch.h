@@ -20,13 +20,18 @@ class YSpectralPitchShifter : public YSpectralFilter {
   void ResizePhases(int32_t n);
   void ClearSpectrum(float* frame) const;
   void ShiftSpectrum(float* frame);
-  // Marks the frame pitched (the detector's seed flag) when its autocorrelation finds a
-  // period, and keeps the fundamental's bin as the seed; a fundamental at 500 Hz or more is
-  // no usable period (flag off, bin -1).
+  // With pitch search on, marks the frame pitched (the detector's seed flag) when its
+  // autocorrelation finds a period, and keeps the fundamental's bin as the seed; a
+  // fundamental at 500 Hz or more is no usable period (flag off, bin -1). With it off the
+  // flag and the bin have no reader, and the frame's transform of twice its size is skipped.
   void OnFrame(int32_t n, float* frame) override;
   void OnSpectrum(int32_t n, float* frame) override;
 
   YPitchDetector Detector;
+  // Pitch search: off as constructed, and nothing in the algorithm engine switches it on.
+  // Only the search reads the frame hook's seed, so the hook estimates it only when this is
+  // on. Set before SetSampleRate, which plans the estimate's transform only then.
+  bool PitchSearch = false;
   // The output phase of every bin of the half spectrum, carried from frame to frame.
   YDoubleArray Phases;
   bool Restart = false;

@@ -164,7 +164,7 @@ void YEqSplit::ResetProcessing() {
   YAudioPlugin::ResetProcessing();
   Shape.Lock = GetDataLock();
   SpectrumAnalyzer.Lock = GetDataLock();
-  if (SampleRate >= 1) SpectrumAnalyzer.Setup(SampleRate);
+  if (SampleRate >= 1) SpectrumAnalyzer.SetupWhenRead(SampleRate);
   const size_t channels = static_cast<size_t>(std::max(ProcessChannelCount, 1));
   while (filters.size() > channels) filters.pop_back();
   while (filters.size() < channels) filters.push_back(std::make_unique<YEqSplitFilter>());

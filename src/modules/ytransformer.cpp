@@ -276,7 +276,7 @@ int32_t YTransformer::HistoryFramesFor(double length) const {
 void YTransformer::ResetProcessing() {
   YAudioPlugin::ResetProcessing();
   SpectrumAnalyzer.Lock = GetDataLock();
-  if (SampleRate >= 1) SpectrumAnalyzer.Setup(SampleRate);
+  if (SampleRate >= 1) SpectrumAnalyzer.SetupWhenRead(SampleRate);
   TransformGraph.Lock = GetDataLock();
   LevelGraph.Lock = GetDataLock();
   EnvelopeGraph.Lock = GetDataLock();

@@ -69,7 +69,7 @@ void YAudioPluginMB::Setup_Locked() {
   GuardedRun("YAudioPluginMB::Setup_Locked", [&] {
     YAudioPlugin::Setup_Locked();
     CrossoverAnalyzer.Lock = GetDataLock();
-    CrossoverAnalyzer.Setup(SampleRate);
+    CrossoverAnalyzer.SetupWhenRead(SampleRate);
     sideChainInUse = false;
     for (YAudioPlugin* band : BandModules) PropagateSetupToChild(band, true);
     if (MasterModule != nullptr) PropagateSetupToChild(MasterModule.get(), true);

@@ -99,9 +99,10 @@ TEST(AlgorithmPitch, PeakRegionsMoveAsWholes) {
   }
 }
 
-// The frame hook marks a frame pitched when its autocorrelation finds a period, with the
-// fundamental's bin as the seed; silence has none, and a fundamental whose bin the previous
-// analysis put at 500 Hz or more is no usable period.
+// With pitch search on, the frame hook marks a frame pitched when its autocorrelation finds
+// a period, with the fundamental's bin as the seed; silence has none, and a fundamental whose
+// bin the previous analysis put at 500 Hz or more is no usable period. Off (as the engine
+// runs it), the hook leaves both as they were and plans no transform.
 TEST(AlgorithmPitch, FramesAreMarkedPitchedByTheirPeriod) {
   const struct {
     double frequency, amplitude;
@@ -120,9 +121,16 @@ TEST(AlgorithmPitch, FramesAreMarkedPitchedByTheirPeriod) {
     testutil::Owner owner("pitch(1024;3;0;0)", s);
     auto* pitch = dynamic_cast<YAlgorithmPitch*>(owner.root.get());
     ASSERT_NE(pitch, nullptr);
-    const YPitchDetector& d = pitch->Shifters.Get(0)->Detector;
+    YSpectralPitchShifter& shifter = *pitch->Shifters.Get(0);
+    const YPitchDetector& d = shifter.Detector;
     std::vector<float> x = Sine(c.frequency, 48000, 1 << 14);
     for (float& v : x) v *= static_cast<float>(c.amplitude / 0.5);
+    owner.Run(x, 512);
+    EXPECT_EQ(d.seedValid, 0) << c.frequency << ": search off";
+    EXPECT_EQ(d.seedBin, -1) << c.frequency << ": search off";
+    EXPECT_EQ(d.fft.setup, nullptr) << c.frequency << ": search off";
+    shifter.PitchSearch = true;
+    owner.Configure(true);
     owner.Run(x, 512);
     EXPECT_EQ(d.seedValid, c.pitched) << c.frequency;
     EXPECT_EQ(d.seedBin, c.bin) << c.frequency;
@@ -132,6 +140,7 @@ TEST(AlgorithmPitch, FramesAreMarkedPitchedByTheirPeriod) {
 TEST(AlgorithmPitch, TheFiveHundredHertzRuleReadsTheBinsFrequency) {
   YSpectralPitchShifter shifter;
   shifter.frameSize = 1024;
+  shifter.PitchSearch = true;
   shifter.SetSampleRate(48000);
   shifter.ResizePhases(1024);
   YPitchDetector& d = shifter.Detector;

@@ -11,11 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "control/ymultiparameter.h"
 #include "core/ylock.h"
+#include "hosts/host_signal.h"
 #include "hosts/lock_held_elsewhere.h"
 #include "hosts/vst2/vst2_product_rig.h"
 #include "hosts/vst3/vst3_test_host.h"
@@ -58,25 +61,8 @@ int32_t MultiRow(YAudioPlugin* plugin, const char* name) {
   return -1;
 }
 
-// A chord on the main input and a noise on the side-chain, the same in every render.
-struct Signal {
-  Signal() : main(kChangeLength), side(kChangeLength) {
-    uint32_t state = 2463534242u;
-    for (int32_t i = 0; i < kChangeLength; ++i) {
-      const double t = i / kRate;
-      main[static_cast<size_t>(i)] =
-          static_cast<float>(0.3 * (std::sin(2 * M_PI * 220 * t) + std::sin(2 * M_PI * 1763 * t)));
-      state ^= state << 13;
-      state ^= state >> 17;
-      state ^= state << 5;
-      side[static_cast<size_t>(i)] = 0.4f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
-    }
-  }
-  std::vector<float> main, side;
-};
-
-const Signal& Input() {
-  static const Signal signal;
+const hosttest::Signal& Input() {
+  static const hosttest::Signal signal(kChangeLength);
   return signal;
 }
 
@@ -134,7 +120,7 @@ std::vector<float> RenderVST3(const Request& r) {
   for (int32_t at = 0; at < r.length; at += block) {
     const int32_t n = std::min(block, r.length - at);
     for (int k = 0; k < 4; ++k) {
-      const std::vector<float>& feed = k < 2 ? Input().main : Input().side;
+      const std::vector<float>& feed = Input().Channel(k);
       std::copy_n(feed.begin() + at, n, channels[static_cast<size_t>(k)].begin());
     }
     vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
@@ -189,7 +175,7 @@ std::vector<float> RenderVST2(const Request& r) {
       if (r.change && at < kChangeAt && at + n > kChangeAt) n = kChangeAt - at;
       if (r.change && at == kChangeAt) effect->setParameter(effect, abRow, 0.0f);
       for (int k = 0; k < 4; ++k) {
-        const std::vector<float>& feed = k < 2 ? Input().main : Input().side;
+        const std::vector<float>& feed = Input().Channel(k);
         std::copy_n(feed.begin() + at, n, in[static_cast<size_t>(k)].begin());
       }
       if (at == r.busyAt) {
@@ -219,35 +205,49 @@ double DifferenceDb(const std::vector<float>& a, const std::vector<float>& b, si
 
 using Render = std::vector<float> (*)(const Request&);
 
-TEST(FirstBlockValues, ValuesSetBeforeTheFirstBlockAreItsStartAtEveryBlockSizeThroughBothKinds) {
-  const struct {
-    const char* name;
-    Render render;
-  } kinds[] = {{"VST2", &RenderVST2}, {"VST3", &RenderVST3}};
-  for (const ModeCase& c : kModes) {
-    const std::vector<float> reference = RenderVST3({c.mode, 4096, true});
-    ASSERT_EQ(reference.size(), static_cast<size_t>(kLength)) << c.name;
-    const double peak = *std::max_element(reference.begin(), reference.end(),
-                                          [](float a, float b) { return std::fabs(a) < std::fabs(b); });
-    EXPECT_GT(std::fabs(peak), 1e-3) << c.name << ": the render is silent";
-    for (const auto& kind : kinds) {
-      for (const int32_t block : kBlocks) {
-        const std::vector<float> set = kind.render({c.mode, block, false});
-        const std::vector<float> setUp = kind.render({c.mode, block, true});
-        ASSERT_EQ(set.size(), static_cast<size_t>(kLength)) << c.name << " " << kind.name << " " << block;
-        size_t at = 0;
-        // Bit for bit: the first block starts where a set-up with the values would.
-        EXPECT_EQ(DifferenceDb(set, setUp, at), -INFINITY)
-            << c.name << " " << kind.name << " block " << block << " from sample " << at;
-        if (c.acrossBlocks) {
-          // Sub-blocks of other lengths change the arithmetic, no more.
-          EXPECT_LT(DifferenceDb(set, reference, at), -120.0)
-              << c.name << " " << kind.name << " block " << block << " from sample " << at;
-        }
-      }
+struct Kind {
+  const char* name;
+  Render render;
+};
+const Kind kKinds[] = {{"VST2", &RenderVST2}, {"VST3", &RenderVST3}};
+
+// The cases by name in the runner's lists.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
+
+// One mode through one kind of adapter a test, so that the table's renders spread over the
+// runner's processes.
+class FirstBlockValues : public ::testing::TestWithParam<std::tuple<ModeCase, Kind>> {};
+
+TEST_P(FirstBlockValues, ValuesSetBeforeTheFirstBlockAreItsStartAtEveryBlockSize) {
+  const ModeCase& c = std::get<0>(GetParam());
+  const Kind& kind = std::get<1>(GetParam());
+  const std::vector<float> reference = RenderVST3({c.mode, 4096, true});
+  ASSERT_EQ(reference.size(), static_cast<size_t>(kLength)) << c.name;
+  const double peak = *std::max_element(reference.begin(), reference.end(),
+                                        [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+  EXPECT_GT(std::fabs(peak), 1e-3) << c.name << ": the render is silent";
+  for (const int32_t block : kBlocks) {
+    const std::vector<float> set = kind.render({c.mode, block, false});
+    const std::vector<float> setUp = kind.render({c.mode, block, true});
+    ASSERT_EQ(set.size(), static_cast<size_t>(kLength)) << c.name << " " << kind.name << " " << block;
+    size_t at = 0;
+    // Bit for bit: the first block starts where a set-up with the values would.
+    EXPECT_EQ(DifferenceDb(set, setUp, at), -INFINITY)
+        << c.name << " " << kind.name << " block " << block << " from sample " << at;
+    if (c.acrossBlocks) {
+      // Sub-blocks of other lengths change the arithmetic, no more.
+      EXPECT_LT(DifferenceDb(set, reference, at), -120.0)
+          << c.name << " " << kind.name << " block " << block << " from sample " << at;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ModesAndKinds, FirstBlockValues,
+                         ::testing::Combine(::testing::ValuesIn(kModes), ::testing::ValuesIn(kKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<ModeCase, Kind>>& param) {
+                           return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
+                         });
 
 // How a mode's render follows a change at every block size.
 enum class Follows {
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(SixteenModes, ChangeAtASample, testing::Range(0, 16),
 // latency the host was told ago, in time with the processed blocks around it, which the host
 // shifts back by that latency (undelayed it would jump by the whole latency and back), in
 // real time and offline, through both kinds.
-TEST(FirstBlockValues, ABlockBesideASetUpPassesTheInputOnInTimeWithTheLatency) {
+TEST(BlockBesideASetUp, PassesTheInputOnInTimeWithTheLatency) {
   const struct {
     const char* name;
     Render render;
@@ -348,7 +348,7 @@ TEST(FirstBlockValues, ABlockBesideASetUpPassesTheInputOnInTimeWithTheLatency) {
         ASSERT_EQ(out.size(), static_cast<size_t>(kLength)) << m.name << " " << kind.name;
         int32_t wrong = 0;
         for (int32_t i = kBusyAt; i < kBusyAt + kBlock; ++i) {
-          if (out[static_cast<size_t>(i)] != Input().main[static_cast<size_t>(i - m.latency)]) ++wrong;
+          if (out[static_cast<size_t>(i)] != Input().left[static_cast<size_t>(i - m.latency)]) ++wrong;
         }
         EXPECT_EQ(wrong, 0) << m.name << " " << kind.name << (offline ? " offline" : " real time");
       }

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "control/ymultiparameter.h"
 #include "core/ylock.h"
 #include "core/yrealtime.h"
+#include "hosts/host_signal.h"
 #include "hosts/lock_held_elsewhere.h"
 #include "hosts/vst2/vst2_fake_host.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
@@ -88,25 +88,8 @@ int32_t ModeRow(YAudioPlugin* plugin) {
   return -1;
 }
 
-// A chord on the main input and a noise on the side-chain, the same in every render.
-struct Signal {
-  explicit Signal(int32_t length) : main(static_cast<size_t>(length)), side(static_cast<size_t>(length)) {
-    uint32_t state = 2463534242u;
-    for (int32_t i = 0; i < length; ++i) {
-      const double t = i / kRate;
-      main[static_cast<size_t>(i)] =
-          static_cast<float>(0.2 * (std::sin(2 * M_PI * 220 * t) + std::sin(2 * M_PI * 277.18 * t)));
-      state ^= state << 13;
-      state ^= state >> 17;
-      state ^= state << 5;
-      side[static_cast<size_t>(i)] = 0.3f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
-    }
-  }
-  std::vector<float> main, side;
-};
-
-const Signal& Input() {
-  static const Signal signal(kBlocks * kBlock);
+const hosttest::Signal& Input() {
+  static const hosttest::Signal signal(kBlocks * kBlock);
   return signal;
 }
 
@@ -142,9 +125,15 @@ void AwaitReport(Told told) {
   }
 }
 
+// Whether the host has a new latency to be told of after a render of the change c with the
+// plan: a render whose latency stays has none, and waiting for it would run out the rounds.
+bool Reports(const Change& c, Plan plan) { return plan != Plan::kNone && c.hold != c.back; }
+
 // With held, another thread holds the settings lock through the blocks of the changes of a
 // real-time render.
-Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) {
+Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
+  const double from = c.from;
+  const double to = c.to;
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   vst3test::Handler handler;
@@ -175,8 +164,8 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) 
   std::unique_ptr<testhost::LockHeldElsewhere> busy;
   for (int32_t block = 0; block < kBlocks; ++block) {
     const size_t at = static_cast<size_t>(block) * kBlock;
-    std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
-    std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[1].begin());
+    std::copy_n(Input().left.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
+    std::copy_n(Input().right.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[1].begin());
     std::copy_n(Input().side.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[2].begin());
     std::copy_n(Input().side.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[3].begin());
     vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
@@ -212,7 +201,7 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) 
     }
     return false;
   };
-  AwaitReport(told);
+  if (Reports(c, plan)) AwaitReport(told);
   rendered.told = told();
   rendered.latency = made->GetReportedLatency();
   // The drive may still tell the host (a report that changes nothing) while the handler goes.
@@ -228,32 +217,20 @@ std::atomic<std::thread::id> g_renderThread;
 std::atomic<int32_t> g_ioChanged{0};
 
 intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
-  static vst2::VstTimeInfo time = [] {
-    vst2::VstTimeInfo t{};
-    t.sampleRate = kRate;
-    t.tempo = 120;
-    t.flags = vst2::kVstTempoValid | vst2::kVstTransportPlaying;
-    return t;
-  }();
-  switch (opcode) {
-    case vst2::audioMasterVersion:
-      return vst2::kVstVersion;
-    case vst2::audioMasterGetTime:
-      return reinterpret_cast<intptr_t>(&time);
-    case vst2::audioMasterGetCurrentProcessLevel:
-      return std::this_thread::get_id() == g_renderThread.load() ? g_level.load() : vst2::kVstProcessLevelUser;
-    case vst2::audioMasterIOChanged:
-      g_ioChanged.fetch_add(1);
-      return 1;
-    case vst2::audioMasterGetProductString:
-      if (ptr != nullptr) std::strcpy(static_cast<char*>(ptr), "Test Host");
-      return 1;
-    default:
-      return 0;
+  if (opcode == vst2::audioMasterIOChanged) {
+    g_ioChanged.fetch_add(1);
+    return 1;
   }
+  const intptr_t level =
+      std::this_thread::get_id() == g_renderThread.load() ? g_level.load() : vst2::kVstProcessLevelUser;
+  intptr_t answer = 0;
+  vst2test::AnswerPlayingHost(opcode, ptr, level, answer);
+  return answer;
 }
 
-Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) {
+Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
+  const double from = c.from;
+  const double to = c.to;
   g_level.store(offline ? vst2::kVstProcessLevelOffline : vst2::kVstProcessLevelRealtime);
   g_renderThread.store(std::this_thread::get_id());
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
@@ -282,7 +259,7 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) 
     for (int32_t block = 0; block < kBlocks; ++block) {
       const size_t at = static_cast<size_t>(block) * kBlock;
       for (int k = 0; k < 4; ++k) {
-        const std::vector<float>& feed = k < 2 ? Input().main : Input().side;
+        const std::vector<float>& feed = Input().Channel(k);
         std::copy_n(feed.begin() + static_cast<std::ptrdiff_t>(at), kBlock, in[static_cast<size_t>(k)].begin());
       }
       if (plan == Plan::kBack && block == kBackBlock && !offline) {
@@ -305,7 +282,7 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) 
     // where the report comes before a block, the plug-in only sets the field.
     const int32_t latency = plugin->GetTotalLatency();
     const auto told = [&] { return (offline || g_ioChanged.load() > 0) && effect->initialDelay == latency; };
-    AwaitReport(told);
+    if (Reports(c, plan)) AwaitReport(told);
     rendered.told = told();
     rendered.latency = effect->initialDelay;
   }
@@ -329,7 +306,7 @@ size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
   return i;
 }
 
-using Render = Rendered (*)(double, double, Plan, bool, bool);
+using Render = Rendered (*)(const Change&, Plan, bool, bool);
 
 // The host of a render that changed the latency was told the latency it ends with.
 void ExpectTold(const Rendered& r, const Change& c, size_t latency, bool changed) {
@@ -348,11 +325,11 @@ void ExpectSettled(const Rendered& realtime, const Rendered& offline, const Chan
 
 // With held, another thread holds the settings lock through the real-time render's change.
 void ExpectLandsAtItsBlock(Render render, const Change& c, bool held = false) {
-  const Rendered realtimeRender = render(c.from, c.to, Plan::kOnce, false, held);
-  const Rendered offlineRender = render(c.from, c.to, Plan::kOnce, true, false);
+  const Rendered realtimeRender = render(c, Plan::kOnce, false, held);
+  const Rendered offlineRender = render(c, Plan::kOnce, true, false);
   const std::vector<float>& realtime = realtimeRender.out;
   const std::vector<float>& offline = offlineRender.out;
-  const std::vector<float> unchanged = render(c.from, c.to, Plan::kNone, true, false).out;
+  const std::vector<float> unchanged = render(c, Plan::kNone, true, false).out;
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);
@@ -428,11 +405,11 @@ TEST(ModeChangeInABlock, TheDriveMakesTheOtherModesReadyAfterTheSetUpWithoutALat
 // There and back: the first mode's chain, consumed by the first switch and played until its
 // crossfade ended, is made ready again by the drive, and the change back lands at its block.
 void ExpectLandsThereAndBackAtTheirBlocks(Render render, const Change& c, bool held = false) {
-  const Rendered realtimeRender = render(c.from, c.to, Plan::kBack, false, held);
-  const Rendered offlineRender = render(c.from, c.to, Plan::kBack, true, false);
+  const Rendered realtimeRender = render(c, Plan::kBack, false, held);
+  const Rendered offlineRender = render(c, Plan::kBack, true, false);
   const std::vector<float>& realtime = realtimeRender.out;
   const std::vector<float>& offline = offlineRender.out;
-  const std::vector<float> once = render(c.from, c.to, Plan::kOnce, true, false).out;
+  const std::vector<float> once = render(c, Plan::kOnce, true, false).out;
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);

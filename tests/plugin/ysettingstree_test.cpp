@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "box_capture.h"
 #include "io/yarchivefields.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "plugin/yformattedparameter.h"
 #include "test_host.h"
-#include "win32/message_box.h"
 
 using testhost::GainPlugin;
 using testhost::RecordingHost;
@@ -19,24 +19,8 @@ namespace {
 
 YString T(const char* text) { return YString::ConstructFromAscii(text); }
 
-std::vector<std::u16string>& Boxes() {
-  static std::vector<std::u16string> boxes;
-  return boxes;
-}
-
-int RecordBox(const char16_t* text, const char16_t*, uint32_t) {
-  Boxes().push_back(text);
-  return platform::IDOK;
-}
-
-struct BoxCapture {
-  BoxCapture() {
-    Boxes().clear();
-    previous = platform::SetMessageBoxHook(&RecordBox);
-  }
-  ~BoxCapture() { platform::SetMessageBoxHook(previous); }
-  platform::MessageBoxHook previous;
-};
+using testutil::BoxCapture;
+using testutil::Boxes;
 
 // A plug-in with two stored parameters that counts its after-load work.
 struct StatePlugin : GainPlugin {

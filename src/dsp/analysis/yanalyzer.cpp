@@ -130,6 +130,7 @@ void Analyzer::Setup(double rate) {
   YLock channel0Guard(&channels[0].lock, true, true);
   YLock channel1Guard(&channels[1].lock, true, true);
   YLock readoutGuard(&readoutLock, true, true);
+  deferredRate_ = 0.0;
   ClampSettings();
   const int32_t n = GetFftSize();
   if (WindowType != window.type && window.length > 0) {
@@ -141,7 +142,36 @@ void Analyzer::Setup(double rate) {
   UpdateChannels(true);
 }
 
+void Analyzer::SetupWhenRead(double rate) {
+  if (!(rate >= 1.0)) return;
+  {
+    YLock ownerGuard(Lock, true, true);
+    if (Displays == nullptr && !EnableWhenHidden) {
+      deferredRate_ = rate;
+      UpdateChannels(true);
+      return;
+    }
+  }
+  Setup(rate);
+}
+
+void Analyzer::SetupDeferred() {
+  YLock ownerGuard(Lock, true, true);
+  if (deferredRate_ >= 1.0) Setup(deferredRate_);
+}
+
 void Analyzer::UpdateChannels(bool reconfigure) {
+  if (deferredRate_ >= 1.0) {
+    // A state that turns the analysis on while hidden, or displays set up by hand, read it.
+    if (EnableWhenHidden || Displays != nullptr) {
+      SetupDeferred();
+      return;
+    }
+    // Until then the flags follow the settings, and the channels wait.
+    Active = Enabled && SecondEnable;
+    SonogramActive = SonogramEnabled;
+    return;
+  }
   if (sampleRate < 1.0) return;
   const bool active = Enabled && SecondEnable;
   const bool sonogram = SonogramEnabled;

@@ -11,6 +11,7 @@
 // Locks. The owner's Lock guards set-up and configuration; the FeedLock keeps the audio
 // thread's feed apart from them: the audio thread only tries it and skips a block that meets
 // a set-up, and Setup, UpdateChannels and UpdateSmoothing hold it while they change buffers.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -69,6 +70,13 @@ class Analyzer : public AnalyzerCore {
   // Prepares the analysis for a rate and applies the settings; a rate below 1 or NaN
   // changes nothing.
   void Setup(double rate);
+  // Setup, unless nothing can read the analysis yet (no displays, and no analysis while
+  // hidden): then the rate is kept and the set-up waits for SetupDeferred or for a channel
+  // update that finds a reader. An owner in every mode's ready chain would otherwise hold an
+  // FFT, a window and the statistics of every channel that no editor ever shows.
+  void SetupWhenRead(double rate);
+  // The set-up SetupWhenRead kept waiting, now; nothing when none waits. Off the audio thread.
+  void SetupDeferred();
   void UpdateChannels(bool reconfigure);
   void UpdateSmoothing();
   void BuildPrefilterTable();
@@ -165,6 +173,10 @@ class Analyzer : public AnalyzerCore {
  private:
   // Clamps every setting read from a state or preset to what the analysis can run.
   void ClampSettings();
+
+  // The rate of a set-up that waits for a reader; 0 when none waits. Written under Lock; a
+  // channel update reads it without.
+  std::atomic<double> deferredRate_{0.0};
 
   // The prefilter gain per display point; the audio thread reads the table the index names,
   // and a rebuild fills the other one before it switches, so no reader sees a half-built

@@ -97,6 +97,8 @@ AnalyzerGraphs::AnalyzerGraphs(Analyzer& owner) : analyzer(owner) {
     first.AddListener(&sonogram.listener);
   }
   analyzer.Displays = this;
+  // An owner without displays left its set-up for now.
+  analyzer.SetupDeferred();
 }
 
 AnalyzerGraphs::~AnalyzerGraphs() {

@@ -63,6 +63,52 @@ TEST(Analyzer, SetupIgnoresRatesBelowOneAndPicksTheFftSize) {
   EXPECT_EQ(a.window.type, kWindowBlackman);
 }
 
+// An owner's set-up waits while nothing can read the analysis (its flags still follow the
+// settings), and runs with the rate it was given once displays come (SetupDeferred, as the graphs call it) or a channel update
+// finds the analysis wanted while hidden.
+TEST(Analyzer, AnOwnersSetupWaitsForAReader) {
+  {
+    Analyzer a;
+    a.SetupWhenRead(48000);
+    EXPECT_EQ(a.fftSize, 0) << "nothing reads it: no transform planned";
+    EXPECT_EQ(a.sampleRate, 0.0);
+    EXPECT_TRUE(a.Active) << "the flags follow the settings";
+    a.SonogramEnabled = true;
+    a.UpdateChannels(true);
+    EXPECT_TRUE(a.SonogramActive);
+    EXPECT_EQ(a.fftSize, 0);
+    RecordingDisplays displays;
+    a.Displays = &displays;
+    a.SetupDeferred();
+    EXPECT_EQ(a.fftSize, 4096);
+    EXPECT_EQ(a.sampleRate, 48000.0);
+    EXPECT_TRUE(a.Active);
+    EXPECT_GT(displays.applied, 0);
+    a.SetupWhenRead(44100);
+    EXPECT_EQ(a.sampleRate, 44100.0) << "with displays it sets up at once";
+  }
+  {
+    Analyzer a;
+    a.SetupWhenRead(48000);
+    a.EnableWhenHidden = true;
+    a.UpdateChannels(true);
+    EXPECT_EQ(a.fftSize, 4096);
+    EXPECT_TRUE(a.Active);
+    a.SetupDeferred();
+    EXPECT_EQ(a.fftSize, 4096) << "nothing left waiting";
+  }
+  {
+    Analyzer a;
+    a.EnableWhenHidden = true;
+    a.SetupWhenRead(48000);
+    EXPECT_EQ(a.fftSize, 4096) << "analysed while hidden: at once";
+    Analyzer none;
+    none.SetupWhenRead(0);
+    none.SetupDeferred();
+    EXPECT_EQ(none.fftSize, 0);
+  }
+}
+
 TEST(Analyzer, ChannelModesRouteTheBuffers) {
   const std::vector<float> low = Tone(500, 8192);
   const std::vector<float> silent(8192, 0.0f);
