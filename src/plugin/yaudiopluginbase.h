@@ -347,8 +347,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // host-rate samples from the start of the next block.
   void SetParameterEdited(int32_t time, int32_t index, double value);
   // A host's change, which takes effect at its own sample: time is host-rate samples from
-  // the start of the next block (YParameterSchedule::kEndOfBlock: a change without a place
-  // in the block, taken at its start, where a host that splits its blocks delivers it). The
+  // the start of the next block (0 or less: at once; YParameterSchedule::kEndOfBlock: at the
+  // block's first sample, for a change without a place in the block, which a host that splits
+  // its blocks delivers before the block it starts, and for one at a block's offset 0). The
   // value leaves its course there and is reached one controller ramp length later, so where
   // and how it lands depends neither on the block size nor on the interface that carried it.
   void SetParameterEditedAtSample(int32_t time, int32_t index, double value);

@@ -859,7 +859,7 @@ void YAudioPluginBase::SetParameterEdited(int32_t time, int32_t index, double va
 }
 
 void YAudioPluginBase::SetParameterEditedAtSample(int32_t time, int32_t index, double value) {
-  EditParameter(time < 0 ? -1 : (time == YParameterSchedule::kEndOfBlock ? 0 : time), -1, index, value);
+  EditParameter(time <= 0 ? -1 : (time == YParameterSchedule::kEndOfBlock ? 0 : time), -1, index, value);
 }
 
 void YAudioPluginBase::EditParameter(int32_t start, int32_t time, int32_t index, double value) {

@@ -58,7 +58,8 @@ const uint8_t kNoteOn[4] = {0x90, 60, 100, 0};
 }  // namespace
 
 // A host's change takes effect at its own sample and ramps over one controller ramp length
-// from there; a change without a place in the block takes effect at its start.
+// from there; a change without a place in the block takes effect at its start; time 0 or
+// less applies at once.
 TEST(YAutomation, HostTimesBecomeRampsFromTheirSampleOrApplyAtOnce) {
   constexpr int32_t kRamp = 960;
   struct Case {
@@ -67,7 +68,7 @@ TEST(YAutomation, HostTimesBecomeRampsFromTheirSampleOrApplyAtOnce) {
     bool sampleAccurate, asleep;
     int32_t start;  // -1: applied at once
   } cases[] = {
-      {"offset 0", 0, 1, 0, true, false, 0},
+      {"offset 0", 0, 1, 0, true, false, -1},
       {"offset 100", 100, 1, 0, true, false, 100},
       {"oversampling 2, oversampler latency 10", 100, 2, 10, true, false, 210},
       {"no place in the block", kEnd, 2, 10, true, false, 10},
