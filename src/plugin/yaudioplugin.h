@@ -392,6 +392,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // host's block size. ModulationGridPhase is where the current sub-block starts on the grid.
   bool GridSubBlocks = false;
   int32_t ModulationGridPhase = 0;
+  // While a host's change ramps, the sub-blocks end on a grid of kRampGrid samples counted
+  // from the set-up as well: what reads a parameter once per sub-block then sees the ramp's
+  // steps at the same samples whatever the host's block size (where the host's blocks are
+  // multiples of the grid; shorter ones split its cells). RampGridPhase is where the current
+  // sub-block starts on it.
+  static constexpr int32_t kRampGrid = 32;
+  int32_t RampGridPhase = 0;
   std::unique_ptr<YOversampler> Oversampler;
   // Written by set-ups and latency re-checks on the host's threads and the event drive.
   std::atomic<int32_t> TotalLatency{0};

@@ -55,6 +55,7 @@ void YAudioPlugin::Setup_Locked() {
     ProcessingRate = rate;
     processingFlags |= kNoBlockProcessed;
     ModulationGridPhase = 0;
+    RampGridPhase = 0;
     // 20 ms at the processing rate, computed wide so huge factors cannot overflow.
     const double ramp = rate * 0.02;
     controllerRampLength = ramp >= double{kInt32Max} ? kInt32Max : static_cast<int32_t>(ramp);

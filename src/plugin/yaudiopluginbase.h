@@ -358,6 +358,16 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // is now, YParameterSchedule::kEndOfBlock the end of the next block, other times are
   // host-rate samples from the start of the next block.
   void SetParameterEdited(int32_t time, int32_t index, double value);
+  // A host's change, which takes effect at its own sample: time is host-rate samples from
+  // the start of the next block (0 or less: at once; YParameterSchedule::kEndOfBlock: at the
+  // block's first sample, for a change without a place in the block, which a host that splits
+  // its blocks delivers before the block it starts, and for one at a block's offset 0). The
+  // value leaves its course there and is reached one controller ramp length later, so where
+  // and how it lands depends neither on the block size nor on the interface that carried it.
+  void SetParameterEditedAtSample(int32_t time, int32_t index, double value);
+  // Both: a ramp from start (at or above 0) to one controller ramp length later when time is
+  // negative, else the schedule point time from now; start below 0 applies the value now.
+  void EditParameter(int32_t start, int32_t time, int32_t index, double value);
   // Drops what is scheduled for a row; the reached value stays.
   void CancelScheduledAutomation(int32_t index);
   // Queues a MIDI message for the next block; time in host-rate samples from its start.
@@ -370,6 +380,8 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void InterpolationFinish();
   // A host-rate time as a processing-rate schedule time, within 1 .. kEndOfBlock - 1.
   int32_t ToScheduleTime(int32_t time) const;
+  // The same for the sample a change starts at, within 0 .. kEndOfBlock - 1.
+  int32_t ToScheduleStart(int32_t time) const;
   // Records the value a row had before a change, for undo.
   void UndoStore(int32_t index, double previous);
   // ---- undo and redo (yundo.cpp) ----

@@ -87,6 +87,9 @@ void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
   }
   if (!parameter->SetNormalized(value)) return;
   if (change.scheduled) {
+    // A continuous parameter's ramp is in its schedule already, which owns the processing
+    // value from its sample on.
+    if ((parameter->optionsA & YValueEvent::kImmediate) == 0) return;
     // The audio thread gave the processing value already. What has moved it since (a later
     // change of the host's still to come here, a load) gives way to this one, as it would to
     // a change kept whole.
@@ -100,21 +103,23 @@ void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
     parameter->PostChange(parameter->GetNormalized());
     return;
   }
-  plugin.SetParameterEdited(change.time, index, value);
+  plugin.SetParameterEditedAtSample(change.time, index, value);
 }
 
-// A host's change on the audio thread that met a busy settings lock (a drain whose handlers
-// run, an editor's control, a state save). What the block needs of a change that applies at
-// once is its processing value, which the audio thread sets under the processing and data
-// locks as a scheduled change does within a block; the value that hosts and controls see,
-// and its posts, belong with the settings lock. So, for a parameter that can say what its
-// processing value becomes without being set (its work on the audio thread reads that value
-// alone), the processing value is set now, and the change is kept in the ring for the rest,
-// which the next holder of the settings lock applies in order with the other kept changes:
-// the change lands at its block whoever holds the settings lock. False when the change must
-// wait whole, as before.
+// A host's change that met a busy settings lock (a drain whose handlers run, an editor's
+// control, a state save) between blocks or on the audio thread. What the block needs of it is
+// its processing side, which the audio thread sets under the processing and data locks as a
+// scheduled change does within a block: for a parameter that applies a change at once and can
+// say what its processing value becomes without being set (its work on the audio thread reads
+// that value alone), the processing value; for a continuous one, the ramp of its schedule,
+// which starts at the change's sample. That is done now, and the change is kept in the ring for
+// the rest (the value that hosts and controls see, and its posts), which the next holder of the
+// settings lock applies in order with the other kept changes: the change lands at its sample
+// whoever holds the settings lock, in real time as offline. False when the change must wait
+// whole (a block holds the data lock, a set-up the processing lock, or it would overtake an
+// older change kept whole), as before.
 bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value) {
-  if (!YAudioThreadScope::IsAudioThread() || plugin.GetHostInterface() == nullptr) return false;
+  if (plugin.GetHostInterface() == nullptr || plugin.IsStateLoadUnderWay()) return false;
   HostLocks locks(plugin, false);
   if (!locks.held) return false;
   if (index < 0 || index >= plugin.GetPublicParameterCount() || index >= plugin.GetTable().GetCount()) return false;
@@ -122,10 +127,15 @@ bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value)
   if (parameter->owner != &plugin || (plugin.processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0) {
     return false;
   }
+  const bool immediate = (parameter->optionsA & YValueEvent::kImmediate) != 0;
   double target = 0;
-  if (!parameter->GetImmediateTarget(value, target)) return false;
+  if (immediate && !parameter->GetImmediateTarget(value, target)) return false;
   if (!plugin.pendingHostChanges.PushBehindOwn({time, index, value, true})) return false;
-  if (std::fabs(parameter->GetNormalizedTarget() - target) >= 1e-8) parameter->SetTargetNormalized(target);
+  if (!immediate) {
+    plugin.SetParameterEditedAtSample(time, index, value);
+  } else if (std::fabs(parameter->GetNormalizedTarget() - target) >= 1e-8) {
+    parameter->SetTargetNormalized(target);
+  }
   return true;
 }
 
@@ -335,6 +345,10 @@ bool YHostChangeQueue::PopRing(YHostParameterChange& change, uint32_t& overtakin
 int32_t YAudioPluginBase::ToScheduleTime(int32_t time) const {
   return ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset), 1,
                    YParameterSchedule::kEndOfBlock - 1);
+}
+
+int32_t YAudioPluginBase::ToScheduleStart(int32_t time) const {
+  return ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset), 0, YParameterSchedule::kEndOfBlock - 1);
 }
 
 void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double value) {

@@ -69,8 +69,8 @@ class YHostChangeQueue {
   // A change whose processing value the caller has applied already: into the ring only, and
   // only where it overtakes nothing, that is while no row's slot holds a value and the ring is
   // empty or holds nothing added since the caller's own last change of this kind. False when
-  // it may not go in so; the change then travels as any other. One caller at a time (the
-  // audio thread, with the processing lock held).
+  // it may not go in so; the change then travels as any other. One caller at a time: the
+  // holder of the plug-in's data lock, with the processing lock held.
   bool PushBehindOwn(const YHostParameterChange& change);
   // The caller applies a value of row now, ahead of whatever the ring still holds for it.
   void Overtake(int32_t row);

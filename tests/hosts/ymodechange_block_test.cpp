@@ -20,6 +20,7 @@
 #include "core/ylock.h"
 #include "core/yrealtime.h"
 #include "hosts/host_signal.h"
+#include "hosts/lock_held_elsewhere.h"
 #include "hosts/vst2/vst2_fake_host.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "hosts/vst3/vst3_test_host.h"
@@ -104,32 +105,6 @@ void Start(YAudioPlugin* plugin, int32_t row, double mode, bool offline) {
   }
 }
 
-// Another thread holds the plug-in's settings lock, as a drain whose handlers run, an editor's
-// control or a state save does, from the construction (once it holds it) to the end. A host's
-// change on the audio thread only tries that lock.
-class SettingsHeld {
- public:
-  explicit SettingsHeld(YAudioPlugin* plugin)
-      : thread([this, plugin] {
-          YLock settings(plugin->GetSettingsLock(), true, true);
-          held.set_value();
-          release.get_future().wait();
-        }) {
-    held.get_future().wait();
-  }
-  ~SettingsHeld() {
-    release.set_value();
-    thread.join();
-  }
-  SettingsHeld(const SettingsHeld&) = delete;
-  SettingsHeld& operator=(const SettingsHeld&) = delete;
-
- private:
-  std::promise<void> held;
-  std::promise<void> release;
-  std::thread thread;
-};
-
 // The blocks another thread holds the settings lock for, from the block of a change on: the
 // rest of the change (the value hosts see, its posts) waits for the lock meanwhile.
 constexpr int32_t kHeldBlocks = 3;
@@ -203,7 +178,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
   for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
   Rendered rendered;
   std::vector<float>& out = rendered.out;
-  std::unique_ptr<SettingsHeld> busy;
+  std::unique_ptr<testhost::LockHeldElsewhere> busy;
   for (int32_t block = 0; block < kBlocks; ++block) {
     const size_t at = static_cast<size_t>(block) * kBlock;
     std::copy_n(Input().left.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
@@ -220,7 +195,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
       }
       given = &back;
     }
-    if (held && !offline && given != &none) busy = std::make_unique<SettingsHeld>(plugin);
+    if (held && !offline && given != &none) busy = std::make_unique<testhost::LockHeldElsewhere>(plugin->GetSettingsLock());
     ProcessBlock(holder, pointers, given, offline);
     out.insert(out.end(), channels[4].begin(), channels[4].end());
     if (block == kChangeBlock + kHeldBlocks - 1 || block == kBackBlock + kHeldBlocks - 1) busy.reset();
@@ -287,7 +262,7 @@ Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
     std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), o(2, std::vector<float>(kBlock));
     float* inputs[4];
     float* outputs[2];
-    std::unique_ptr<SettingsHeld> busy;
+    std::unique_ptr<testhost::LockHeldElsewhere> busy;
     for (int k = 0; k < 4; ++k) inputs[k] = in[static_cast<size_t>(k)].data();
     for (int k = 0; k < 2; ++k) outputs[k] = o[static_cast<size_t>(k)].data();
     for (int32_t block = 0; block < kBlocks; ++block) {
@@ -301,7 +276,7 @@ Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
       }
       const bool there = plan != Plan::kNone && block == kChangeBlock;
       const bool changes = there || (plan == Plan::kBack && block == kBackBlock);
-      if (held && !offline && changes) busy = std::make_unique<SettingsHeld>(plugin);
+      if (held && !offline && changes) busy = std::make_unique<testhost::LockHeldElsewhere>(plugin->GetSettingsLock());
       if (changes) {
         // As a VST2 host that hands automation over on its audio thread, just before the block.
         const YAudioThreadScope audio;

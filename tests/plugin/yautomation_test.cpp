@@ -57,17 +57,21 @@ const uint8_t kNoteOn[4] = {0x90, 60, 100, 0};
 
 }  // namespace
 
-TEST(YAutomation, HostTimesBecomeSchedulePointsOrApplyAtOnce) {
+// A host's change takes effect at its own sample and ramps over one controller ramp length
+// from there; a change without a place in the block takes effect at its start; time 0 or
+// less applies at once.
+TEST(YAutomation, HostTimesBecomeRampsFromTheirSampleOrApplyAtOnce) {
+  constexpr int32_t kRamp = 960;
   struct Case {
     const char* what;
     int32_t time, scale, offset;
     bool sampleAccurate, asleep;
-    int32_t point;  // -1: applied at once
+    int32_t start;  // -1: applied at once
   } cases[] = {
       {"offset 0", 0, 1, 0, true, false, -1},
       {"offset 100", 100, 1, 0, true, false, 100},
       {"oversampling 2, oversampler latency 10", 100, 2, 10, true, false, 210},
-      {"end of the next block", kEnd, 2, 10, true, false, kEnd},
+      {"no place in the block", kEnd, 2, 10, true, false, 10},
       {"sample-accurate events off", 100, 1, 0, false, false, -1},
       {"asleep", 100, 1, 0, true, true, -1},
       {"negative", -5, 1, 0, true, false, -1},
@@ -76,6 +80,7 @@ TEST(YAutomation, HostTimesBecomeSchedulePointsOrApplyAtOnce) {
     SchedulePlugin p;
     p.AddValue("A", 0.2);
     p.Start();
+    p.controllerRampLength = kRamp;
     p.eventTimeScale = c.scale;
     p.eventTimeOffset = c.offset;
     p.sampleAccurateEvents = c.sampleAccurate;
@@ -83,16 +88,38 @@ TEST(YAutomation, HostTimesBecomeSchedulePointsOrApplyAtOnce) {
     p.SetParameterFromHost(c.time, 0, 0.6);
     EXPECT_DOUBLE_EQ(p.GetTable()[0].parameter->GetNormalized(), 0.6) << c.what;
     const YScheduledParameter* node = p.schedule.Find(0);
-    if (c.point < 0) {
+    if (c.start < 0) {
       EXPECT_EQ(node, nullptr) << c.what;
       EXPECT_DOUBLE_EQ(p.Target(0), 0.6) << c.what;
     } else {
       ASSERT_NE(node, nullptr) << c.what;
-      EXPECT_EQ(node->points[1].time, c.point) << c.what;
-      EXPECT_EQ(p.schedule.HasEndOfBlockMark(), c.point == kEnd) << c.what;
+      ASSERT_EQ(node->pointCount, 2) << c.what;
+      EXPECT_EQ(node->points[0].time, c.start) << c.what;
+      EXPECT_DOUBLE_EQ(node->points[0].value, 0.2) << c.what;
+      EXPECT_EQ(node->points[1].time, c.start + kRamp) << c.what;
+      EXPECT_FALSE(p.schedule.HasEndOfBlockMark()) << c.what;
       EXPECT_DOUBLE_EQ(p.Target(0), 0.2) << c.what;
     }
   }
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+// A second change cuts the first one's ramp where it stands at its own sample.
+TEST(YAutomation, ALaterChangeLeavesTheRampWhereItStandsAtItsSample) {
+  SchedulePlugin p;
+  p.AddValue("A", 0.0);
+  p.Start();
+  p.controllerRampLength = 100;
+  p.SetParameterFromHost(10, 0, 1.0);
+  p.SetParameterFromHost(60, 0, 0.0);
+  const YScheduledParameter* node = p.schedule.Find(0);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->pointCount, 3);
+  EXPECT_EQ(node->points[0].time, 10);
+  EXPECT_EQ(node->points[1].time, 60);
+  EXPECT_DOUBLE_EQ(node->points[1].value, 0.5);
+  EXPECT_EQ(node->points[2].time, 160);
+  EXPECT_DOUBLE_EQ(node->points[2].value, 0.0);
   GlobalEventQueue.ExecutePendingEvents();
 }
 
@@ -166,7 +193,7 @@ TEST(YAutomation, AChildRowPassesTheValueToItsOwnPlugin) {
   EXPECT_EQ(parent.schedule.GetActive().count, 0);
   const YScheduledParameter* node = child.schedule.Find(1);
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(node->points[1].time, 100);
+  EXPECT_EQ(node->points[0].time, 100);
   GlobalEventQueue.ExecutePendingEvents();
 }
 
@@ -199,7 +226,7 @@ TEST(YAutomation, ChangesThatFindTheLocksBusyAreKeptAndLandInOrder) {
       EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.4) << c.what;
     } else {
       p.SetParameterFromHost(0, 0, 0.7);
-      EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.7) << c.what;
+      EXPECT_DOUBLE_EQ(a->GetNormalized(), 0.7) << c.what;
       ProcessSilence(p);
       EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.7) << c.what;
     }

@@ -238,10 +238,11 @@ void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, i
     UpdateTransport(offline);
     const YHostBlock block(*this);
     if (!block.IsHeld()) {
-      PassThroughDry(inputs, inputs != nullptr ? hostInputChannels : 0, outputs,
-                     hostOutputChannels, frames);
+      PassThroughAligned(inputs, inputs != nullptr ? hostInputChannels : 0, outputs,
+                         hostOutputChannels, frames);
       return;
     }
+    KeepDryInput(inputs, inputs != nullptr ? hostInputChannels : 0, frames);
     DeliverMIDIInput();
 
     const int32_t inputBuses = p->InputBusCount;

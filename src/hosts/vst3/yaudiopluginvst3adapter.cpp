@@ -816,7 +816,9 @@ void YAudioPluginVST3Adapter::ApplyHostValue(ParamID id, int32 sampleOffset, dou
     } else if (id < kMidiControllerParameterBase) {
       if (wrapped->IsSuppressedOnThisThread()) return;
       value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
-      wrapped->SetParameterFromHost(sampleOffset, static_cast<int32_t>(id), value);
+      // A point on the block's first sample ramps from there like one at any other, where
+      // the time 0 itself would apply it at once.
+      wrapped->SetParameterFromHost(sampleOffset > 0 ? sampleOffset : kNoSamplePosition, static_cast<int32_t>(id), value);
     } else {
       const uint32 n = id - kMidiControllerParameterBase;
       const int32 controller = static_cast<int32>(n % kMidiControllerCount);
