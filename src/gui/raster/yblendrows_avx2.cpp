@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+namespace yblend::avx2 {
 namespace {
 
 // MixLanes of yblendrows.h on sixteen 16-bit lanes.
@@ -74,8 +75,6 @@ int32_t SourceRowOf(uint32_t* row, const uint32_t* from, int32_t n, uint32_t g) 
 }
 
 }  // namespace
-
-namespace yblend::avx2 {
 
 int32_t AlphaBlendSolidRowWide(uint32_t* row, int32_t n, uint32_t colour, uint32_t m) {
   const __m256i zero = _mm256_setzero_si256();
