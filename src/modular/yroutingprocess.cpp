@@ -269,7 +269,15 @@ void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YR
   // A row of modes nobody hears (the wet path at Dry/Wet 0) still switches at its block, as an
   // offline render's drain switches it before the block: the drive leaves such a switch to the
   // blocks, and the latency it brings delays the dry path the host compensates.
-  if (auto* nested = dynamic_cast<YAudioPluginModular*>(Module)) nested->TakeSwitchesUnheard();
+  // The drive restarts an unheard module only on a request it takes (wanted to restarting),
+  // and only this thread makes one: a request taken back first keeps the switch clear of a
+  // restart, which is asked for again below; a module out for its restart switches later.
+  auto* nested = dynamic_cast<YAudioPluginModular*>(Module);
+  if (nested != nullptr && nested->HasSwitchToLand()) {
+    int32_t wanted = kRestartWanted;
+    RestartState.compare_exchange_strong(wanted, kRestartNone, std::memory_order_acq_rel);
+    if (RestartState.load(std::memory_order_acquire) != kRestarting) nested->TakeSwitchesUnheard();
+  }
   Unheard = true;
   ReturnWeight = 1.0;
   ReturnHold = 0;

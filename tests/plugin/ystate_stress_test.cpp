@@ -103,8 +103,9 @@ TEST(YStateStress, EveryHostChangeArrivesInOrderWhileBlocksRun) {
   go = true;
   for (int32_t b = 0; b < kBlocks || finished < kThreads; ++b) {
     s.Block(64, left, right);
-    // The writers set the targets under the data lock, which the reader takes too, as the
-    // block does.
+    // The writers set the targets under the processing lock (shared) or the data lock, which
+    // the reader takes as the block does.
+    YLock processing(s.plugin->GetProcessingLock(), true, true);
     YLock data(s.plugin->GetDataLock(), true, true);
     for (size_t row = 0; row < seen.size(); ++row) {
       const double v = s.plugin->values[row]->GetNormalizedTarget();
