@@ -475,6 +475,25 @@ TEST(ModesDesign, MultiAtHalfDryWetDoesNotComb) {
   }
 }
 
+TEST(ModesDesign, MultiCrossesEveryBandAlikeAtHalfTravel) {
+  // A/B at 0.5: the odd bands have crossed to B, the even ones not yet. A tone in the middle
+  // of each odd band of A is gone, 60 Hz too (it stayed at -15 dB, let through the band
+  // above the lowest split, whose 1025-tap low-pass spread its transition over 500 Hz).
+  const double rate = 48000;
+  for (const double hz : {60.0, 700.0, 5600.0}) {
+    const Stereo a = Sine(rate, 1.5, hz, 0.5);
+    double levels[2];
+    for (int32_t k = 0; k < 2; ++k) {
+      Product p(rate);
+      p.SetMode(kMulti, 0.5 * k);
+      const Stereo y = p.Render(a, Silence(rate, 1.5));
+      levels[k] = Db(Partial(y[0], rate, hz, 24000, 32768));
+    }
+    EXPECT_NEAR(levels[0], Db(0.5), 0.1) << hz;
+    EXPECT_LT(levels[1] - levels[0], -75) << hz;
+  }
+}
+
 TEST(ModesDesign, ASwitchWhileSoundPlaysKeepsTheDryPathAtTheReportedLatency) {
   // Dry/Wet at 0, switched while noise plays, into modes of more, less and no latency: once
   // the switch is over, an impulse comes out once, at the latency the plug-in now reports,
