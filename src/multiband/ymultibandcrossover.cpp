@@ -253,6 +253,7 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
             static_cast<int32_t>(std::nearbyint(m * m * 0.25 * splitSettings.fftSize));
         splitSettings.transientTime = TransientResolution.GetProcessing();
         splitSettings.transientRelease = TransientRelease.GetProcessing();
+        splitSettings.spreadPeaks = true;
         const size_t buses = static_cast<size_t>(std::max(InputBusCount, 1));
         while (spectralSplitters.size() < buses) spectralSplitters.push_back(std::make_unique<YSpectralSplitter>());
         spectralSplitters.resize(buses);
