@@ -23,6 +23,21 @@ function(ombrivox_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# A build that runs only some of the tests (scripts/test's ThreadSanitizer pass) names the
+# sources of tests/ it needs, as paths below tests/; the other test sources are left out of
+# their programs, and a program none of whose sources is named keeps them all.
+set(OMBRIVOX_TEST_SOURCES "" CACHE STRING "The only sources of tests/ the test programs are built from (empty: all)")
+
+# CTest starts a test program once for each of its tests, and a position-independent program
+# has millions of relocations to apply at each start (its vtables and type information): linked
+# at a fixed address, an AddressSanitizer program starts in about half the time. The libraries'
+# code stays position-independent; ThreadSanitizer builds keep the default.
+function(ombrivox_test_link_options name)
+  if(OMBRIVOX_SANITIZE)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 # One test executable per top folder of tests/, each test registered with CTest.
 function(ombrivox_tests name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
@@ -31,7 +46,20 @@ function(ombrivox_tests name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
+  if(OMBRIVOX_TEST_SOURCES)
+    set(named)
+    foreach(source ${sources})
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/tests ${source})
+      if(relative IN_LIST OMBRIVOX_TEST_SOURCES)
+        list(APPEND named ${source})
+      endif()
+    endforeach()
+    if(named)
+      set(sources ${named})
+    endif()
+  endif()
   add_executable(${name} ${sources})
+  ombrivox_test_link_options(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

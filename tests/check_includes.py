@@ -7,6 +7,11 @@ include. A folder may always include itself; every folder of src/ may include th
 layers; the platform layers include only each other. A quoted include that names no file of
 src/ or platform/, or a source file in a folder the table does not list, is an error too.
 
+The processing side (PROCESSING_SIDE) is held tighter than the table: through no chain of
+includes may its sources reach a header of gui/ beyond the few plain data types the plug-in
+core's values and analyzer taps carry (GUI_DATA), so the DSP never builds against the GUI
+toolkit's controls and windows.
+
     check_includes.py [ROOT]     checks the tree at ROOT (default: the checkout of this file)
     check_includes.py --self-test
 
@@ -21,6 +26,8 @@ SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ROW = re.compile(r"^\|\s*`([a-z0-9/]+)/`\s*\|.*\|([^|]*)\|\s*$")
 PLATFORM = "platform"
+PROCESSING_SIDE = ("algorithm", "control", "dsp", "generator", "modular", "modules", "multiband")
+GUI_DATA = ("src/gui/analysis/yanalyzerset.h", "src/gui/draw/ycaption.h", "src/gui/draw/ygeometry.h")
 
 
 def read_allow_list(readme):
@@ -65,10 +72,39 @@ def resolve(root, including, name):
     return None
 
 
+def gui_reached(root, path, includes):
+    """The first header of gui/ outside GUI_DATA that path reaches, with the chain to it."""
+    chains = {path: [path]}
+    pending = [path]
+    while pending:
+        current = pending.pop()
+        for target in includes(current):
+            if target in chains:
+                continue
+            chains[target] = chains[current] + [target]
+            if target.startswith("src/gui/") and target not in GUI_DATA:
+                return chains[target]
+            pending.append(target)
+    return None
+
+
 def check(root):
     allowed = read_allow_list(os.path.join(root, "README.md"))
     folders = set(allowed) - {PLATFORM}
     errors = []
+    edges = {}
+
+    def includes(path):
+        if path not in edges:
+            edges[path] = []
+            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    match = INCLUDE.match(line)
+                    target = resolve(root, path, match.group(1)) if match else None
+                    if target is not None:
+                        edges[path].append(target)
+        return edges[path]
+
     for top in ("src", PLATFORM):
         for directory, _, files in os.walk(os.path.join(root, top)):
             for file_name in sorted(files):
@@ -93,19 +129,29 @@ def check(root):
                             continue
                         if target not in allowed[source]:
                             errors.append(f"{path}:{number}: {source}/ may not include {target}/ (\"{match.group(1)}\")")
+                if source.split("/")[0] in PROCESSING_SIDE:
+                    chain = gui_reached(root, path, includes)
+                    if chain is not None:
+                        errors.append(f"{path}: the processing side may not reach {chain[-1]} (through "
+                                      + " -> ".join(chain[1:-1] or ["a direct include"]) + ")")
     return errors
 
 
 def self_test():
     """An upward include in a small tree must be reported, an allowed one must not."""
     readme = ("# T\n\n## Layout and conventions\n\n| Folder | Holds | May include |\n"
-              "| --- | --- | --- |\n| `core/` | base | (nothing) |\n| `dsp/` | blocks | `core/` |\n"
+              "| --- | --- | --- |\n| `core/` | base | (nothing) |\n| `dsp/` | blocks | `core/` `plugin/` |\n"
+              "| `gui/` | toolkit | `core/` |\n| `plugin/` | core | `core/` `gui/` |\n"
               "| `platform/` | stand-ins | (nothing) |\n\n## Next\n\n| `io/` | not in the section | |\n")
     files = {
         "README.md": readme,
         "src/core/a.h": '#include "core/b.h"\n#include "win32/p.h"\n',
         "src/core/b.h": "",
-        "src/dsp/c.h": '#include "core/a.h"\n',
+        "src/dsp/c.h": '#include "core/a.h"\n#include "plugin/q.h"\n',
+        "src/plugin/p.h": '#include "gui/w.h"\n',
+        "src/plugin/q.h": '#include "gui/draw/ycaption.h"\n',
+        "src/gui/w.h": "",
+        "src/gui/draw/ycaption.h": "",
         "platform/win32/p.h": "",
     }
     with tempfile.TemporaryDirectory() as root:
@@ -118,6 +164,8 @@ def self_test():
             f.write('#include "dsp/c.h"\n')
         with open(os.path.join(root, "platform/win32/p.h"), "w", encoding="utf-8") as f:
             f.write('#include "core/b.h"\n')
+        with open(os.path.join(root, "src/dsp/e.h"), "w", encoding="utf-8") as f:
+            f.write('#include "plugin/p.h"\n')
         os.makedirs(os.path.join(root, "src/io"))
         with open(os.path.join(root, "src/io/d.h"), "w", encoding="utf-8") as f:
             f.write('#include "core/missing.h"\n')
@@ -125,6 +173,7 @@ def self_test():
         expected = [
             'src/core/b.h:1: core/ may not include dsp/ ("dsp/c.h")',
             "src/io/d.h: its folder is not in the layout table of README.md",
+            "src/dsp/e.h: the processing side may not reach src/gui/w.h (through src/plugin/p.h)",
             'platform/win32/p.h:1: platform/ may not include core/ ("core/b.h")',
         ]
         assert sorted(errors) == sorted(expected), errors

@@ -4,7 +4,7 @@
 # tests that start an X server or Ardour, and the stress runs. Tests that carry a label of
 # their own (ardour, fuzz) keep it besides.
 set(OMBRIVOX_SLOW_TESTS_REGEX
-  "^(HalfDryPairs/ModeSwitch\\.|Hosts/|Modes/|ModeChangeInABlock\\.|VST2Resume\\.|FirstBlockValues\\.|ModesDesign|YCrossover\\.BandsSum|AlgorithmFilter\\.|AlgorithmFreqShift\\.|YConvolutionFilter\\.MatchesNumpy|gui_demo_.*manual$|Types/SumOfBands\\.|ProductData\\.|RenderSpeed\\.|HostChangesAcrossStateCalls\\.|InstanceChurn\\.|ConcurrentHostCalls\\.|BothKinds/|ArdourSession\\.|ArdourExport|ProductVst2\\.|Vst3Bundle\\.|LibraryUnload\\.|Emulated\\.|DspTestsAt|KernelInstructionSets$|BlendRulesReference\\.|CompressedStreamTest\\.|AlgorithmCrossover\\.|YLFO\\..*TenMinutes|ArdourGui$|HostEditorSettingsMenu$|HostEditorPictures$|GuiUnderWindowManager$|host_editor_screenshots$|gui_demo_window$|.*UnderXvfb$|.*_fuzz_)")
+  "^(HalfDryPairs/ModeSwitch\\.|Hosts/|Modes/|ModeChangeInABlock\\.|VST2Resume\\.|ModesAndKinds/FirstBlockValues\\.|ModesDesign|YCrossover\\.BandsSum|AlgorithmFilter\\.|AlgorithmFreqShift\\.|YConvolutionFilter\\.MatchesNumpy|gui_demo_.*manual$|Types/SumOfBands\\.|ProductData\\.|RenderSpeed\\.|HostChangesAcrossStateCalls\\.|InstanceChurn\\.|ConcurrentHostCalls\\.|BothKinds/|ArdourSession\\.|ArdourVst2Scanner\\.|ArdourExport|ProductVst2\\.|Vst3Bundle\\.|LibraryUnload\\.|Emulated\\.|DspTestsAt|KernelInstructionSets$|BlendRulesReference\\.|CompressedStreamTest\\.|AlgorithmCrossover\\.|YLFO\\..*TenMinutes|ArdourGui$|HostEditorSettingsMenu$|HostEditorPictures$|GuiUnderWindowManager$|host_editor_screenshots$|gui_demo_window$|.*UnderXvfb$|.*_fuzz_)")
 
 # Labels the tests that add_test made in the calling directory.
 function(ombrivox_label_tests)

@@ -8,6 +8,7 @@
 #include "control/ylfo.h"
 #include "control/ymodulatoranalyzer.h"
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "core/yrandom.h"
 #include "dsp/ypitchtracker.h"
 #include "plugin/yundo.h"
@@ -508,7 +509,7 @@ double YAudioPlugin::YLFO::ProcessRandom(int32_t n, double L, double* streams, i
   } else {
     streams[0] = r.randomValue;
     if (r.eachTargetDifferent) {
-      const uint64_t base = static_cast<uint64_t>(std::llround(r.randomValue * 2147483647.0));
+      const uint64_t base = static_cast<uint64_t>(std::llround(r.randomValue * double{kInt32Max}));
       for (int32_t j = 1; j < u; ++j) streams[j] = RandomHash(base + 256ULL * static_cast<uint64_t>(j));
     }
   }

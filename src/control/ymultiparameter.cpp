@@ -74,10 +74,16 @@ bool YMultiParameterValue::GetImmediateTarget(double x, double& target) {
 }
 
 double YMultiParameterValue::GetNormalized() {
+  if (Multi != nullptr && Multi->Mode == YMultiParameter::kMeter) Multi->NoteMeterRead();
   double n = value.max == value.min ? 0 : value.ToNormalized(value.Get());
   const int32_t s = GetStepCount();
   if (s >= 3) n = StepQuantize(n, s);
   return n;
+}
+
+double YMultiParameterValue::GetNormalizedTarget() {
+  if (Multi != nullptr && Multi->Mode == YMultiParameter::kMeter) Multi->NoteMeterRead();
+  return YValueParameterOf<YMultiParameterDoubleValue>::GetNormalizedTarget();
 }
 
 int32_t YMultiParameterValue::GetStepCount() {

@@ -46,7 +46,9 @@ struct YMultiParameterOptions {
 class YMultiParameterValue : public YValueParameterOf<YMultiParameterDoubleValue> {
  public:
   bool SetNormalized(double x) override;
+  // A meter's reads are noted (YMultiParameter::ProcessMeter measures it only while read).
   double GetNormalized() override;
+  double GetNormalizedTarget() override;
   bool GetImmediateTarget(double x, double& target) override;
   int32_t GetStepCount() override;
   void* GetLinkedObject() override;
@@ -130,7 +132,14 @@ class YMultiParameter : public YParameterController, public YParameterSet {
 
   bool CheckActive();
   void ProcessBlock(int32_t sampleCount);
+  // A meter is measured only while something reads it: a display that follows its value's
+  // Changed event, an expression of another multiparameter, or a read through the value's
+  // interface within the last kMeterIdleBlocks blocks. One that nobody reads rests at its
+  // default, the reading of silence, and the slot meter it reads is left unread too.
   void ProcessMeter();
+  static constexpr int32_t kMeterIdleBlocks = 256;
+  // Any thread: the meter's value is read, so it is measured from the next block on.
+  void NoteMeterRead() { meterReadMark.store(true, std::memory_order_relaxed); }
   // The names the plug-in core's block hook uses.
   bool IsMoving() { return CheckActive(); }
   int32_t GetKind() const { return Mode; }
@@ -258,6 +267,8 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   YStringArray BankCheckNames;
   YArray<int32_t, 0, YArrayHeap::kAligned32> Dependents;
   YWatchedMutex DependentsLock;
+  // Dependents.count, for the audio thread's meter test, which takes no lock.
+  std::atomic<int32_t> dependentCount{0};
   // The editor's controls of the multiparameter, not owned; the editor appends them.
   YArray<YControl*> Controls;
   // The "Title enable button" of the multiparameter's group, or null.
@@ -307,6 +318,11 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // The thread whose propagation holds the guard; a call refused from another thread asks
   // that one to go round once more, so that its value is not lost.
   std::atomic<const void*> propagationThread{nullptr};
+  // The meter's reading state (ProcessMeter), kept by the audio thread but for the mark.
+  std::atomic<bool> meterReadMark{false};
+  int32_t meterUnreadBlocks = 0;
+  bool meterResting = false;
+  bool MeterIsRead();
   std::atomic<bool> propagationPending{false};
   // Set when the audio thread found a lock of the links busy and left them as they were: the
   // next block drives them again.

@@ -203,12 +203,14 @@ bool YMultiParameter::AddDependent(int32_t index) {
     if (d == index) return false;
   }
   Dependents.Add(index);
+  dependentCount.store(Dependents.count, std::memory_order_relaxed);
   return true;
 }
 
 void YMultiParameter::ClearDependents() {
   std::lock_guard<YWatchedMutex> lock(DependentsLock);
   Dependents.Clear();
+  dependentCount.store(0, std::memory_order_relaxed);
 }
 
 int32_t YMultiParameter::GetDependentCount() {
@@ -286,8 +288,35 @@ void YMultiParameter::ProcessBlock(int32_t sampleCount) {
   if (!PropagateValue(false, false)) PostDisplay();
 }
 
+bool YMultiParameter::MeterIsRead() {
+  // Plain loads and stores: a test per meter and block, where an atomic exchange would be a
+  // locked step. A mark set between the load and the store waits for the reader's next read.
+  if (meterReadMark.load(std::memory_order_relaxed)) {
+    meterReadMark.store(false, std::memory_order_relaxed);
+    meterUnreadBlocks = 0;
+    return true;
+  }
+  // A dependent's expression reads the value whenever it propagates.
+  if (Value.Changed.HasLists() || dependentCount.load(std::memory_order_relaxed) > 0) return true;
+  if (meterUnreadBlocks < kMeterIdleBlocks) {
+    ++meterUnreadBlocks;
+    return true;
+  }
+  return false;
+}
+
 void YMultiParameter::ProcessMeter() {
   if (Mode != kMeter) return;
+  if (!MeterIsRead()) {
+    if (meterResting) return;
+    // A reader that comes later reads silence, not a level from long ago, until its first
+    // measured block.
+    meterResting = true;
+    SetValueQuietly(DefaultValue);
+    PostDisplay();
+    return;
+  }
+  meterResting = false;
   YParameterLink* link = nullptr;
   {
     // The meter keeps its last value for a block in which the list or the link's expression

@@ -6,6 +6,7 @@
 #include "control/ymultiparameter.h"
 #include "control/yparametercontroller.h"
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
@@ -46,7 +47,7 @@ void ReadBankValues(const YXmlItem& item, double* values, int32_t count) {
 }  // namespace
 
 bool SameTextNoCase(const YString& a, const YString& b) {
-  return a.GetLength() == b.GetLength() && a.CompareNoCase(0, b, 0, 2147483647) == 0;
+  return a.GetLength() == b.GetLength() && a.CompareNoCase(0, b, 0, kWholeLength) == 0;
 }
 
 void TransferText(YArchive& archive, const YHashedName& key, YString& text) {

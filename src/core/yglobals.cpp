@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "io/ycodec.h"
 #include "io/yxmlitem.h"
 
@@ -29,7 +30,7 @@ constinit std::atomic<const YResourceLibraryAccess*> g_resourceAccess{&g_realRes
 constinit std::atomic<YEmbeddedImageFiler> g_imageFiler{nullptr};
 
 // Table lengths are counted in int32, like every count of the framework.
-constexpr int32_t kMaxTextTablePairs = 2147483647;
+constexpr int32_t kMaxTextTablePairs = kNoLimit;
 
 // GetText's guards: how deep references may nest and how many one call may expand. Named
 // texts come from the product's table, where a few levels are all that is ever used; the

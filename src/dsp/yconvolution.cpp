@@ -8,6 +8,7 @@
 
 #include "core/yexception.h"
 #include "core/yglobals.h"
+#include "core/yintlimits.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yscratchbuffer.h"
 #include "ipp/memory.h"
@@ -434,7 +435,7 @@ void YConvolution::StopRebuild() {
 int32_t YConvolution::CrossfadeLength(double rate) {
   const double n = 0.05 * rate;
   if (!(n >= 1.0)) return 0;
-  return n >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(n);
+  return n >= double{kInt32Max} ? kInt32Max : static_cast<int32_t>(n);
 }
 
 void YConvolution::Setup(int32_t channels, double rate, bool build) {
@@ -515,8 +516,8 @@ void YConvolution::Process(const float* const* inputs, float* const* outputs,
   // left, so rounding never mixes past its end.
   const float left = std::ceil(fadeGain / fadeStep);
   int32_t g = 0;
-  if (left >= 2147483647.0f) {
-    g = 2147483647;
+  if (left >= static_cast<float>(kInt32Max)) {
+    g = kInt32Max;
   } else if (left > 0.0f) {
     g = static_cast<int32_t>(left);
   }

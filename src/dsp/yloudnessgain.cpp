@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "core/yintlimits.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/ybiquad.h"
 #include "dsp/yfft.h"
@@ -40,7 +41,7 @@ void FillPinkNoise(float* out, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     state = (state * 25214903917ull + 11) & kMask;
     const uint64_t u = state >> 16;
-    const double w = u == 4294967295ull ? -1.0 : static_cast<double>(u) / 2147483647.0 - 1.0;
+    const double w = u == 4294967295ull ? -1.0 : static_cast<double>(u) / double{kInt32Max} - 1.0;
     b0 = 0.99886 * b0 + 0.0555179 * w;
     b1 = 0.99332 * b1 + 0.0750759 * w;
     b2 = 0.969 * b2 + 0.153852 * w;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "core/yintlimits.h"
 #include "dsp/yblockmath.h"
 
 namespace {
@@ -15,8 +16,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // range give its ends. Settings come from owners and may be anything.
 int32_t SaturateToInt(double value) {
   if (!(value == value)) return 0;
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= double{kInt32Min}) return std::numeric_limits<int32_t>::min();
+  if (value >= double{kInt32Max}) return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(value);
 }
 

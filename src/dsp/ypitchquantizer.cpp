@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/yintlimits.h"
+
 namespace {
 
 // Candidate notes reach 6 semitones past the rounded pitch; a rounded pitch beyond this
 // cannot be searched in int32 and has no note.
-constexpr double kHighestRounded = 2147483647.0 - 6.0;
+constexpr double kHighestRounded = double{kInt32Max} - 6.0;
 
 double Pow4(double v) {
   const double square = v * v;

@@ -10,6 +10,7 @@
 // blocks up to 64 KiB, and large blocks are reused by best available fit without shrinking.
 #include <cstdint>
 
+#include "core/yintlimits.h"
 #include "core/ylock.h"
 
 struct YScratchBufferList;
@@ -20,7 +21,7 @@ struct YScratchBuffer {
   static constexpr int32_t kClassCount = 5;
   static constexpr int32_t kLargeClass = -1;
   // Release ignores a node of this class; the pool never assigns it.
-  static constexpr int32_t kUnpooledClass = 2147483647;
+  static constexpr int32_t kUnpooledClass = kInt32Max;
   static constexpr int32_t kLargestClassBytes = 65536;
 
   YScratchBuffer* previous = nullptr;

@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/yintlimits.h"
 #include "dsp/kernels/ykernels.h"
 
 // int(x) truncated and saturated at the int32 range, NaN as 0.
 inline int32_t SaturatedInt(double x) {
   if (!(x == x)) return 0;
-  if (x >= 2147483647.0) return 2147483647;
-  if (x <= -2147483648.0) return -2147483647 - 1;
+  if (x >= double{kInt32Max}) return kInt32Max;
+  if (x <= double{kInt32Min}) return kInt32Min;
   return static_cast<int32_t>(x);
 }
 

@@ -142,6 +142,9 @@ bool EmbedEditor(YAudioPlugin* plugin, YAudioPluginInterface* host, void* parent
   // The controls are placed for the size the window now has.
   root->Relayout();
   root->GetSystem()->Show(root);
+  // Shown, the editor is the active window, as a shown framework window is: an editor that
+  // takes the host's keys would otherwise open dimmed until it was clicked.
+  root->ActivateWindow();
   return true;
 }
 

@@ -56,7 +56,7 @@ YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context)
     : YAudioPluginModularBase(context) {
   EffectOptions = HideChildParameters;
   RowCount = kDefaultRowCount;
-  PluginFlags |= 0x02;
+  PluginFlags |= kHasControllers;
   flagsA |= kSharesRootLocks;
   restartRequest.owner = this;
   restartRequest.Changed.AddHandler(this, &YAudioPluginModular::OnRestartRequest);
@@ -214,7 +214,7 @@ void YAudioPluginModular::UpdateRouting() {
   if (GetLatency() != before) {
     YPluginEventArgs args;
     args.sender = this;
-    GetEvent(3).ExecuteImmediately(&args);
+    GetEvent(kEventLatencyChanged).ExecuteImmediately(&args);
   }
 }
 

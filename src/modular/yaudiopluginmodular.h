@@ -390,6 +390,7 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool CanRecheckLatency() override;
   bool IsLatencySettled() override { return IsRoutingCurrent() && YAudioPlugin::IsLatencySettled(); }
   bool IsLatencySettledByBlocks() override;
+  bool HasSwitchToLand() override;
   // Whether the routing still matches the enabled processors and their latencies.
   bool IsRoutingCurrent();
   // The chain in the settings tree, then the core's transfer (ychainstate.cpp).
@@ -631,6 +632,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // switched on are one that has one. No allocation, no lock. A block that cannot take a
   // switch marks it as refused, for the drive to route.
   void TakePreparedRouting(bool byBlock);
+  // The same for a host whose block is left out (unheard), and for the hosts nested in it.
+  void TakeSwitchesUnheard();
   static constexpr int32_t kMaximumModes = 64;
   // Slot per processor (Effects index): the drive publishes, the audio thread takes. Made
   // once, at the first set-up of a host that switches modes, and kept for its life.

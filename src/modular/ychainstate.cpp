@@ -155,7 +155,7 @@ void YAudioPluginModular::LoadChain(YArchive& archive) {
   YString failure;
   YString failureContext;
   try {
-    GetEvent(0).ExecuteImmediately(&args);
+    GetEvent(kEventParametersCleared).ExecuteImmediately(&args);
     ClearProcessors();
     const bool hasChain = source->HasSubItem(YString("Plugins"));
     const bool foreign = EqualNoCase(source->name, YString("YKettriksettings")) &&
@@ -251,7 +251,7 @@ void YAudioPluginModular::LoadChain(YArchive& archive) {
       if (EqualNoCase(slot->FullName, taken)) slot->FullName = MakeUniqueEffectId(slot->CatalogEntry->DisplayName);
     }
   }
-  GetEvent(1).ExecuteImmediately(&args);
+  GetEvent(kEventParametersRebuilt).ExecuteImmediately(&args);
   try {
     RebuildRouting(true);
   } catch (const YException& e) {

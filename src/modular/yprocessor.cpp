@@ -41,7 +41,7 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular* host,
     Module->InputBusCount = 0;
     Module->busValue3 = 0;
   }
-  Module->GetEvent(3).AddHandler(host, &YAudioPluginModular::RelayModuleLatency);
+  Module->GetEvent(kEventLatencyChanged).AddHandler(host, &YAudioPluginModular::RelayModuleLatency);
   Module->filter = this;
 }
 

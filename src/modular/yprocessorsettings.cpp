@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/yfold.h"
+#include "core/yintlimits.h"
 #include "core/ylock.h"
 #include "io/yarchivefields.h"
 #include "modular/yprocessor.h"
@@ -71,7 +72,7 @@ void YAudioPluginModular::Processor::Store(YArchive& archive) {
   StoreTextAttribute(archive, "BankUpdateMP", BankUpdateMP, false);
   StoreIntAttribute(archive, "BankUpdateLevel", BankUpdateLevel, 0);
   if (!storing && item.HasAttribute("BankUpdateRoot")) {
-    BankUpdateLevel = item.GetAttribute().ToBool() != 0 ? 2147483647 : 0;
+    BankUpdateLevel = item.GetAttribute().ToBool() != 0 ? kNoLimit : 0;
   }
   UpdateBanks(true);
   Bank.TransferInt(archive, YString("Bank"), 0);

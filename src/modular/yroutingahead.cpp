@@ -119,7 +119,7 @@ bool YAudioPluginModular::IsSettingUpAhead() { return t_aheadDepth > 0; }
 
 void YAudioPluginModular::RelayModuleLatency(YPluginEventArgs* args) {
   if (IsSettingUpAhead()) return;
-  RelayEvent3(args);
+  RelayLatencyChanged(args);
 }
 
 void YAudioPluginModular::Processor::SetUpAhead() {
@@ -251,6 +251,17 @@ bool YAudioPluginModular::PrepareNextMode() {
     slots[i].store(ready.release(), std::memory_order_release);
   }
   return false;
+}
+
+bool YAudioPluginModular::HasSwitchToLand() {
+  const int32_t count = std::min(Effects.count, kMaximumModes);
+  uint64_t modes = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    auto* p = static_cast<const Processor*>(Effects[i]);
+    modes |= static_cast<uint64_t>(p->Enabled.IsOn()) << i;
+    if (p->Module != nullptr && p->Enabled.IsOn() && p->Module->HasSwitchToLand()) return true;
+  }
+  return modeRow.load(std::memory_order_acquire) && modes != playingModes.load(std::memory_order_relaxed);
 }
 
 void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
@@ -679,7 +690,7 @@ bool YAudioPluginModular::SettleLandedSwitch() {
   if (latency != before) {
     YPluginEventArgs args;
     args.sender = this;
-    GetEvent(3).ExecuteImmediately(&args);
+    GetEvent(kEventLatencyChanged).ExecuteImmediately(&args);
   }
   return true;
 }

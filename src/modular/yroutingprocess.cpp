@@ -266,6 +266,10 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
 }
 
 void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YRoutingBlock& block) {
+  // A row of modes nobody hears (the wet path at Dry/Wet 0) still switches at its block, as an
+  // offline render's drain switches it before the block: the drive leaves such a switch to the
+  // blocks, and the latency it brings delays the dry path the host compensates.
+  if (auto* nested = dynamic_cast<YAudioPluginModular*>(Module)) nested->TakeSwitchesUnheard();
   Unheard = true;
   ReturnWeight = 1.0;
   ReturnHold = 0;
@@ -460,6 +464,13 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
 YAudioPluginModular::RoutingView YAudioPluginModular::CurrentRouting() const {
   return RoutingView{RoutingNodes, OutputMixes, DirectInputRows.count == 0 || DirectInputRows[0] != 0,
                      ClearOutputBeforeMix, DirectOutputBuses};
+}
+
+void YAudioPluginModular::TakeSwitchesUnheard() {
+  if (prepared.load(std::memory_order_acquire) != nullptr) TakePreparedRouting(true);
+  for (Effect* effect : Effects) {
+    if (auto* nested = dynamic_cast<YAudioPluginModular*>(effect->Module)) nested->TakeSwitchesUnheard();
+  }
 }
 
 void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32_t n, int32_t inputBuses) {
@@ -923,7 +934,7 @@ bool YAudioPluginModular::CanRecheckLatency() {
   if (ChainLatency != before) {
     YPluginEventArgs args;
     args.sender = this;
-    GetEvent(3).ExecuteImmediately(&args);
+    GetEvent(kEventLatencyChanged).ExecuteImmediately(&args);
   }
   return true;
 }

@@ -153,7 +153,7 @@ YBrumolt::YBrumolt(const YPluginCreationContext& context) : YAudioPlugin(context
   SetNames(Text("YBrumolt"), Text("Dynamics"));
   InputBusCount = 2;
   busValue3 = 2;
-  FeatureBytes[0] &= static_cast<uint8_t>(~(1 << 3));
+  FeatureBytes[0] &= static_cast<uint8_t>(~kNoPhaseSync);
   FeatureBytes[0] |= kGainOutputFlag;
 }
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "core/yformatter.h"
+#include "core/yintlimits.h"
 #include "dsp/envelope/yenvelopesegment.h"
 #include "dsp/kernels/yamp_kernels.h"
 #include "dsp/kernels/yamp_segments_sse2.h"
@@ -84,12 +85,12 @@ const SegmentEdges kSegmentEdges;
 template <bool kReciprocal>
 void CrushSamples(float* x, int32_t n, double q, double reciprocal, double start, double step) {
   auto shape = [q, reciprocal](double v) {
-    const double steps = std::clamp(RoundToEven(q * v), -2147483648.0, 2147483647.0);
+    const double steps = std::clamp(RoundToEven(q * v), double{kInt32Min}, double{kInt32Max});
     return kReciprocal ? steps * reciprocal : steps / q;
   };
   const __m128d shift = _mm_set1_pd(6755399441055744.0);
-  const __m128d low = _mm_set1_pd(-2147483648.0);
-  const __m128d high = _mm_set1_pd(2147483647.0);
+  const __m128d low = _mm_set1_pd(double{kInt32Min});
+  const __m128d high = _mm_set1_pd(double{kInt32Max});
   const __m128d qLane = _mm_set1_pd(q);
   const __m128d reciprocalLane = _mm_set1_pd(reciprocal);
   const __m128d startLane = _mm_set1_pd(start);

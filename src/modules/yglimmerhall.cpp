@@ -7,6 +7,7 @@
 
 #include "algorithm/yalgorithm.h"
 #include "core/yglobals.h"
+#include "core/yintlimits.h"
 #include "core/yvalueformat.h"
 #include "dsp/kernels/ykernels.h"
 #include "modules/ymodulefactory.h"
@@ -141,7 +142,7 @@ YGlimmerhall::YGlimmerhall(const YPluginCreationContext& context) : YAudioPlugin
   MultiParameterCount = 4;
   ModulatorCount = 0;
   // No oversampling parameters.
-  FeatureBytes[0] &= static_cast<uint8_t>(~(1 << 3));
+  FeatureBytes[0] &= static_cast<uint8_t>(~kNoPhaseSync);
   DelayOrder.SetItems(kDelayOrders, 9);
   HighCut.value.offAtMaximum = true;
 }
@@ -272,7 +273,7 @@ void YGlimmerhall::CreateParameters() {
   quiet(Modulation);
   whole(Seed, "Seed", "Seed",
         "<name>Seed</name> controls the pseudorandom value generator for the internal reveration algorithm.", 0,
-        2147483647, 12345678);
+        kInt32Max, 12345678);
   struct Designed {
     YPercentParameter& parameter;
     const char* name;

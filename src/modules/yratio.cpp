@@ -24,7 +24,7 @@ YRatio::YRatio(const YPluginCreationContext& context) : YAudioPlugin(context) {
   busValue3 = 2;
   MultiParameterCount = 2;
   ModulatorCount = 2;
-  FeatureBytes[0] &= static_cast<uint8_t>(~(1 << 3));
+  FeatureBytes[0] &= static_cast<uint8_t>(~kNoPhaseSync);
   Mode.SetItems(kCrossfadeCurveNames, static_cast<int32_t>(kCrossfadeCurveCount));
 }
 

@@ -148,7 +148,7 @@ YString YAudioPluginMB::BandPrefix(int32_t band) { return Numbered("Band ", band
 
 void YAudioPluginMB::CreateParameters() {
   // A multiband plug-in keeps a top-level parameter table also when it was made as a module.
-  PluginFlags &= static_cast<uint8_t>(~0x01);
+  PluginFlags &= static_cast<uint8_t>(~kIsModule);
   YAudioPlugin::CreateParameters();
   // A stereo main bus analyses its input against its output.
   if (MaxChannelCount == 2) {
@@ -370,7 +370,7 @@ void YAudioPluginMB::RegisterParameters() {
     AddParameter(p, YString());
   }
   const bool hidden = (OptionsA & kHiddenBands) != 0;
-  const bool pansInPlace = (flagsA & 0x01) != 0 || GetPluginSwitch(YPluginSwitch::kACM) == 0;
+  const bool pansInPlace = (flagsA & kNestedCreated) != 0 || GetPluginSwitch(YPluginSwitch::kACM) == 0;
   if (!hidden) {
     for (YParameter* p : BandGains) AddParameter(p, YString());
     for (YParameter* p : SplitParameters) AddParameter(p, YString());

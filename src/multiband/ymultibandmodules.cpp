@@ -27,7 +27,7 @@ YRatioMB::YRatioMB(const YPluginCreationContext& creation) : YAudioPluginMB(crea
   InputBusCount = 2;
   busValue3 = 2;
   // Like the ratio module itself: no oversampling parameters.
-  FeatureBytes[0] &= static_cast<uint8_t>(~(1 << 3));
+  FeatureBytes[0] &= static_cast<uint8_t>(~kNoPhaseSync);
   ModulatorCount = 4;
   nameTexts[1] = Text("YRatioMB");
   nameTexts[2] = Text("YRatioMB");

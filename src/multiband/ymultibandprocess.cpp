@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yscratchbuffer.h"
 #include "multiband/yaudiopluginmb.h"
@@ -186,7 +187,7 @@ int32_t YAudioPluginMB::GetLatency() {
     total = effectiveType == kSerial ? total + latency : std::max<int64_t>(total, latency);
   }
   if (MasterModule != nullptr && MasterEnabled) total += MasterModule->GetTotalLatency();
-  return static_cast<int32_t>(std::min<int64_t>(total + crossoverLatency, 2147483647));
+  return static_cast<int32_t>(std::min<int64_t>(total + crossoverLatency, kInt32Max));
 }
 
 int32_t YAudioPluginMB::GetSilenceTail() {
@@ -197,7 +198,7 @@ int32_t YAudioPluginMB::GetSilenceTail() {
     total = effectiveType == kSerial ? total + tail : std::max<int64_t>(total, tail);
   }
   if (MasterModule != nullptr && MasterEnabled) total += MasterModule->GetSilenceTail();
-  return static_cast<int32_t>(std::min<int64_t>(total + crossoverLatency, 2147483647));
+  return static_cast<int32_t>(std::min<int64_t>(total + crossoverLatency, kInt32Max));
 }
 
 int32_t YAudioPluginMB::GetTailLength() {
@@ -229,7 +230,7 @@ int32_t YAudioPluginMB::GetTailLength() {
         break;
     }
   }
-  return static_cast<int32_t>(std::min<int64_t>(total, 2147483647));
+  return static_cast<int32_t>(std::min<int64_t>(total, kInt32Max));
 }
 
 void YAudioPluginMB::UpdateMaxBlockSize() {

@@ -13,11 +13,10 @@
 #include "control/ymidinotecontroller.h"
 #include "control/ymultiparameter.h"
 #include "core/yarray.h"
+#include "core/yintlimits.h"
 #include "dsp/ydelaybuffer.h"
 #include "dsp/ygainmatcher.h"
 #include "dsp/yoversampler.h"
-#include "gui/analysis/yanalyzerset.h"
-#include "gui/window/ywindowsystem.h"
 #include "plugin/yparameterclasses.h"
 #include "plugin/yaudiopluginbase.h"
 #include "plugin/ychannelmodes.h"
@@ -25,6 +24,10 @@
 
 class YAudioPluginEditor;
 class YGeneratorWorkspace;
+// The editor's types, declared only, so that the processing side builds without the GUI toolkit.
+class YWindowControl;
+struct YAnalyzerSet;
+struct YMenuEntry;
 struct YLevelSharesMemo;
 struct YFollowPairMemo;
 
@@ -58,6 +61,55 @@ class YAudioPlugin : public YAudioPluginBase {
   // StateFlags bits.
   static constexpr uint8_t kInitialized = 1 << 0;
   static constexpr uint8_t kStoreInProgress = 1 << 1;
+  // PluginFlags bits. The highest is passed on to nested children and keeps the oversampling
+  // parameters out of the table; the modules read it as serving a modular parent's slots.
+  static constexpr uint8_t kIsModule = 1 << 0;
+  static constexpr uint8_t kHasControllers = 1 << 1;
+  static constexpr uint8_t kPerSlot = 1 << 7;
+  // ControllerLimits bits.
+  static constexpr uint8_t kOver15MultiParameters = 1 << 1;
+  static constexpr uint8_t kAtLeast32MultiParameters = (1 << 0) | (1 << 1);
+  static constexpr uint8_t kNestedChildLimits = 1 << 3;
+  // SilenceFlags bits besides kTailWaitBegun: two the set-up clears, and the one held while
+  // Setup runs Setup_Locked.
+  static constexpr uint8_t kClearedAtSetup = (1 << 1) | (1 << 2);
+  static constexpr uint8_t kInSetupLocked = 1 << 3;
+  // The first feature byte's bits. kInheritedFeatures pass to a nested child as they are,
+  // kInheritedWhenSet only into a child that has it set.
+  static constexpr uint8_t kNoPhaseSync = 1 << 3;
+  static constexpr uint8_t kInheritedWhenSet = 1 << 4;
+  static constexpr uint8_t kInheritedFeature = 1 << 5;
+  static constexpr uint8_t kNotModule = 1 << 7;
+  static constexpr uint8_t kInheritedFeatures = kNoPhaseSync | kInheritedFeature | kNotModule;
+  // The second feature byte's bits: what becomes of a nested child.
+  static constexpr uint8_t kChildParametersInTable = 1 << 2;
+  static constexpr uint8_t kChildMIDIProcessor = 1 << 3;
+  static constexpr uint8_t kChildKeepsInputBuses = 1 << 4;
+  // The third feature byte's bit that, with kParamLockController, asks for the parameter lock.
+  static constexpr uint8_t kParamLockFeature = 1 << 5;
+  // The fourth feature byte's bits.
+  static constexpr uint8_t kMultiParametersCreated = 1 << 1;
+  static constexpr uint8_t kChildControllersOnly = 1 << 5;
+  // The sixth feature byte's bits.
+  static constexpr uint8_t kExtraOutputs = (1 << 4) | (1 << 5);
+  // OutputOptions bits.
+  static constexpr uint8_t kBypassOption = 1 << 4;
+  static constexpr uint8_t kAGCOption = 1 << 5;
+  static constexpr uint8_t kLimiterOption = 1 << 6;
+  static constexpr uint8_t kAuditionDifferenceOption = 1 << 7;
+  // ControllerFeatures bits; kFullControllers goes with kFullFeatures.
+  static constexpr uint8_t kFullControllers = 1 << 3;
+  static constexpr uint8_t kParamLockController = 1 << 7;
+  // ParameterFeatures bits. Without kFullFeatures, CreateParameters drops kFullControllers,
+  // the oversampling parameters and the AGC option.
+  static constexpr uint8_t kOversamplingParameters = 1 << 0;
+  static constexpr uint8_t kFullFeatures = 1 << 3;
+  static constexpr uint8_t kSynchronizePhaseOption = 1 << 6;
+  static constexpr uint8_t kSincOption = 1 << 7;
+  // HostFeatures bits.
+  static constexpr uint8_t kMultichannelHost = 1 << 1;
+  static constexpr uint8_t kStereoForModulators = 1 << 2;
+  static constexpr uint8_t kHostSeesMultiParametersOnly = 1 << 3;
   // Bits of the root item's flags.
   static constexpr uint8_t kPresetTree = 1 << 0;
   static constexpr uint8_t kRandomMix = 1 << 1;
@@ -184,6 +236,10 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual int32_t GetSilenceTail() { return 0; }
   // False while a module still loads a resource.
   virtual bool IsReady() { return true; }
+  // True when a switch of what plays waits for a processed block to land (a host's "Mode"
+  // change): a sleeping plug-in then processes its block. Asked on the audio thread under the
+  // block's processing lock; reads only.
+  virtual bool HasSwitchToLand() { return false; }
   // Refreshes the controller activity flags for a block of sampleCount processing samples.
   // The block driver leaves the call out while ControllersStill() holds, unless
   // modulatorCheckEveryBlock is set: an override that does more than this class's look sets it.
@@ -336,6 +392,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // host's block size. ModulationGridPhase is where the current sub-block starts on the grid.
   bool GridSubBlocks = false;
   int32_t ModulationGridPhase = 0;
+  // While a host's change ramps, the sub-blocks end on a grid of kRampGrid samples counted
+  // from the set-up as well: what reads a parameter once per sub-block then sees the ramp's
+  // steps at the same samples whatever the host's block size (where the host's blocks are
+  // multiples of the grid; shorter ones split its cells). RampGridPhase is where the current
+  // sub-block starts on it.
+  static constexpr int32_t kRampGrid = 32;
+  int32_t RampGridPhase = 0;
   std::unique_ptr<YOversampler> Oversampler;
   // Written by set-ups and latency re-checks on the host's threads and the event drive.
   std::atomic<int32_t> TotalLatency{0};
@@ -398,9 +461,9 @@ class YAudioPlugin : public YAudioPluginBase {
   // Multiparameters at or beyond this index are transferred differently by the multiparameter
   // settings; until that other transfer exists no index reaches it. The product sets it to
   // the largest value explicitly.
-  int32_t MultiParameterLimit = 2147483647;
+  int32_t MultiParameterLimit = kNoLimit;
   int32_t ModulatorCount = 0;
-  int32_t FirstLateModulator = 2147483647;
+  int32_t FirstLateModulator = kNoLimit;
   int32_t MIDIControllerCount = 32;
   // The modulators may analyse a feedback channel (an analyzer tap that processor slots
   // write) instead of their inputs, and store which one.
@@ -829,7 +892,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // registration would build (none in the base), each through BuildChildTable.
   virtual void BuildKeptChildTables() {}
   // Whether AddChildParameters takes a child's rows (and builds its table first).
-  bool BuildsChildTables() const { return (FeatureBytes[1] & (1 << 2)) != 0; }
+  bool BuildsChildTables() const { return (FeatureBytes[1] & kChildParametersInTable) != 0; }
   void BuildChildTable(YAudioPlugin* child);
   bool MayKeepParameterTable() const;
   // ModulatorCount modulators, attached and bound; their set-up; their "LFOs" element (the

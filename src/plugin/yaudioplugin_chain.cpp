@@ -36,5 +36,5 @@ void YAudioPlugin::FireLatencyChanged(YEventArgs* args) {
   static_cast<void>(args);
   YPluginEventArgs empty;
   empty.sender = this;
-  GetEvent(3).ExecuteImmediately(&empty);
+  GetEvent(kEventLatencyChanged).ExecuteImmediately(&empty);
 }

@@ -48,8 +48,8 @@ void YAudioPlugin::ConstructBuiltIns() {
     builtIn->owner = this;
   }
 
-  GetEvent(3).AddHandler(this, &YAudioPlugin::OnLatencyChanged);
-  GetEvent(2).AddHandler(this, &YAudioPlugin::OnBlockSizeEvent);
+  GetEvent(kEventLatencyChanged).AddHandler(this, &YAudioPlugin::OnLatencyChanged);
+  GetEvent(kEventBlockSize).AddHandler(this, &YAudioPlugin::OnBlockSizeEvent);
   if (!IsPluginConfigurationRead()) ReadPluginConfiguration();
 }
 
@@ -78,7 +78,7 @@ void YAudioPlugin::OnBlockSizeEvent(YPluginEventArgs* args) {
 void YAudioPlugin::Initialize() {
   CreateParameters();
   CreateControllers();
-  if ((PluginFlags & 0x01) == 0) {
+  if ((PluginFlags & kIsModule) == 0) {
     const bool wasDeferred = (tableFlags & kRebuildDeferred) != 0;
     tableFlags |= kRebuildDeferred;
     try {
@@ -101,25 +101,25 @@ void YAudioPlugin::Initialize() {
 
 void YAudioPlugin::CreateParameters() {
   if ((flagsA & kNestedChild) != 0) {
-    ControllerLimits |= 1 << 3;
-    flagsA |= 0x01;
+    ControllerLimits |= kNestedChildLimits;
+    flagsA |= kNestedCreated;
   } else if (module != nullptr) {
     // The plug-in's name names the module's data sub-folder.
     module->SetName(nameTexts[0]);
   }
   Bypass.optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
   if (MaxChannelCount <= 2) {
-    HostFeatures &= static_cast<uint8_t>(~(1 << 1));
+    HostFeatures &= static_cast<uint8_t>(~kMultichannelHost);
   } else if (IsPluginSwitchOn(YPluginSwitch::kAmbisonics)) {
     MaxChannelCount = 64;
   }
-  if ((ParameterFeatures & (1 << 3)) == 0) {
-    ControllerFeatures &= static_cast<uint8_t>(~(1 << 3));
-    ParameterFeatures &= static_cast<uint8_t>(~(1 << 0));
-    OutputOptions &= static_cast<uint8_t>(~(1 << 5));
+  if ((ParameterFeatures & kFullFeatures) == 0) {
+    ControllerFeatures &= static_cast<uint8_t>(~kFullControllers);
+    ParameterFeatures &= static_cast<uint8_t>(~kOversamplingParameters);
+    OutputOptions &= static_cast<uint8_t>(~kAGCOption);
   }
-  if ((PluginFlags & 0x01) == 0) {
-    FeatureBytes[0] |= 1 << 7;
+  if ((PluginFlags & kIsModule) == 0) {
+    FeatureBytes[0] |= kNotModule;
     if (ForcedMultiParameterCount > 0) MultiParameterCount = ForcedMultiParameterCount;
   }
 }
@@ -128,27 +128,27 @@ void YAudioPlugin::CreateControllers() {
   const int32_t channels = MaxChannelCount > 0 ? MaxChannelCount : 1;
   SurroundSettings.Resize(channels);
   if (ParamLock == nullptr) ParamLock = std::make_unique<YParamLock>(this);
-  if ((PluginFlags & 0x01) != 0) {
-    if ((flagsA & kNestedChild) != 0 && Parent != nullptr && (Parent->FeatureBytes[1] & (1 << 2)) == 0) {
+  if ((PluginFlags & kIsModule) != 0) {
+    if ((flagsA & kNestedChild) != 0 && Parent != nullptr && (Parent->FeatureBytes[1] & kChildParametersInTable) == 0) {
       tableFlags &= static_cast<uint8_t>(~kTableEnabled);
     }
     return;
   }
-  if (MultiParameterCount > 15) ControllerLimits |= 1 << 1;
-  if (MultiParameterCount >= 32) ControllerLimits |= (1 << 0) | (1 << 1);
+  if (MultiParameterCount > 15) ControllerLimits |= kOver15MultiParameters;
+  if (MultiParameterCount >= 32) ControllerLimits |= kAtLeast32MultiParameters;
   const YMultiParameterFactory factory = GetMultiParameterFactory();
   if (factory != nullptr) {
     for (int32_t i = 0; i < MultiParameterCount; ++i) {
       YMultiParameter* multi = factory(this, i);
       if (multi != nullptr) MultiParameters.Add(multi);
     }
-    FeatureBytes[3] |= 1 << 1;
+    FeatureBytes[3] |= kMultiParametersCreated;
   }
   if ((flagsA & kNestedChild) != 0) MIDIControllerCount = 0;
   CreateMIDIControllers();
   CreateModulators();
   // A nested child with one input has its modulators follow a second one (the side-chain).
-  if (InputBusCount == 1 && Modulators.count > 0 && (HostFeatures & (1 << 2)) != 0 && Parent != nullptr) {
+  if (InputBusCount == 1 && Modulators.count > 0 && (HostFeatures & kStereoForModulators) != 0 && Parent != nullptr) {
     StereoForModulators = true;
     InputBusCount = 2;
   }
@@ -178,20 +178,19 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool relayLatency) {
   child->guiStateSettings = guiStateSettings;
   child->flagsA |= kNestedChild;
   child->undoSuspension.exchange(1, std::memory_order_acq_rel);
-  constexpr uint8_t kInherited = (1 << 3) | (1 << 5) | (1 << 7);
-  const bool childBit4 = (child->FeatureBytes[0] & (1 << 4)) != 0;
-  child->FeatureBytes[0] = static_cast<uint8_t>((child->FeatureBytes[0] & ~kInherited) |
-                                                (FeatureBytes[0] & kInherited));
-  if (childBit4) {
-    child->FeatureBytes[0] = static_cast<uint8_t>((child->FeatureBytes[0] & ~(1 << 4)) |
-                                                  (FeatureBytes[0] & (1 << 4)));
+  const bool childHasInheritedWhenSet = (child->FeatureBytes[0] & kInheritedWhenSet) != 0;
+  child->FeatureBytes[0] = static_cast<uint8_t>((child->FeatureBytes[0] & ~kInheritedFeatures) |
+                                                (FeatureBytes[0] & kInheritedFeatures));
+  if (childHasInheritedWhenSet) {
+    child->FeatureBytes[0] = static_cast<uint8_t>((child->FeatureBytes[0] & ~kInheritedWhenSet) |
+                                                  (FeatureBytes[0] & kInheritedWhenSet));
   }
-  if ((PluginFlags & (1 << 7)) != 0) child->PluginFlags |= 1 << 7;
-  if ((FeatureBytes[1] & (1 << 4)) == 0 && child->InputBusCount >= 2) {
+  if ((PluginFlags & kPerSlot) != 0) child->PluginFlags |= kPerSlot;
+  if ((FeatureBytes[1] & kChildKeepsInputBuses) == 0 && child->InputBusCount >= 2) {
     child->InputBusCount = 1;
     child->busValue3 = 1;
   }
-  child->ChannelMode = 11;
+  child->ChannelMode = kChannelModeSurround;
   {
     // Only the module made for a chain load leaves its table to the load, not the modules
     // its own initialization makes.
@@ -201,11 +200,15 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool relayLatency) {
   }
   child->AfterCreate();
   if ((flagsA & kSharesRootLocks) != 0) child->flagsA |= kSharesRootLocks;
-  child->GetEvent(0).AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayEvent0);
-  child->GetEvent(1).AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayChildEvent);
+  child->GetEvent(kEventParametersCleared)
+      .AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayParametersCleared);
+  child->GetEvent(kEventParametersRebuilt)
+      .AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayChildEvent);
   if (relayLatency) {
-    child->GetEvent(3).AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayEvent3);
+    child->GetEvent(kEventLatencyChanged)
+        .AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayLatencyChanged);
   }
-  child->GetEvent(2).AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayEvent2);
-  if ((FeatureBytes[1] & (1 << 3)) != 0) AddChild(child);
+  child->GetEvent(kEventBlockSize)
+      .AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayBlockSize);
+  if ((FeatureBytes[1] & kChildMIDIProcessor) != 0) AddChild(child);
 }

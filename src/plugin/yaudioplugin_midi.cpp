@@ -56,7 +56,7 @@ void TransferList(YArchive& archive, YOwnedPointerArray<C>& list, const YString&
 // ---- creation, table rows and references ----
 
 void YAudioPlugin::CreateMIDIControllers() {
-  if ((PluginFlags & 0x01) != 0) return;
+  if ((PluginFlags & kIsModule) != 0) return;
   for (int32_t i = MIDIControllers.count; i < MIDIControllerCount; ++i) {
     MIDIControllers.Add(new YMIDIController(this, i));
   }

@@ -47,8 +47,8 @@ void YAudioPlugin::RegisterOwnParameters() {
 
 void YAudioPlugin::RegisterBuiltInParameters() {
   const int32_t first = table.GetCount();
-  if ((OutputOptions & (1 << 4)) != 0) AddParameter(&Bypass, YString());
-  if ((ParameterFeatures & (1 << 0)) != 0 && (PluginFlags & (1 << 7)) == 0) {
+  if ((OutputOptions & kBypassOption) != 0) AddParameter(&Bypass, YString());
+  if ((ParameterFeatures & kOversamplingParameters) != 0 && (PluginFlags & kPerSlot) == 0) {
     AddParameter(&OversamplingNormal, YString());
     AddParameter(&OversamplingOffline, YString());
     AddParameter(&HQOversampling, YString());
@@ -61,7 +61,7 @@ void YAudioPlugin::RegisterBuiltInParameters() {
 }
 
 void YAudioPlugin::ApplyHostVisibility() {
-  if ((HostFeatures & (1 << 3)) == 0) return;
+  if ((HostFeatures & kHostSeesMultiParametersOnly) == 0) return;
   for (int32_t i = 0; i < table.GetCount(); ++i) ClearHostVisible(table[i].parameter);
   for (YMultiParameter* multi : MultiParameters) {
     multi->GetValueParameter().optionsA |= YValueEvent::kHostVisible;
@@ -113,9 +113,9 @@ int32_t YAudioPlugin::ReportParameterReplacements(bool show) {
     YLock data(root->GetDataLock(), true, true);
     YPluginEventArgs args;
     args.sender = this;
-    GetEvent(0).ExecuteImmediately(&args);
+    GetEvent(kEventParametersCleared).ExecuteImmediately(&args);
     ClearParametersAndReport();
-    GetEvent(1).ExecuteImmediately(&args);
+    GetEvent(kEventParametersRebuilt).ExecuteImmediately(&args);
   });
   root->ReleaseAutomation();
   const int32_t count = root->GetAutomationSuppression();
@@ -188,7 +188,7 @@ void YAudioPlugin::AddChildParameters(YAudioPlugin* child, const YString& prefix
   if (child == nullptr || !BuildsChildTables()) return;
   BuildChildTable(child);
   const int32_t first = table.GetCount();
-  if ((child->FeatureBytes[3] & (1 << 5)) != 0) {
+  if ((child->FeatureBytes[3] & kChildControllersOnly) != 0) {
     for (YMultiParameter* multi : child->MultiParameters) {
       YParameterRecord* row = AddParameter(&multi->GetValueParameter(), prefix);
       row->isChildRow = true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 
@@ -14,15 +15,15 @@ void YAudioPlugin::Setup() {
   GuardedRun("YAudioPlugin::Setup", [&] {
     YLock processing(processingLock, true, true);
     YLock data(dataLock, true, true);
-    SilenceFlags |= 1 << 3;
+    SilenceFlags |= kInSetupLocked;
     try {
       Setup_Locked();
       if (hostInterface != nullptr) hostInterface->ReserveBlockMemory();
     } catch (...) {
-      SilenceFlags &= static_cast<uint8_t>(~(1 << 3));
+      SilenceFlags &= static_cast<uint8_t>(~kInSetupLocked);
       throw;
     }
-    SilenceFlags &= static_cast<uint8_t>(~(1 << 3));
+    SilenceFlags &= static_cast<uint8_t>(~kInSetupLocked);
   });
 }
 
@@ -54,9 +55,10 @@ void YAudioPlugin::Setup_Locked() {
     ProcessingRate = rate;
     processingFlags |= kNoBlockProcessed;
     ModulationGridPhase = 0;
+    RampGridPhase = 0;
     // 20 ms at the processing rate, computed wide so huge factors cannot overflow.
     const double ramp = rate * 0.02;
-    controllerRampLength = ramp >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(ramp);
+    controllerRampLength = ramp >= double{kInt32Max} ? kInt32Max : static_cast<int32_t>(ramp);
     timingCount = 0;
     timingValue = -1.0;
 
@@ -101,7 +103,7 @@ void YAudioPlugin::Setup_Locked() {
     SetupAnalyzers(false);
 
     // 13-15.
-    SilenceFlags &= static_cast<uint8_t>(~((1 << 1) | (1 << 2)));
+    SilenceFlags &= static_cast<uint8_t>(~kClearedAtSetup);
     UpdateMaxBlockSize();
     YAudioPluginBase::Setup_Locked();
     if ((flagsB & kParametersChanged) != 0) {
@@ -198,7 +200,7 @@ void YAudioPlugin::SetupAndReportLatency() {
   if (hostInterface != nullptr) hostInterface->RequestLatencyReport(YAudioPluginInterface::kReportIfChanged);
   if ((flagsA & kNestedChild) != 0) {
     YPluginEventArgs args;
-    GetEvent(3).ExecuteImmediately(&args);
+    GetEvent(kEventLatencyChanged).ExecuteImmediately(&args);
   }
 }
 

@@ -144,12 +144,12 @@ YAudioPluginBase::YAudioPluginBase(const YPluginCreationContext& context)
   undoSuspension.store(1, std::memory_order_release);
   ownSettings.midiOutputSink = &pluginMIDIOutput;
   midiOutput = &pluginMIDIOutput;
-  events[4].AddHandler(this, &YAudioPluginBase::OnSetupGUIEvent);
-  events[5].AddHandler(this, &YAudioPluginBase::OnEvent5);
-  events[6].AddHandler(this, &YAudioPluginBase::OnTimingEvent);
-  events[8].AddHandler(this, &YAudioPluginBase::OnProgramChangeEvent);
-  events[0].AddHandler(this, &YAudioPluginBase::OnParametersCleared);
-  events[1].AddHandler(this, &YAudioPluginBase::OnParametersRebuilt);
+  events[kEventSetupGUI].AddHandler(this, &YAudioPluginBase::OnSetupGUIEvent);
+  events[kEvent5].AddHandler(this, &YAudioPluginBase::OnEvent5);
+  events[kEventTiming].AddHandler(this, &YAudioPluginBase::OnTimingEvent);
+  events[kEventProgramChange].AddHandler(this, &YAudioPluginBase::OnProgramChangeEvent);
+  events[kEventParametersCleared].AddHandler(this, &YAudioPluginBase::OnParametersCleared);
+  events[kEventParametersRebuilt].AddHandler(this, &YAudioPluginBase::OnParametersRebuilt);
 }
 
 YAudioPluginBase::~YAudioPluginBase() {
@@ -187,15 +187,22 @@ void YAudioPluginBase::Deinitialize() {
 }
 
 void YAudioPluginBase::ClearScheduledEvents() {
-  // The settings lock makes this the only reader of the kept host changes.
+  // The settings lock makes this the only reader of the kept host changes; the data lock
+  // keeps out the audio thread's changes given to processing ahead (ApplyAhead).
   YLock rows(&settingsLock, true, true);
   YLock data(dataLock, true, true);
   schedule.Clear();
-  // Kept host changes name rows of the table as it was. A nested module's queues, which
-  // no host reaches, keep no row slots either.
+  // A kept host change names its row by the host's parameter ID, which is the row number
+  // in whatever table the host sees when it is applied: it outlives the rebuild (a state load
+  // brings one while it keeps the host's changes to its end). A nested module's queues,
+  // which no host reaches, keep no row slots.
   const bool reached = (flagsA & kNestedChild) == 0;
-  pendingHostChanges.Clear();
-  if (reached) pendingHostChanges.SetRowCount(table.GetCount());
+  if (reached) {
+    pendingHostChanges.KeepForRebuiltTable();
+    pendingHostChanges.SetRowCount(table.GetCount());
+  } else {
+    pendingHostChanges.Clear();
+  }
   ReserveHostQueues();
   // A process call may be taking the reports now; it holds them for a few steps only.
   while (!audioReports.TryBeginReading()) std::this_thread::yield();
@@ -275,7 +282,7 @@ void YAudioPluginBase::Setup_Locked() {
   // The event drive may be draining this event's earlier post on its own thread.
   YPluginEventArgs args;
   args.sender = this;
-  events[4].PostIfNonePending(&GlobalEventQueue, &args);
+  events[kEventSetupGUI].PostIfNonePending(&GlobalEventQueue, &args);
   YPluginEventArgs completed;
   setupCompletedEvent.Post(&GlobalEventQueue, &completed);
 }
@@ -350,7 +357,7 @@ void YAudioPluginBase::ProcessProgramChange(int32_t offset, double time, int32_t
   YPluginEventArgs args;
   args.sender = this;
   args.value = static_cast<int32_t>(static_cast<uint8_t>(program)) | (channel << 8);
-  events[8].Post(&GlobalEventQueue, &args);
+  events[kEventProgramChange].Post(&GlobalEventQueue, &args);
 }
 
 // ---- other operations ----
@@ -384,7 +391,7 @@ void YAudioPluginBase::OnParametersRebuilt(YPluginEventArgs* args) {
 void YAudioPluginBase::RelayChildEvent(YPluginEventArgs* args) {
   if ((tableFlags & kRebuildDeferred) != 0) return;
   YPluginEventArgs copy = args != nullptr ? *args : YPluginEventArgs{};
-  events[1].ExecuteImmediately(&copy);
+  events[kEventParametersRebuilt].ExecuteImmediately(&copy);
 }
 
 void YAudioPluginBase::RelayEvent(int32_t index, YPluginEventArgs* args) {
@@ -552,8 +559,14 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         }
       }
       YLockable* lock = plugin->processingLock;
+      bool switching = false;
       if (lock == nullptr || lock->TryLock(false)) {
-        GuardedRun("YAudioPluginBase::ProcessCore", [&] {
+        // A switch that lands only in a processed block (a host's "Mode" change, which a
+        // headless host sends while its transport stands) wakes the plug-in: asleep it would
+        // hold the switch and its latency back until sound came, after the host had read the
+        // latency for its compensation, and the first sound would play through the old chain.
+        switching = plugin->HasSwitchToLand();
+        if (!switching) GuardedRun("YAudioPluginBase::ProcessCore", [&] {
           plugin->UpdateTransport(info);
           const int32_t scaled = plugin->OversamplingFactor * n;
           plugin->CheckModulatorsActive(scaled);
@@ -571,7 +584,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         });
         if (lock != nullptr) lock->Release(false);
       }
-      return;
+      if (!switching) return;
     }
     if (plugin->asleep.load(std::memory_order_acquire)) plugin->Wake();
     YLockable* lock = plugin->processingLock;

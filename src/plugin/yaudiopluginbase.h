@@ -176,7 +176,8 @@ class YPluginMIDIOutput : public YMIDIOutput {
 
 class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
  public:
-  // flagsA bits.
+  // flagsA bits; CreateParameters of a nested child sets kNestedCreated.
+  static constexpr uint8_t kNestedCreated = 1 << 0;
   static constexpr uint8_t kNestedChild = 1 << 7;
   static constexpr uint8_t kSharesRootLocks = 1 << 6;
   // flagsB bits.
@@ -192,6 +193,17 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // processingFlags bits.
   static constexpr uint8_t kNoBlockProcessed = 1 << 1;
   static constexpr int32_t kEventCount = 10;
+  // The events, by what they tell; E5, E7 and E9 carry nothing of their own.
+  static constexpr int32_t kEventParametersCleared = 0;
+  static constexpr int32_t kEventParametersRebuilt = 1;
+  static constexpr int32_t kEventBlockSize = 2;
+  static constexpr int32_t kEventLatencyChanged = 3;
+  static constexpr int32_t kEventSetupGUI = 4;
+  static constexpr int32_t kEvent5 = 5;
+  static constexpr int32_t kEventTiming = 6;
+  static constexpr int32_t kEvent7 = 7;
+  static constexpr int32_t kEventProgramChange = 8;
+  static constexpr int32_t kEvent9 = 9;
   static constexpr int32_t kAttachmentCount = 8;
   static constexpr int32_t kInitialMIDIQueueCapacity = 16;
   // Room the set-up makes, and what the queue holds between two blocks at most (messages
@@ -346,6 +358,16 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // is now, YParameterSchedule::kEndOfBlock the end of the next block, other times are
   // host-rate samples from the start of the next block.
   void SetParameterEdited(int32_t time, int32_t index, double value);
+  // A host's change, which takes effect at its own sample: time is host-rate samples from
+  // the start of the next block (0 or less: at once; YParameterSchedule::kEndOfBlock: at the
+  // block's first sample, for a change without a place in the block, which a host that splits
+  // its blocks delivers before the block it starts, and for one at a block's offset 0). The
+  // value leaves its course there and is reached one controller ramp length later, so where
+  // and how it lands depends neither on the block size nor on the interface that carried it.
+  void SetParameterEditedAtSample(int32_t time, int32_t index, double value);
+  // Both: a ramp from start (at or above 0) to one controller ramp length later when time is
+  // negative, else the schedule point time from now; start below 0 applies the value now.
+  void EditParameter(int32_t start, int32_t time, int32_t index, double value);
   // Drops what is scheduled for a row; the reached value stays.
   void CancelScheduledAutomation(int32_t index);
   // Queues a MIDI message for the next block; time in host-rate samples from its start.
@@ -358,6 +380,8 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void InterpolationFinish();
   // A host-rate time as a processing-rate schedule time, within 1 .. kEndOfBlock - 1.
   int32_t ToScheduleTime(int32_t time) const;
+  // The same for the sample a change starts at, within 0 .. kEndOfBlock - 1.
+  int32_t ToScheduleStart(int32_t time) const;
   // Records the value a row had before a change, for undo.
   void UndoStore(int32_t index, double previous);
   // ---- undo and redo (yundo.cpp) ----
@@ -386,9 +410,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // ---- other operations ----
 
   void EnsureSharedBufferPool();
-  // Under the data lock, the scheduled automation is dropped, and host changes kept for
-  // rows of the old table go. Outside the audio thread only: it also makes one schedule
-  // node per row, so that scheduling never allocates.
+  // Under the data lock, the scheduled automation is dropped; host changes kept meanwhile
+  // stay, for the rows of their numbers in the new table. Outside the audio thread only: it
+  // also makes one schedule node per row, so that scheduling never allocates.
   void ClearScheduledEvents();
   // The schedule's nodes for the table's rows (none yet for a nested module never set up).
   void ReserveSchedule();
@@ -401,9 +425,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void RelayChildEvent(YPluginEventArgs* args);
   // The handlers a parent puts on a nested child's E0, E2 and E3: the parent's own event
   // runs at once with a copy of the argument.
-  void RelayEvent0(YPluginEventArgs* args) { RelayEvent(0, args); }
-  void RelayEvent2(YPluginEventArgs* args) { RelayEvent(2, args); }
-  void RelayEvent3(YPluginEventArgs* args) { RelayEvent(3, args); }
+  void RelayParametersCleared(YPluginEventArgs* args) { RelayEvent(kEventParametersCleared, args); }
+  void RelayBlockSize(YPluginEventArgs* args) { RelayEvent(kEventBlockSize, args); }
+  void RelayLatencyChanged(YPluginEventArgs* args) { RelayEvent(kEventLatencyChanged, args); }
   void RelayEvent(int32_t index, YPluginEventArgs* args);
   // Whether the plug-in has a host interface (nested modules have none).
   YAudioPluginInterface* GetHostInterface() const { return hostInterface; }

@@ -169,6 +169,8 @@ void YAudioPluginInterface::SendBypassAutomation(bool bypassed) { static_cast<vo
 
 void YAudioPluginInterface::ReportLatency(int32_t samples) {
   reportedLatency.store(samples, std::memory_order_release);
+  // Made here, off the audio thread, which takes the new line up at its next block.
+  if (!YAudioThreadScope::IsAudioThread()) alignedDry.Resize(samples);
   if (samples != 0) latencyReported = true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/ylock.h"
 #include "core/ystring.h"
 #include "core/ytimer.h"
+#include "plugin/yaligneddry.h"
 #include "plugin/ytransportinfo.h"
 
 class YAudioPlugin;
@@ -139,6 +140,17 @@ class YAudioPluginInterface : public YEventReceiver {
   // without one, reading nothing of the plug-in.
   static void PassThroughDry(float* const* inputs, int32_t inputCount, float* const* outputs,
                              int32_t outputCount, int32_t sampleCount);
+  // The same for a block that BeginBlock did not begin, delayed by the latency the host was
+  // told, so that it stays in time with the processed blocks around it; an adapter hands the
+  // input of every block it processes to KeepDryInput first (before the processing, which
+  // may write over it), with the same channel order. Audio thread only.
+  void PassThroughAligned(float* const* inputs, int32_t inputCount, float* const* outputs,
+                          int32_t outputCount, int32_t sampleCount) {
+    alignedDry.Pass(inputs, inputCount, outputs, outputCount, sampleCount);
+  }
+  void KeepDryInput(float* const* inputs, int32_t inputCount, int32_t sampleCount) {
+    alignedDry.Keep(inputs, inputCount, sampleCount);
+  }
   // Completes a channel array in place (see the source for the rules).
   void MapHostChannels(float** channels, int32_t hostCount, int32_t busCount, bool isInput,
                        int32_t sampleCount);
@@ -245,6 +257,8 @@ class YAudioPluginInterface : public YEventReceiver {
   // Written by whichever thread reports a latency, read by the audio thread.
   std::atomic<int32_t> reportedLatency{0};
   int32_t lastLatencySeen = 0;
+  // As long as reportedLatency; resized where it is reported.
+  YAlignedDry alignedDry;
   // Audio thread only: BeginBlock ran the offline drain, so ProcessAudio does not again.
   bool offlineDrained = false;
   bool blockHeld = false;

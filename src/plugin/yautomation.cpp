@@ -81,12 +81,15 @@ void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
   if (index < 0 || index >= plugin.GetTable().GetCount()) return;
   YParameter* parameter = plugin.GetTable()[index].parameter;
   if (parameter->owner != nullptr && parameter->owner != &plugin) {
-    // Never applied ahead (ApplyAhead), and a table rebuilt meanwhile empties the ring.
+    // Never applied ahead (ApplyAhead); a table rebuilt meanwhile makes such a change whole.
     if (!change.scheduled) parameter->owner->SetParameterFromHost(change.time, parameter->tableIndex, value);
     return;
   }
   if (!parameter->SetNormalized(value)) return;
   if (change.scheduled) {
+    // A continuous parameter's ramp is in its schedule already, which owns the processing
+    // value from its sample on.
+    if ((parameter->optionsA & YValueEvent::kImmediate) == 0) return;
     // The audio thread gave the processing value already. What has moved it since (a later
     // change of the host's still to come here, a load) gives way to this one, as it would to
     // a change kept whole.
@@ -100,21 +103,23 @@ void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
     parameter->PostChange(parameter->GetNormalized());
     return;
   }
-  plugin.SetParameterEdited(change.time, index, value);
+  plugin.SetParameterEditedAtSample(change.time, index, value);
 }
 
-// A host's change on the audio thread that met a busy settings lock (a drain whose handlers
-// run, an editor's control, a state save). What the block needs of a change that applies at
-// once is its processing value, which the audio thread sets under the processing and data
-// locks as a scheduled change does within a block; the value that hosts and controls see,
-// and its posts, belong with the settings lock. So, for a parameter that can say what its
-// processing value becomes without being set (its work on the audio thread reads that value
-// alone), the processing value is set now, and the change is kept in the ring for the rest,
-// which the next holder of the settings lock applies in order with the other kept changes:
-// the change lands at its block whoever holds the settings lock. False when the change must
-// wait whole, as before.
+// A host's change that met a busy settings lock (a drain whose handlers run, an editor's
+// control, a state save) between blocks or on the audio thread. What the block needs of it is
+// its processing side, which the audio thread sets under the processing and data locks as a
+// scheduled change does within a block: for a parameter that applies a change at once and can
+// say what its processing value becomes without being set (its work on the audio thread reads
+// that value alone), the processing value; for a continuous one, the ramp of its schedule,
+// which starts at the change's sample. That is done now, and the change is kept in the ring for
+// the rest (the value that hosts and controls see, and its posts), which the next holder of the
+// settings lock applies in order with the other kept changes: the change lands at its sample
+// whoever holds the settings lock, in real time as offline. False when the change must wait
+// whole (a block holds the data lock, a set-up the processing lock, or it would overtake an
+// older change kept whole), as before.
 bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value) {
-  if (!YAudioThreadScope::IsAudioThread() || plugin.GetHostInterface() == nullptr) return false;
+  if (plugin.GetHostInterface() == nullptr || plugin.IsStateLoadUnderWay()) return false;
   HostLocks locks(plugin, false);
   if (!locks.held) return false;
   if (index < 0 || index >= plugin.GetPublicParameterCount() || index >= plugin.GetTable().GetCount()) return false;
@@ -122,10 +127,15 @@ bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value)
   if (parameter->owner != &plugin || (plugin.processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0) {
     return false;
   }
+  const bool immediate = (parameter->optionsA & YValueEvent::kImmediate) != 0;
   double target = 0;
-  if (!parameter->GetImmediateTarget(value, target)) return false;
+  if (immediate && !parameter->GetImmediateTarget(value, target)) return false;
   if (!plugin.pendingHostChanges.PushBehindOwn({time, index, value, true})) return false;
-  if (std::fabs(parameter->GetNormalizedTarget() - target) >= 1e-8) parameter->SetTargetNormalized(target);
+  if (!immediate) {
+    plugin.SetParameterEditedAtSample(time, index, value);
+  } else if (std::fabs(parameter->GetNormalizedTarget() - target) >= 1e-8) {
+    parameter->SetTargetNormalized(target);
+  }
   return true;
 }
 
@@ -268,6 +278,22 @@ void YHostChangeQueue::Clear() {
   while (TakeLatest(row, value)) ++row;
 }
 
+void YHostChangeQueue::KeepForRebuiltTable() {
+  Cell* const ring = cells.load(std::memory_order_acquire);
+  if (ring == nullptr) return;
+  const uint32_t end = tail.load(std::memory_order_acquire);
+  const uint32_t start = head.load(std::memory_order_acquire);
+  for (uint32_t position = start; position != end; ++position) {
+    Cell& cell = ring[position & (kCapacity - 1)];
+    // A cell another adder is still filling gets a whole change: only PushBehindOwn adds
+    // the other kind.
+    if (cell.sequence.load(std::memory_order_acquire) == position + 1) cell.change.scheduled = false;
+  }
+  // While anything is left in the ring the tail stays past this, so PushBehindOwn goes in
+  // again only once the ring is empty.
+  ownTail = start;
+}
+
 bool YHostChangeQueue::PushRing(const YHostParameterChange& change, uint32_t overtakings) {
   Cell* const ring = cells.load(std::memory_order_acquire);
   if (ring == nullptr) return false;
@@ -319,6 +345,10 @@ bool YHostChangeQueue::PopRing(YHostParameterChange& change, uint32_t& overtakin
 int32_t YAudioPluginBase::ToScheduleTime(int32_t time) const {
   return ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset), 1,
                    YParameterSchedule::kEndOfBlock - 1);
+}
+
+int32_t YAudioPluginBase::ToScheduleStart(int32_t time) const {
+  return ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset), 0, YParameterSchedule::kEndOfBlock - 1);
 }
 
 void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double value) {
@@ -394,7 +424,13 @@ bool YAudioPlugin::SettlePendingHostChanges(uint64_t milliseconds) {
 }
 
 YStateLoadScope::YStateLoadScope(YAudioPlugin* loaded) : plugin(loaded) {
-  if (plugin != nullptr) plugin->stateLoads.fetch_add(1, std::memory_order_acq_rel);
+  if (plugin == nullptr) return;
+  // Kept changes are applied under the settings lock by a thread that saw no load under way,
+  // and it goes on taking what comes meanwhile. Begun while one is at it, the load would put
+  // back the values of changes made after its start: it begins once the lock is free, and the
+  // state call waits for that lock anyway.
+  YLock settings(plugin->GetSettingsLock(), true, true);
+  plugin->stateLoads.fetch_add(1, std::memory_order_acq_rel);
 }
 
 YStateLoadScope::~YStateLoadScope() {

@@ -69,8 +69,8 @@ class YHostChangeQueue {
   // A change whose processing value the caller has applied already: into the ring only, and
   // only where it overtakes nothing, that is while no row's slot holds a value and the ring is
   // empty or holds nothing added since the caller's own last change of this kind. False when
-  // it may not go in so; the change then travels as any other. One caller at a time (the
-  // audio thread, with the processing lock held).
+  // it may not go in so; the change then travels as any other. One caller at a time: the
+  // holder of the plug-in's data lock, with the processing lock held.
   bool PushBehindOwn(const YHostParameterChange& change);
   // The caller applies a value of row now, ahead of whatever the ring still holds for it.
   void Overtake(int32_t row);
@@ -79,6 +79,12 @@ class YHostChangeQueue {
   bool TakeLatest(int32_t& row, double& value);
   // Empties the ring and every slot.
   void Clear();
+  // The table was rebuilt: every change stays, for its row number, which is the host's
+  // parameter ID and so names the row of that number in the new table. What the audio thread
+  // gave to processing ahead went to the old table's parameter, so such changes are applied
+  // whole from here on, and none goes in behind them ahead again. Needs the same holder as
+  // Pop, and PushBehindOwn's caller kept out meanwhile.
+  void KeepForRebuiltTable();
   // Hands out (time, row, value) of everything kept, in order: the ring, then each row's
   // latest value (time 0). Needs the same holder as Pop.
   template <typename Take>

@@ -253,6 +253,7 @@ void YAudioPlugin::StartRampsAtTargets() {
   clippedPeakChannels = yclipmarks::kClipFollows;
   RunSubBlock(InputBusCount > 0 ? inputs : nullptr, outputs, n);
   ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
+  RampGridPhase = WrapToGrid(RampGridPhase + n, kRampGrid);
   SubBlockOffset = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
   FinishBlockOutputs(inputs, outputs, n, steady);
@@ -482,7 +483,7 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
       CopyOrClear(nullptr, outputs[static_cast<std::ptrdiff_t>(bus) * stride + c], n);
     }
   }
-  if ((FeatureBytes[5] & 0x30) != 0 && OutputBusCount > 1) {
+  if ((FeatureBytes[5] & kExtraOutputs) != 0 && OutputBusCount > 1) {
     MixExtraOutputs(outputs + stride, n, std::min(processed, InternalChannelCount));
   }
 }
@@ -527,9 +528,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   }
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
   ModulationGridPhase = WrapToGrid(ModulationGridPhase, grid);
-  // The rest of the grid's cell, when sub-blocks keep to the grid.
+  RampGridPhase = WrapToGrid(RampGridPhase, kRampGrid);
+  // The rest of the grid's cell, when sub-blocks keep to the grid; the rest of the ramp
+  // grid's while a host's change ramps.
   const auto toGrid = [&](int32_t length) {
-    return GridSubBlocks ? std::min(length, grid - ModulationGridPhase) : length;
+    if (GridSubBlocks) length = std::min(length, grid - ModulationGridPhase);
+    if (schedule.IsGridRampMoving()) length = std::min(length, kRampGrid - RampGridPhase);
+    return length;
   };
   int32_t limit = toGrid(std::min(step, firstEvent));
   SubBlockOffset = 0;
@@ -545,6 +550,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     if (!ScheduleIdle(schedule)) InterpolationProcess(n, n);
     RunSubBlock(in, out, n);
     ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
+    RampGridPhase = WrapToGrid(RampGridPhase + n, kRampGrid);
   } else {
     float* localIn[kMaximumSlots];
     float* localOut[kMaximumSlots];
@@ -559,6 +565,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable);
       RunSubBlock(in != nullptr ? localIn : nullptr, localOut, len);
       ModulationGridPhase = WrapToGrid(ModulationGridPhase + len, grid);
+      RampGridPhase = WrapToGrid(RampGridPhase + len, kRampGrid);
       remaining -= len;
       if (remaining > 0) {
         transport.samplePosition += len;

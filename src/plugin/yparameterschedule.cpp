@@ -40,6 +40,19 @@ double YScheduledParameter::ValueNow() const {
   return ClampUnit(a.value + (b.value - a.value) * moved / span);
 }
 
+double YScheduledParameter::ValueAt(int32_t time) const {
+  if (pointCount < 1) return 0;
+  if (time <= points[0].time) return ClampUnit(points[0].value);
+  for (int32_t i = 1; i < pointCount; ++i) {
+    const YAutomationPoint& b = points[i];
+    if (time >= b.time) continue;
+    const YAutomationPoint& a = points[i - 1];
+    const double span = static_cast<double>(b.time) - a.time;
+    return ClampUnit(a.value + (b.value - a.value) * (static_cast<double>(time) - a.time) / span);
+  }
+  return ClampUnit(points[pointCount - 1].value);
+}
+
 int32_t YScheduledParameter::NextTime() const {
   return points[0].time > 0 || pointCount < 2 ? points[0].time : points[1].time;
 }
@@ -205,6 +218,7 @@ bool YParameterSchedule::ScheduleAutomationEvent(int32_t row, int32_t time, doub
     CheckFreeNodes();
     node->row = row;
     node->shortSteps = shortSteps;
+    node->onGrid = false;
     node->points[0] = {0, current};
     node->points[1] = {time, value};
     node->pointCount = 2;
@@ -220,6 +234,33 @@ bool YParameterSchedule::ScheduleAutomationEvent(int32_t row, int32_t time, doub
   }
   node->points[i] = {time, value};
   node->pointCount = static_cast<int8_t>(i + 1);
+  return true;
+}
+
+bool YParameterSchedule::ScheduleRamp(int32_t row, int32_t start, int32_t end, double value,
+                                      double current, bool shortSteps) {
+  if (end <= start) end = start + 1;
+  YScheduledParameter* node = Find(row);
+  if (node == nullptr) {
+    if (!ScheduleAutomationEvent(row, end, value, current, shortSteps)) return false;
+    node = Find(row);
+    // Nothing to move (the value is where the row stands already).
+    if (node != nullptr) {
+      node->points[0].time = start;
+      node->onGrid = true;
+    }
+    return true;
+  }
+  const double from = node->ValueAt(start);
+  // The first point at or after the start gives way to it; an anchor still ahead of the
+  // start is replaced, so the line holds its value up to the start and no further.
+  int32_t i = 0;
+  while (i < node->pointCount && node->points[i].time < start) ++i;
+  if (i > YScheduledParameter::kPointCapacity - 2) i = YScheduledParameter::kPointCapacity - 2;
+  node->points[i] = {start, from};
+  node->points[i + 1] = {end, value};
+  node->pointCount = static_cast<int8_t>(i + 2);
+  node->onGrid = true;
   return true;
 }
 
@@ -244,6 +285,13 @@ int32_t YParameterSchedule::GetNextTime() const {
     next = std::min(next, node->NextTime());
   }
   return next;
+}
+
+bool YParameterSchedule::IsGridRampMoving() const {
+  for (const YScheduledParameter* node = active.first; node != nullptr; node = node->next) {
+    if (node->onGrid && node->pointCount >= 2 && node->points[0].time <= 0 && node->points[1].time > 0) return true;
+  }
+  return false;
 }
 
 int32_t YParameterSchedule::Prepare(YScheduleTarget& target, int32_t blockLength,

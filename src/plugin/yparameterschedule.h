@@ -27,9 +27,15 @@ struct YScheduledParameter {
   YAutomationPoint points[kPointCapacity] = {};
   int8_t pointCount = 0;
   bool shortSteps = false;
+  // A host's change (ScheduleRamp): while its ramp moves, the sub-blocks keep to the ramp
+  // grid, so that what reads it once per sub-block sees the same steps at every block size.
+  bool onGrid = false;
 
   // The value at time 0 on the line from the anchor to point 1, within [0, 1].
   double ValueNow() const;
+  // The value on the line through all points at a time, within [0, 1]: the anchor's value
+  // before it, the last point's after it.
+  double ValueAt(int32_t time) const;
   // When the value next changes its course: the anchor's time while the ramp has not begun,
   // else point 1's.
   int32_t NextTime() const;
@@ -111,6 +117,12 @@ class YParameterSchedule {
   // free: the caller applies the value at once instead.
   bool ScheduleAutomationEvent(int32_t row, int32_t time, double value, double current,
                                bool shortSteps);
+  // A change that takes effect at its own sample: the row's line leaves its course at start
+  // (where it stands on the line then) and reaches value at end; every later point is
+  // dropped. Where and how a change lands is then a matter of its sample alone, not of the
+  // block it arrived before nor of where that block began. False as above.
+  bool ScheduleRamp(int32_t row, int32_t start, int32_t end, double value, double current,
+                    bool shortSteps);
   // The row's points go without being applied.
   void Cancel(int32_t row);
   // Every active node goes to the end of the free list; the end-of-block mark is cleared.
@@ -125,6 +137,8 @@ class YParameterSchedule {
   // The earliest next time of any node, kEndOfBlock when nothing is scheduled: where the
   // driver's MIDI dispatch must also end a sub-block.
   int32_t GetNextTime() const;
+  // Whether a host's change is ramping now (from the current position on).
+  bool IsGridRampMoving() const;
 
   const YScheduleList& GetActive() const { return active; }
   const YScheduleList& GetFree() const { return freeList; }

@@ -855,21 +855,37 @@ void YAudioPluginBase::DeliverAudioThreadReports() {
 }
 
 void YAudioPluginBase::SetParameterEdited(int32_t time, int32_t index, double value) {
+  EditParameter(time > 0 ? 0 : -1, time, index, value);
+}
+
+void YAudioPluginBase::SetParameterEditedAtSample(int32_t time, int32_t index, double value) {
+  EditParameter(time <= 0 ? -1 : (time == YParameterSchedule::kEndOfBlock ? 0 : time), -1, index, value);
+}
+
+void YAudioPluginBase::EditParameter(int32_t start, int32_t time, int32_t index, double value) {
   GuardedRun("YAudioPluginBase::SetParameterEdited", [&] {
     YLock guard(dataLock, true, true);
     if (index < 0 || index >= table.GetCount() || !std::isfinite(value)) return;
     YParameter* parameter = table[index].parameter;
     const double current = parameter->GetNormalizedTarget();
-    if (time > 0 && sampleAccurateEvents && !asleep.load(std::memory_order_acquire)) {
-      int32_t at = YParameterSchedule::kEndOfBlock;
-      if (time == YParameterSchedule::kEndOfBlock) {
-        schedule.SetEndOfBlockMark();
-      } else {
-        at = ToScheduleTime(time);
-      }
+    if (start >= 0 && sampleAccurateEvents && !asleep.load(std::memory_order_acquire)) {
       const bool shortSteps = (parameter->optionsA & YValueEvent::kShortSteps) != 0;
+      bool scheduled = false;
+      if (time < 0) {
+        const int32_t ramp = controllerRampLength > 0 ? controllerRampLength : 1;
+        const int32_t at = std::min(ToScheduleStart(start), YParameterSchedule::kEndOfBlock - 1 - ramp);
+        scheduled = schedule.ScheduleRamp(index, at, at + ramp, value, current, shortSteps);
+      } else {
+        int32_t at = YParameterSchedule::kEndOfBlock;
+        if (time == YParameterSchedule::kEndOfBlock) {
+          schedule.SetEndOfBlockMark();
+        } else {
+          at = ToScheduleTime(time);
+        }
+        scheduled = schedule.ScheduleAutomationEvent(index, at, value, current, shortSteps);
+      }
       // Without a free node (rows added since the last table build) the value applies now.
-      if (schedule.ScheduleAutomationEvent(index, at, value, current, shortSteps)) return;
+      if (scheduled) return;
     }
     // A ramp still scheduled for the row would carry it back towards an older value.
     schedule.Cancel(index);

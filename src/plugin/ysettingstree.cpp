@@ -56,7 +56,7 @@ void YAudioPlugin::Store(YArchive& archive) {
   if (archive.item == nullptr) return;
   const bool storing = archive.IsStoring();
   const bool preset = IsPresetTree(archive);
-  const bool isModule = (PluginFlags & 0x01) != 0;
+  const bool isModule = (PluginFlags & kIsModule) != 0;
   YAudioPluginBase::Store(archive);
   ResetControllersForLoad(archive);
   ResetMIDIControllersForLoad(archive);
@@ -101,9 +101,9 @@ void YAudioPlugin::Store(YArchive& archive) {
     if (!storing) {
       YPluginEventArgs args;
       args.sender = this;
-      if (ClearParametersAndReport()) GetEvent(0).ExecuteImmediately(&args);
+      if (ClearParametersAndReport()) GetEvent(kEventParametersCleared).ExecuteImmediately(&args);
       BuildParameterTable(false);
-      GetEvent(1).ExecuteImmediately(&args);
+      GetEvent(kEventParametersRebuilt).ExecuteImmediately(&args);
     } else {
       BuildParameterTable(false);
     }
@@ -141,10 +141,10 @@ void YAudioPlugin::StoreProcessingOptions(YArchive& archive) {
     NoteSteadySettingsChange();
   }
   StoreBoolAttribute(archive, "SampleAccurateEvents", sampleAccurateEvents, true);
-  const bool thruGate = (flagsA & kNestedChild) == 0 && (InputBusCount == 0 || (PluginFlags & 0x02) != 0);
+  const bool thruGate = (flagsA & kNestedChild) == 0 && (InputBusCount == 0 || (PluginFlags & kHasControllers) != 0);
   if (thruGate) StoreBoolAttribute(archive, "MIDIThru", midiThru, false);
-  if ((ParameterFeatures & (1 << 7)) != 0) StoreBoolAttribute(archive, "Sinc", settings->Sinc, false);
-  if ((ParameterFeatures & (1 << 6)) != 0 && (FeatureBytes[0] & (1 << 3)) == 0) {
+  if ((ParameterFeatures & kSincOption) != 0) StoreBoolAttribute(archive, "Sinc", settings->Sinc, false);
+  if ((ParameterFeatures & kSynchronizePhaseOption) != 0 && (FeatureBytes[0] & kNoPhaseSync) == 0) {
     if (storing) {
       SetBoolAttribute(item, "SynchronizePhase", settings->SynchronizePhase);
     } else if (item.HasAttribute("SynchronizePhase")) {
@@ -183,8 +183,8 @@ void YAudioPlugin::StoreGlobal(YArchive& archive) {
     if (!storing && item.HasAttribute("EnableSurroundProcessing")) {
       ChannelMode = item.GetAttribute().ToInt() != 0 ? 11 : 0;
     }
-    if (!nested && ChannelMode >= 11 && MaxChannelCount <= 2) ChannelMode = 0;
-    if ((OutputOptions & (1 << 4)) != 0) {
+    if (!nested && ChannelMode >= kChannelModeSurround && MaxChannelCount <= 2) ChannelMode = 0;
+    if ((OutputOptions & kBypassOption) != 0) {
       bool bypassed = Bypass.IsOn();
       StoreBoolAttribute(archive, "Bypass", bypassed, false);
       if (!storing) Bypass.SetOn(bypassed);
@@ -192,9 +192,11 @@ void YAudioPlugin::StoreGlobal(YArchive& archive) {
     }
     StoreIntAttribute(archive, "MaxLFOBlockSizeOffline", settings->MaxLFOBlockSizeOffline, 2048);
     StoreBoolAttribute(archive, "RandomizerCompensation", RandomizerCompensation, true);
-    if ((OutputOptions & (1 << 5)) != 0) StoreBoolAttribute(archive, "AGC", AGC, false);
-    if ((OutputOptions & (1 << 6)) != 0) StoreBoolAttribute(archive, "Limiter", Limiter, false);
-    if ((OutputOptions & (1 << 7)) != 0) StoreBoolAttribute(archive, "AuditionDifference", AuditionDifference, false);
+    if ((OutputOptions & kAGCOption) != 0) StoreBoolAttribute(archive, "AGC", AGC, false);
+    if ((OutputOptions & kLimiterOption) != 0) StoreBoolAttribute(archive, "Limiter", Limiter, false);
+    if ((OutputOptions & kAuditionDifferenceOption) != 0) {
+      StoreBoolAttribute(archive, "AuditionDifference", AuditionDifference, false);
+    }
     StoreBoolAttribute(archive, "EnableLatencyReporting", EnableLatencyReporting, true);
     StoreBoolAttribute(archive, "SleepOnSilence", SleepOnSilence, true);
     if (storing) {
@@ -306,7 +308,7 @@ bool YAudioPlugin::StoreNested(YAudioPlugin* p, YArchive& archive) {
 void YAudioPlugin::AfterLoad() {
   if ((GetRoot()->StateFlags & kInitialized) == 0) return;
   Setup();
-  GetEvent(4).ExecutePendingEvent();
+  GetEvent(kEventSetupGUI).ExecutePendingEvent();
   if (hostInterface != nullptr) hostInterface->RequestLatencyReport(YAudioPluginInterface::kReportAlways);
   SendAllAutomation();
   for (int32_t i = 0; i < table.GetCount(); ++i) table[i].cachedValue = table[i].parameter->GetNormalized();

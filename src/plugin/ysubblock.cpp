@@ -37,7 +37,7 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n) {
 void YAudioPlugin::ProcessAudio_Finish(int32_t n) {
   static_cast<void>(n);
   GuardedRun("YAudioPlugin::ProcessAudio_Finish", [&] {
-    if ((ParameterFeatures & (1 << 6)) != 0) BeginPhaseBlock(settings);
+    if ((ParameterFeatures & kSynchronizePhaseOption) != 0) BeginPhaseBlock(settings);
     FeedAnalyzers();
   });
 }

@@ -19,7 +19,7 @@
         UpdateParameters();
       }
       ProcessBasicPlugin(inputs, outputs, n);
-      if ((ParameterFeatures & (1 << 6)) != 0 || Analyzers != nullptr) ProcessAudio_Finish(n);
+      if ((ParameterFeatures & kSynchronizePhaseOption) != 0 || Analyzers != nullptr) ProcessAudio_Finish(n);
     } catch (const YException&) {
     }
   } catch (...) {

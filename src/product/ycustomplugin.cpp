@@ -391,7 +391,7 @@ void CustomPlugin::CreateParameters() {
   MinChannelCount = 1;
   BusChannelCount = 2;
   // The host sees only the multiparameters.
-  HostFeatures |= 1 << 3;
+  HostFeatures |= kHostSeesMultiParametersOnly;
   MultiParameterLimit = std::numeric_limits<int32_t>::max();
   if (module != nullptr) module->SetName(nameTexts[0]);
 

@@ -109,6 +109,10 @@ thread_local ExitWatch t_exitWatch;
 // posts in its next round instead.
 thread_local int32_t t_drainDepth = 0;
 
+// The offline instance this thread last found with every chain ready, and the preparation
+// requests seen then (DrainBeforeOfflineBlock).
+thread_local std::pair<const YAudioPlugin*, uint32_t> t_offlineReady{nullptr, 0};
+
 struct DrainScope {
   explicit DrainScope(Drive& drive) : hold(drive.draining) { ++t_drainDepth; }
   ~DrainScope() { --t_drainDepth; }
@@ -380,14 +384,18 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
     if (drive.thread == nullptr || drive.stopping || drive.guiTimers > 0) return;
     if (std::this_thread::get_id() == drive.threadId || !IsRegistered(drive, plugin)) return;
   }
-  // Posts that nobody listens to come to nothing here, and the block need not wait for a round.
-  if (GlobalEventQueue.GetCount() == 0 && YAudioPostQueue::AnyPending()) GlobalEventQueue.Feed();
-  if (GlobalEventQueue.GetCount() > 0 || YAudioPostQueue::AnyPending()) {
-    std::unique_lock<std::mutex> lock(drive.mutex);
-    const uint64_t ticket = ++drive.requested;
-    drive.wake.notify_all();
-    drive.drained.wait_for(lock, std::chrono::milliseconds(kOfflineWaitMilliseconds),
-                           [&] { return drive.completed >= ticket || drive.stopping; });
+  // What the blocks posted goes over (posts that nobody listens to come to
+  // nothing), and what has handlers runs here, on the rendering thread, as a host's call
+  // settles its own change. Handed to the drive's round, every offline block of every instance
+  // waited for that one thread, and for the posts of the other instances' blocks that came
+  // meanwhile: several renders at once ran one after the other.
+  if (YAudioPostQueue::AnyPending()) GlobalEventQueue.Feed();
+  if (GlobalEventQueue.GetCount() > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineWaitMilliseconds);
+    // Another thread holds an instance's settings lock (a state load): a moment later.
+    while (!DrainOnce(drive, true) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
+    }
   }
   // The drive's own round may have taken a posted change off the queue just before the look
   // above found it empty: its drain, under way, ends before the block, as one asked for does.
@@ -415,9 +423,16 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
     return nullptr;
   };
   uint32_t requests = YAudioPluginModular::preparationRequests.load(std::memory_order_acquire);
+  // The rendering thread's own note of the last instance it found ready, so that the blocks of
+  // several renders at once do not meet on the drive's mutex for it. Every set-up of an
+  // instance (a new one at a freed address among them) moves the count.
+  if (t_offlineReady.first == plugin && t_offlineReady.second == requests) return;
   {
     std::lock_guard<std::mutex> lock(drive.mutex);
-    if (const auto* entry = seen(); entry != nullptr && entry->second == requests) return;
+    if (const auto* entry = seen(); entry != nullptr && entry->second == requests) {
+      t_offlineReady = *entry;
+      return;
+    }
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineWaitMilliseconds);
   for (;;) {
@@ -442,6 +457,7 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
       } else {
         drive.offlineReady.emplace_back(plugin, requests);
       }
+      t_offlineReady = {plugin, requests};
       return;
     }
     if (!left || std::chrono::steady_clock::now() >= deadline) return;

@@ -10,36 +10,22 @@
 #include <vector>
 
 #include "algorithm/algorithm_test_util.h"
+#include "heap_watch.h"
 #include "noise.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
-#define OMBRIVOX_ALLOCATION_HOOKS 1
-#endif
-
 namespace {
-
-thread_local bool watching = false;
-std::atomic<int64_t> allocations{0};
-
-[[maybe_unused]] void OnMalloc(const volatile void*, size_t) {
-  if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
-}
-[[maybe_unused]] void OnFree(const volatile void*) {}
 
 TEST(AlgorithmRealTime, NoKindAllocatesWhileProcessing) {
 #ifndef OMBRIVOX_ALLOCATION_HOOKS
   GTEST_SKIP() << "allocations are watched in the sanitizer build";
 #else
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-  ASSERT_TRUE(installed);
+  ASSERT_TRUE(HeapWatch::Install());
   // The hook sees this thread's allocations, and only while it watches.
-  watching = true;
+  HeapWatch::watching = true;
   std::make_unique<std::string>(100, 'x').reset();
-  watching = false;
+  HeapWatch::watching = false;
   std::make_unique<int>(1).reset();
-  ASSERT_EQ(allocations.exchange(0), 2);
+  ASSERT_EQ(HeapWatch::allocations.exchange(0), 2);
   const char* definitions[] = {
       "p[c;2d]",           "pw(1;-1)[d;d]",       "st[c;c;c]",          "stfb(0,5;30)[x;d]",
       "cn[swap;d(2);swap]", "cnb[d(1)]",          "cni[d;d]",           "an[f(500)]",
@@ -69,15 +55,15 @@ TEST(AlgorithmRealTime, NoKindAllocatesWhileProcessing) {
     float* inPlace[2] = {buffers[0].data(), buffers[1].data()};
     // One short block first: the worker pool and the kernel table settle on first use.
     owner.root->ProcessChannels(ins, outs, 64, 2);
-    allocations = 0;
-    watching = true;
+    HeapWatch::allocations = 0;
+    HeapWatch::watching = true;
     for (int32_t block : {1, 7, 480, 1024, 4096, kLongest}) {
       owner.root->ProcessChannels(ins, outs, block, 2);
       owner.root->ProcessChannels(inPlace, inPlace, block, 2);
       owner.root->ProcessChannel(0, ins[0], outs[0], block);
     }
-    watching = false;
-    EXPECT_EQ(allocations.load(), 0) << definition;
+    HeapWatch::watching = false;
+    EXPECT_EQ(HeapWatch::allocations.load(), 0) << definition;
   }
 #endif
 }

@@ -10,17 +10,14 @@
 
 #include "control/ylfo.h"
 #include "plugin/yformattedparameter.h"
+#include "text_util.h"
 #include "../plugin/test_host.h"
 
 namespace miditest {
 
 inline YString T(const char* text) { return YString::ConstructFromAscii(text); }
 
-inline std::string Text(const YString& s) {
-  std::string out;
-  for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
-  return out;
-}
+inline std::string Text(const YString& s) { return testutil::S(s); }
 
 // One MIDI message that reached the host, at its sample in the whole run.
 struct Sent {

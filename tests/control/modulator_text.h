@@ -5,6 +5,7 @@
 
 #include "core/ystring.h"
 #include "core/yvariant.h"
+#include "text_util.h"
 
 namespace modtext {
 
@@ -16,11 +17,6 @@ inline YVariant V(const char* text) {
   return v;
 }
 
-inline std::string S(const YString& text) {
-  YMemoryBuffer bytes = YString::ToUtf8(text, false);
-  std::string out(reinterpret_cast<const char*>(bytes.data), static_cast<size_t>(bytes.size));
-  bytes.Free();
-  return out;
-}
+using testutil::S;
 
 }  // namespace modtext

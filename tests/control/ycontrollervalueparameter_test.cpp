@@ -6,19 +6,16 @@
 #include <string>
 #include <thread>
 
+#include "../plugin/test_host.h"
 #include "io/yxmlitem.h"
 #include "plugin/yformattedparameter.h"
-#include "../plugin/test_host.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::S;
 
-std::string Text(const YString& s) {
-  std::string out;
-  for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
-  return out;
-}
+YString T(const char* text) { return YString::ConstructFromAscii(text); }
 
 // A frequency parameter (20 Hz to 20 kHz on a log scale) in row 0 of a plug-in's table.
 struct FrequencyPlugin : testhost::GainPlugin {
@@ -37,14 +34,14 @@ struct FrequencyPlugin : testhost::GainPlugin {
 TEST(YControllerValueParameter, ShowsPercentWithoutTarget) {
   YControllerValueParameter p;
   p.InitializeController(T("1 Value"), 0);
-  EXPECT_EQ(Text(YString(p.name)), "1 Value");
+  EXPECT_EQ(S(YString(p.name)), "1 Value");
   EXPECT_EQ(p.shortName.GetLength(), 0);
   EXPECT_EQ(p.optionsB & YValueEvent::kStorable, 0);
   EXPECT_DOUBLE_EQ(p.value.inc, 0.00025);
   EXPECT_DOUBLE_EQ(p.value.maxinc, 0.0025);
   p.SetNormalized(0.5);
-  EXPECT_EQ(Text(p.GetValueText()), "50.0%");
-  EXPECT_EQ(Text(p.FormatValue(0.005)), "0.50%");
+  EXPECT_EQ(S(p.GetValueText()), "50.0%");
+  EXPECT_EQ(S(p.FormatValue(0.005)), "0.50%");
   EXPECT_DOUBLE_EQ(p.ParseValue(T("25")), 0.25);
   EXPECT_TRUE(p.value.ParseText(T("75")));
   EXPECT_DOUBLE_EQ(p.value.Get(), 0.75);
@@ -63,21 +60,21 @@ TEST(YControllerValueParameter, SpeaksInTheTargetsUnitsFoundByIndexEachTime) {
   YCriticalSection lock;
   p.Bind(&plugin, &index, &lock);
   EXPECT_EQ(p.GetTargetParameter(), nullptr);
-  EXPECT_EQ(Text(p.GetValueText()), "100.0%");
+  EXPECT_EQ(S(p.GetValueText()), "100.0%");
   index = 0;
   EXPECT_EQ(p.GetTargetParameter(), &plugin.cutoff);
-  EXPECT_EQ(Text(p.GetValueText()), "20.0 kHz");
+  EXPECT_EQ(S(p.GetValueText()), "20.0 kHz");
   // 10^((log10 20 + log10 20000) / 2) = 632.46 Hz.
-  EXPECT_EQ(Text(p.FormatValue(0.5)), "632.5 Hz");
+  EXPECT_EQ(S(p.FormatValue(0.5)), "632.5 Hz");
   EXPECT_NEAR(p.ParseValue(T("632.456 Hz")), 0.5, 1e-6);
   // The value's own text form goes through the target as well.
   EXPECT_TRUE(p.value.ParseText(T("632.456 Hz")));
   EXPECT_NEAR(p.value.Get(), 0.5, 1e-6);
-  EXPECT_EQ(Text(p.value.GetText()), "632.5 Hz");
+  EXPECT_EQ(S(p.value.GetText()), "632.5 Hz");
   for (int32_t outside : {1, 7, -2}) {
     index = outside;
     EXPECT_EQ(p.GetTargetParameter(), nullptr);
-    EXPECT_EQ(Text(p.FormatValue(0.25)), "25.0%");
+    EXPECT_EQ(S(p.FormatValue(0.25)), "25.0%");
   }
 }
 
@@ -105,7 +102,7 @@ TEST(YControllerValueParameter, HoldsTheLockWhileAskingTheTarget) {
   YControllerValueParameter p;
   p.InitializeController(T("1 Value"), 0);
   p.Bind(&plugin, &index, &lock);
-  EXPECT_EQ(Text(p.FormatValue(0.3)), "probe");
+  EXPECT_EQ(S(p.FormatValue(0.3)), "probe");
   EXPECT_TRUE(probe.taken);
 }
 
@@ -130,11 +127,11 @@ TEST(YControllerValueParameter, SettingsThatDriveThemselvesOrEachOtherDoNotRecur
   ASSERT_GE(rowB, 0);
   // Driving itself: it shows its own percentage.
   plugin.a.Bind(&plugin, &rowA);
-  EXPECT_EQ(Text(plugin.a.FormatValue(0.5)), "50.0%");
+  EXPECT_EQ(S(plugin.a.FormatValue(0.5)), "50.0%");
   // A drives B and B drives A: the call that comes back is cut short with an empty text.
   plugin.a.Bind(&plugin, &rowB);
   plugin.b.Bind(&plugin, &rowA);
-  EXPECT_EQ(Text(plugin.a.FormatValue(0.5)), "");
+  EXPECT_EQ(S(plugin.a.FormatValue(0.5)), "");
   EXPECT_DOUBLE_EQ(plugin.a.ParseValue(T("50")), 0);
 }
 

@@ -10,24 +10,21 @@
 #include <atomic>
 #include <string>
 
+#include "control/yexposedshapeparameters.h"
+#include "control/ylfo.h"
 #include "control/ymodulatorparameters.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
 #include "io/yarchive.h"
-#include "io/yxmlitem.h"
-#include "control/yexposedshapeparameters.h"
-#include "control/ylfo.h"
 #include "io/yfile.h"
+#include "io/yxmlitem.h"
 #include "plugin/test_host.h"
 #include "plugin/yconfiguration.h"
 #include "temp_files.h"
+#include "text_util.h"
 
 namespace {
 
-std::string Text(const YString& s) {
-  std::string out;
-  for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
-  return out;
-}
+using testutil::S;
 
 // Points at x 0.2, 0.5 and 0.8 over the ranges 0..1, exposed with 32 slots.
 struct Curve {
@@ -64,10 +61,10 @@ TEST(YEnvelopePointParameters, SlotsBeyondThePointsReadNothingAndTakeNothing) {
   }
   EXPECT_EQ(c.envelope.GetPointCount(), 3);
   // Names come from the slot, whatever the curve holds.
-  EXPECT_EQ(Text(c.set.GetParameter(0)->GetName(true)), "Point 1 X");
-  EXPECT_EQ(Text(c.set.GetParameter(9)->GetName(true)), "Point 3 Y");
-  EXPECT_EQ(Text(c.set.GetParameter(10)->GetName(true)), "Point 3 curvature");
-  EXPECT_EQ(Text(c.set.GetParameter(127)->GetName(true)), "Point 32 smoothness");
+  EXPECT_EQ(S(c.set.GetParameter(0)->GetName(true)), "Point 1 X");
+  EXPECT_EQ(S(c.set.GetParameter(9)->GetName(true)), "Point 3 Y");
+  EXPECT_EQ(S(c.set.GetParameter(10)->GetName(true)), "Point 3 curvature");
+  EXPECT_EQ(S(c.set.GetParameter(127)->GetName(true)), "Point 32 smoothness");
   // Negative indices are refused by every operation.
   EXPECT_FALSE(c.set.SetNormalized(-1, 0.5));
   EXPECT_EQ(c.set.GetNormalized(-4), 0);
@@ -192,14 +189,14 @@ TEST(YEnvelopePointParameters, ParametersExistWhileTheCurveIsAssignable) {
 
 TEST(YEnvelopePointParameters, TextsInPercent) {
   Curve c;
-  EXPECT_EQ(Text(c.P(1, 2).FormatValue(0.75)), "50.0%");
-  EXPECT_EQ(Text(c.P(1, 0).FormatValue(0.005)), "0.50%");
+  EXPECT_EQ(S(c.P(1, 2).FormatValue(0.75)), "50.0%");
+  EXPECT_EQ(S(c.P(1, 0).FormatValue(0.005)), "0.50%");
   EXPECT_DOUBLE_EQ(c.P(1, 2).ParseValue(YString("50")), 0.75);
   EXPECT_DOUBLE_EQ(c.P(1, 0).ParseValue(YString("50")), 0.5);
   EXPECT_DOUBLE_EQ(c.P(1, 1).ParseValue(YString("12,5")), 0.125);
-  EXPECT_EQ(Text(c.P(1, 1).GetValueText()), "60.0%");
+  EXPECT_EQ(S(c.P(1, 1).GetValueText()), "60.0%");
   c.envelope.GetPoint(1).c = -0.25;
-  EXPECT_EQ(Text(c.P(1, 2).GetValueText()), "-25.0%");
+  EXPECT_EQ(S(c.P(1, 2).GetValueText()), "-25.0%");
   EXPECT_TRUE(c.P(1, 0).GetHelpText().IsEmpty());
   EXPECT_TRUE(c.P(1, 0).GetDisplayName(true).IsEmpty());
 }
@@ -273,7 +270,7 @@ TEST(YEnvelopePointParameters, TheACMOptionKeepsEverythingExposed) {
   ydatafolders::ResetSpecialFolders();
   const YString path = YDataFolders::GetDataPath_File_User(YString("YPluginConfiguration.xml"));
   // Never a configuration outside the test's own folder.
-  ASSERT_EQ(Text(path).rfind(root.Path(), 0), 0u) << Text(path);
+  ASSERT_EQ(S(path).rfind(root.Path(), 0), 0u) << S(path);
   YXmlItem file;
   file.name = YString("Configuration");
   YVariant on;

@@ -15,8 +15,8 @@
 
 #include "control/link_host.h"
 #include "control/midi_fixture.h"
-#include "control/ylfo.h"
 #include "control/yexposedshapeparameters.h"
+#include "control/ylfo.h"
 #include "control/ymodulatoranalyzer.h"
 #include "dsp/ypitchtracker.h"
 #include "gui/analysis/yanalyzerset.h"
@@ -25,19 +25,16 @@
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "plugin/yundo.h"
+#include "text_util.h"
 
 namespace {
+
+using testutil::S;
 
 using linkhost::T;
 using YLFO = YAudioPlugin::YLFO;
 
 constexpr double kTwoPi = 6.283185307179586;
-
-std::string Text(const YString& s) {
-  std::string out;
-  for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
-  return out;
-}
 
 // A plug-in with target parameters T0.. and modulators, set up at 48 kHz.
 class ModPlugin : public linkhost::LinkHostPlugin {
@@ -325,8 +322,8 @@ TEST(YLFO, ParametersAndResetWithAndWithoutInputs) {
     ModPlugin p(2, inputs);
     YLFO& lfo = p.Mod(1);
     EXPECT_EQ(lfo.envelope.triggerSource, inputs) << inputs;
-    EXPECT_EQ(Text(lfo.GetGroupName()), "Modulators - Mod 2");
-    EXPECT_EQ(Text(lfo.random.phaseShift.GetValueText()).find("270"), 0u);
+    EXPECT_EQ(S(lfo.GetGroupName()), "Modulators - Mod 2");
+    EXPECT_EQ(S(lfo.random.phaseShift.GetValueText()).find("270"), 0u);
     EXPECT_NEAR(lfo.frequency.value.FromNormalized(0.5), 0.001 + 99.999 * 0.0625, 1e-9);
     const bool named = !lfo.pitch.fftSize.GetName(false).IsEmpty();
     EXPECT_EQ(named, inputs == 1);
@@ -355,8 +352,8 @@ TEST(YLFO, EveryModulatorBorrowsOneCopyOfTheHelpTextsAndNamesAndAChangeStaysWith
     YParameter& a = c.of(first.Mod(0));
     YParameter& b = c.of(first.Mod(1));
     YParameter& other = c.of(second.Mod(0));
-    EXPECT_EQ(Text(a.GetName(false)), c.name);
-    EXPECT_EQ(Text(other.GetName(false)), c.name);
+    EXPECT_EQ(S(a.GetName(false)), c.name);
+    EXPECT_EQ(S(other.GetName(false)), c.name);
     const YString help = a.GetHelpText();
     // The envelope's stages have no help text of their own.
     if (!help.IsEmpty()) {
@@ -366,15 +363,15 @@ TEST(YLFO, EveryModulatorBorrowsOneCopyOfTheHelpTextsAndNamesAndAChangeStaysWith
     }
   }
   // A text changed in one modulator is its own: the others keep theirs.
-  const std::string help = Text(second.Mod(0).frequency.GetHelpText());
+  const std::string help = S(second.Mod(0).frequency.GetHelpText());
   ASSERT_FALSE(help.empty());
   first.Mod(0).frequency.helpText = YShortString(T("Changed help"));
   YString longer = first.Mod(1).frequency.GetHelpText();
   longer.Append(T(" and more"));  // writes to a copy, never to the borrowed text
   first.Mod(1).frequency.helpText = YShortString(longer);
-  EXPECT_EQ(Text(first.Mod(0).frequency.GetHelpText()), "Changed help");
-  EXPECT_EQ(Text(first.Mod(1).frequency.GetHelpText()), help + " and more");
-  EXPECT_EQ(Text(second.Mod(0).frequency.GetHelpText()), help);
+  EXPECT_EQ(S(first.Mod(0).frequency.GetHelpText()), "Changed help");
+  EXPECT_EQ(S(first.Mod(1).frequency.GetHelpText()), help + " and more");
+  EXPECT_EQ(S(second.Mod(0).frequency.GetHelpText()), help);
 }
 
 TEST(YLFO, RowsCarryTheGroupNamesAndOrderValues) {
@@ -394,7 +391,7 @@ TEST(YLFO, RowsCarryTheGroupNamesAndOrderValues) {
   for (const auto& r : kRows) {
     const int32_t row = p.FindParameterIndexByName(YString::ConstructFromAscii(r.name));
     ASSERT_GE(row, 0) << r.name;
-    EXPECT_EQ(Text(p.GetTable()[row].parameter->GetName(false)).empty(), false);
+    EXPECT_EQ(S(p.GetTable()[row].parameter->GetName(false)).empty(), false);
     EXPECT_EQ(p.GetTable()[row].parameter->order, r.order) << r.name;
     EXPECT_FALSE(p.GetTable()[row].parameter->HasOption(p.GetTable()[row].parameter->optionsA,
                                                        YParameter::kHostVisible))
@@ -637,7 +634,7 @@ TEST(YLFO, MeterSettingsComeBackAsTheyWereLoaded) {
   YXmlItem* stored = Stored(lfo, out);
   const YXmlItem* back = stored->FindSubItem(T("Envelope"))->FindSubItem(T("Meters2"));
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(Text(back->GetAttributeText(YHashedName("Unknown"), YString())), "kept");
+  EXPECT_EQ(S(back->GetAttributeText(YHashedName("Unknown"), YString())), "kept");
   EXPECT_TRUE(back->HasSubItem(T("Layer")));
 }
 
@@ -762,7 +759,6 @@ TEST(YLFO, ABlockSkipsWhatAnotherThreadHolds) {
   EXPECT_NE(lfo.signal.Table[100], before);
   EXPECT_EQ(lfo.signal.UpdatePending.load(), 0);
 }
-
 
 // Only the kinds that analyse their input hold an analyzer (follower, envelope) and a pitch
 // tracker (those and the pitch kind). A load into such a kind after the set-up makes them
@@ -934,18 +930,18 @@ TEST(YLFO, LinkPresetsAreNamedAndReplaceTheList) {
   for (int t : {2, 0, 3}) p.Link(source, t);
   YXmlItem preset;
   ASSERT_TRUE(source.SavePreset(preset));
-  EXPECT_EQ(Text(preset.GetAttributeText(YHashedName("name"), YString())), "Wobble");
-  EXPECT_EQ(Text(preset.GetAttributeText(YHashedName("info"), YString())), "Three targets");
+  EXPECT_EQ(S(preset.GetAttributeText(YHashedName("name"), YString())), "Wobble");
+  EXPECT_EQ(S(preset.GetAttributeText(YHashedName("info"), YString())), "Three targets");
   EXPECT_FALSE(preset.HasSubItem(T("Enabled")));
   std::vector<std::string> stored;
-  for (YXmlItem* item = preset.subItems.first; item != nullptr; item = item->next) stored.push_back(Text(item->name));
+  for (YXmlItem* item = preset.subItems.first; item != nullptr; item = item->next) stored.push_back(S(item->name));
   EXPECT_EQ(stored, (std::vector<std::string>{"Parameter", "Parameter", "Parameter"}));
   YLFO& other = p.Mod(1);
   for (int t = 0; t < 5; ++t) p.Link(other, t);
   p.settings->parameterReplacementLog = T("T9 -> T0");
   ASSERT_TRUE(other.LoadPreset(preset));
   std::vector<std::string> targets;
-  for (YParameterLink* link : other.Links) targets.push_back(Text(link->ParameterName));
+  for (YParameterLink* link : other.Links) targets.push_back(S(link->ParameterName));
   EXPECT_EQ(targets, (std::vector<std::string>{"T2", "T0", "T3"}));
   EXPECT_TRUE(p.settings->parameterReplacementLog.IsEmpty()) << "the log is reported and emptied";
   prompt.accept = false;
@@ -1144,11 +1140,11 @@ TEST(YLFO, IndexedEventsReloadTheirParameter) {
   lfo.signal.SettingChanged[kSettingPostScale].ExecuteImmediately(&args);
   EXPECT_EQ(scale.calls, 1);
   EXPECT_DOUBLE_EQ(x.scale.GetNormalized(), 0.4);
-  EXPECT_EQ(Text(x.stepTypes[0].GetValueText()), "Default");
+  EXPECT_EQ(S(x.stepTypes[0].GetValueText()), "Default");
   EXPECT_EQ(x.stepTypes[0].GetStepCount(), 37);
-  EXPECT_EQ(Text(x.stepTypes[0].value.GetItemText(21)), "Wobble 1");
-  EXPECT_EQ(Text(x.stepTypes[0].value.GetItemText(25)), "Wobble 1");
-  EXPECT_EQ(Text(x.stepTypes[0].value.GetItemText(36)), "Wobble 4 mirror");
+  EXPECT_EQ(S(x.stepTypes[0].value.GetItemText(21)), "Wobble 1");
+  EXPECT_EQ(S(x.stepTypes[0].value.GetItemText(25)), "Wobble 1");
+  EXPECT_EQ(S(x.stepTypes[0].value.GetItemText(36)), "Wobble 4 mirror");
   // The block's defaults are the settings' values when it was made: Scale 1, steps 0.
   EXPECT_DOUBLE_EQ(x.scale.value.def, 1);
   EXPECT_DOUBLE_EQ(x.stepValues[0].value.def, 0);
@@ -1185,7 +1181,7 @@ TEST(YLFO, TheShapeBlockSettingsAreStoredAndLoaded) {
                  {&y.harmonicLevels[2], 0.9},
                  {&y.stepValues[3], 0.2},
                  {y.amplitudeTransformPoints.GetParameter(1), 0.25}};
-  for (const auto& v : kValues) EXPECT_NEAR(v.loaded->GetNormalized(), v.normalized, 1e-12) << Text(v.loaded->GetName(true));
+  for (const auto& v : kValues) EXPECT_NEAR(v.loaded->GetNormalized(), v.normalized, 1e-12) << S(v.loaded->GetName(true));
   for (int i = -1; i <= YSignalGenerator::kTableSize + 1; i += 41) ASSERT_EQ(other.signal.Table[i], lfo.signal.Table[i]) << i;
 }
 

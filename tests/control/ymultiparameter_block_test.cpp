@@ -119,6 +119,43 @@ TEST(YMultiParameterBlocks, ActivityAndMeters) {
   }
 }
 
+// A meter that nothing reads stops reading its source once kMeterIdleBlocks blocks have gone
+// by unread, and shows silence (its default) until it is read again; a read through its value
+// brings it back from the next block, and a display that follows it or another
+// multiparameter's expression keeps it measured throughout.
+TEST(YMultiParameterBlocks, AMeterNobodyReadsRestsAtItsDefault) {
+  struct Display : YEventReceiver {
+    void On(YEventArgs*) {}
+  };
+  enum Reader { kNobody, kDisplay, kDependent };
+  for (Reader reader : {kNobody, kDisplay, kDependent}) {
+    Fixture f("Meter");
+    YMultiParameter& meter = f.multi();
+    meter.DefaultValue = 0;
+    Display display;
+    if (reader == kDisplay) meter.Value.Changed.AddHandler(&display, &Display::On);
+    if (reader == kDependent) meter.AddDependent(1);
+    YParameterLink& link = *meter.Links[0];
+    link.Value.SetTargetNormalized(0.2);
+    link.MaxValue.SetTargetNormalized(0.6);
+    const auto shown = [&] { return meter.Value.value.Get(); };
+    f.plugin.Target(0)->SetNormalized(0.3);
+    // A read, then the blocks it keeps the meter measured for: its own and kMeterIdleBlocks.
+    meter.Value.GetNormalized();
+    for (int32_t i = 0; i <= YMultiParameter::kMeterIdleBlocks; ++i) meter.ProcessMeter();
+    EXPECT_NEAR(shown(), 0.25, 1e-12) << reader << ": measured while it may still be read";
+    f.plugin.Target(0)->SetNormalized(0.5);
+    meter.ProcessMeter();
+    EXPECT_NEAR(shown(), reader == kNobody ? 0.0 : 0.75, 1e-12) << reader;
+    if (reader != kNobody) continue;
+    meter.ProcessMeter();
+    EXPECT_EQ(shown(), 0.0) << "a resting meter reads nothing";
+    EXPECT_EQ(meter.Value.GetNormalized(), 0.0) << "what a late reader reads first is silence";
+    meter.ProcessMeter();
+    EXPECT_NEAR(shown(), 0.75, 1e-12) << "measured again from the block after the read";
+  }
+}
+
 TEST(YMultiParameterBlocks, PropagationRulesOfTheModes) {
   // Steps: 5 positions and 0.6 give 0.5; 2 positions and 0.5 give 0 (halves to even).
   for (const auto& [steps, x, sent] : {std::tuple{5, 0.6, 0.5}, {2, 0.5, 0.0}}) {

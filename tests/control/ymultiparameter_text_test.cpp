@@ -7,6 +7,7 @@
 #include "control/link_host.h"
 #include "control/ymultiparameter.h"
 #include "core/yglobals.h"
+#include "gui/window/ywindowsystem.h"
 
 using namespace linkhost;
 

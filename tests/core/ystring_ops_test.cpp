@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/ycharfilter.h"
+#include "core/yintlimits.h"
 #include "core/ystring.h"
 #include "temp_files.h"
 #include "text_util.h"
@@ -92,7 +93,7 @@ TEST(YStringOps, FindLastNoCase) {
 // ---- compare ----
 
 TEST(YStringOps, CompareNoCaseAndNoAccent) {
-  constexpr int32_t kAll = 2147483647;
+  constexpr int32_t kAll = kWholeLength;
   // A borrowed Latin-1 literal against UTF-16 with the same letters.
   const YString literal("caf\xe9");
   EXPECT_TRUE(literal.IsNarrow());

@@ -1,11 +1,11 @@
--- Run by ardour7-lua, once per pass and plug-in kind, so that no run exports more than once
+-- Run by ardour7-lua, once per pass and plug-in kind, so that no run exports more than twice
 -- (Ardour's session tool does not survive many exports in one process). The dummy backend's
 -- inputs carry impulses. The pass "create" makes a session with two tracks on those inputs:
 -- "wet" holds the plug-in with the given "Mode" and Dry/Wet 0, "dry" holds nothing; the first
 -- channel of "wet" goes to the master's left input and that of "dry" to its right, so the
 -- export shows the plug-in's output beside the input it had, aligned as Ardour's latency
 -- compensation aligns them. The pass "reopen" opens that session and
--- exports it again. The session is saved before "Mode" is set and the export runs. It prints "key: value" lines and checks nothing itself.
+-- exports it again, twice. The session is saved before "Mode" is set and the export runs. It prints "key: value" lines and checks nothing itself.
 -- Both tracks play what they recorded of that input, in the same place.
 -- Arguments: the pass, the session folder, the plug-in kind ("VST3", "LXVST"), the "Mode"
 -- value, the export preset's id, the export's length in samples.
@@ -166,6 +166,9 @@ while session:worst_route_latency() < latency(p) and waited < 200 do
 end
 say("compensated", session:worst_route_latency())
 say("exported", export(session, folder .. "/" .. pass))
+-- The reopened session exports a second time: Ardour flushes every insert between exports
+-- (deactivates and activates it), and the second file must equal the first.
+if pass == "reopen" then say("exported again", export(session, folder .. "/" .. pass .. "-again")) end
 for _, label in ipairs({"Mode", "Dry/Wet"}) do
   say(label, index[label] and string.format("%.4f", ARDOUR.LuaAPI.get_processor_param(p, index[label], true)))
 end

@@ -197,8 +197,8 @@ TEST_F(ArdourSession, TheSlotsAndPresetNamesSurviveASavedAndReopenedSession) {
 
 // The export that Ardour's session tool makes of a session whose plug-in has latency: the
 // plug-in of one kind on a track, "Mode" with latency and Dry/Wet 0 set through Ardour, beside a
-// track without it that recorded the same input. Each export runs in a process of its own
-// (the tool's heap does not outlive many exports).
+// track without it that recorded the same input. A process of the tool exports once, or twice
+// for the reopened session (its heap does not outlive many exports).
 struct ExportCase {
   const char* kind;    // Ardour's plug-in type
   const char* plugin;  // what the command-line host loads for the same interface
@@ -363,6 +363,16 @@ TEST_P(ArdourExport, TheFirstExportsAfterInsertingAndReopeningAreAlignedWithTheD
   EXPECT_EQ(Field(reopened, "compensated"), std::to_string(delay));
   ASSERT_EQ(Field(reopened, "exported"), "true") << reopened;
   ExpectAligned("reopen");
+  // Two exports in one session are equal, sample for sample.
+  ASSERT_EQ(Field(reopened, "exported again"), "true") << reopened;
+  const hostrun::Wav first = hostrun::ReadWav(folder_.Path() + "/session/reopen/export.wav");
+  const hostrun::Wav again = hostrun::ReadWav(folder_.Path() + "/session/reopen-again/export.wav");
+  EXPECT_EQ(first.frames(), again.frames());
+  std::size_t same = 0;
+  while (same < first.samples.size() && same < again.samples.size() && first.samples[same] == again.samples[same]) ++same;
+  EXPECT_TRUE(first.samples == again.samples)
+      << "the second export of the session differs from the first from frame " << same / 2 << " (channel "
+      << same % 2 << ")";
   if (HasFailure()) ADD_FAILURE() << "scanners said:" << scan << "\nArdour said:" << created << reopened;
 }
 

@@ -22,10 +22,13 @@
 #include "modular/yprocessor.h"
 #include "modules/yvolumepanorama.h"
 #include "plugin/test_host.h"
-#include "product/yeventpump.h"
 #include "product/ycustomplugin.h"
+#include "product/yeventpump.h"
+#include "text_util.h"
 
 namespace {
+
+using testutil::S;
 
 // Half volume on the square-law volume.
 constexpr double kQuiet = 0.25;
@@ -33,13 +36,6 @@ constexpr double kQuiet = 0.25;
 // block that follows it; from there on the block is the new routing's alone.
 constexpr size_t kGlide = YAudioPluginModular::kDeclickLength;
 constexpr int32_t kBlock = 2 * YAudioPluginModular::kDeclickLength;
-
-std::string ToUtf8(const YString& text) {
-  YMemoryBuffer bytes = YString::ToUtf8(text, false);
-  std::string out(reinterpret_cast<const char*>(bytes.data), static_cast<std::size_t>(bytes.size));
-  bytes.Clear();
-  return out;
-}
 
 // A product instance as an entry point makes it, attached to a host with stereo main and
 // side-chain inputs and a stereo output at 48 kHz.
@@ -144,7 +140,7 @@ TEST(EntryPoint, EmbeddedDocumentsMakeTheProductWhoseDryPathPassesAudioThrough) 
   ASSERT_EQ(plugin->MultiParameters.count, 9);
   const char* names[] = {"A/B", "Mode", "Dry/Wet", "Invert", "A Gain", "B Gain", "Out Gain", "Input A", "Input B"};
   for (int32_t i = 0; i < 9; ++i) {
-    EXPECT_EQ(ToUtf8(plugin->MultiParameters[i]->Name), names[i]) << i;
+    EXPECT_EQ(S(plugin->MultiParameters[i]->Name), names[i]) << i;
     const bool visible = (plugin->MultiParameters[i]->GetValueParameter().optionsA & YValueEvent::kHostVisible) != 0;
     EXPECT_EQ(visible, i < 7) << i;
   }

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <string>
@@ -20,6 +19,8 @@
 #include "control/ymultiparameter.h"
 #include "core/ylock.h"
 #include "core/yrealtime.h"
+#include "hosts/host_signal.h"
+#include "hosts/lock_held_elsewhere.h"
 #include "hosts/vst2/vst2_fake_host.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "hosts/vst3/vst3_test_host.h"
@@ -79,33 +80,18 @@ struct Rendered {
   bool kept = true;
 };
 
-int32_t ModeRow(YAudioPlugin* plugin) {
+int32_t MultiRow(YAudioPlugin* plugin, const char* name) {
   YLock settings(plugin->GetSettingsLock(), true, true);
   for (YMultiParameter* multi : plugin->MultiParameters) {
-    if (multi->Name == YString("Mode")) return plugin->GetParameterRowIndex(&multi->GetValueParameter());
+    if (multi->Name == YString::ConstructFromAscii(name)) return plugin->GetParameterRowIndex(&multi->GetValueParameter());
   }
   return -1;
 }
 
-// A chord on the main input and a noise on the side-chain, the same in every render.
-struct Signal {
-  explicit Signal(int32_t length) : main(static_cast<size_t>(length)), side(static_cast<size_t>(length)) {
-    uint32_t state = 2463534242u;
-    for (int32_t i = 0; i < length; ++i) {
-      const double t = i / kRate;
-      main[static_cast<size_t>(i)] =
-          static_cast<float>(0.2 * (std::sin(2 * M_PI * 220 * t) + std::sin(2 * M_PI * 277.18 * t)));
-      state ^= state << 13;
-      state ^= state >> 17;
-      state ^= state << 5;
-      side[static_cast<size_t>(i)] = 0.3f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
-    }
-  }
-  std::vector<float> main, side;
-};
+int32_t ModeRow(YAudioPlugin* plugin) { return MultiRow(plugin, "Mode"); }
 
-const Signal& Input() {
-  static const Signal signal(kBlocks * kBlock);
+const hosttest::Signal& Input() {
+  static const hosttest::Signal signal(kBlocks * kBlock);
   return signal;
 }
 
@@ -118,32 +104,6 @@ void Start(YAudioPlugin* plugin, int32_t row, double mode, bool offline) {
     ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
   }
 }
-
-// Another thread holds the plug-in's settings lock, as a drain whose handlers run, an editor's
-// control or a state save does, from the construction (once it holds it) to the end. A host's
-// change on the audio thread only tries that lock.
-class SettingsHeld {
- public:
-  explicit SettingsHeld(YAudioPlugin* plugin)
-      : thread([this, plugin] {
-          YLock settings(plugin->GetSettingsLock(), true, true);
-          held.set_value();
-          release.get_future().wait();
-        }) {
-    held.get_future().wait();
-  }
-  ~SettingsHeld() {
-    release.set_value();
-    thread.join();
-  }
-  SettingsHeld(const SettingsHeld&) = delete;
-  SettingsHeld& operator=(const SettingsHeld&) = delete;
-
- private:
-  std::promise<void> held;
-  std::promise<void> release;
-  std::thread thread;
-};
 
 // The blocks another thread holds the settings lock for, from the block of a change on: the
 // rest of the change (the value hosts see, its posts) waits for the lock meanwhile.
@@ -167,9 +127,30 @@ void AwaitReport(Told told) {
   }
 }
 
+// One block through process(): the main input and the side-chain in pointers 0-3, the output
+// in 4-5.
+void ProcessBlock(vst3test::AdapterHolder& holder, float** pointers, vst::IParameterChanges* changes, bool offline) {
+  vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
+  vst::ProcessData data{};
+  data.processMode = offline ? vst::kOffline : vst::kRealtime;
+  data.numSamples = kBlock;
+  data.numInputs = 2;
+  data.numOutputs = 1;
+  data.inputs = buses;
+  data.outputs = buses + 2;
+  data.inputParameterChanges = changes;
+  holder->process(data);
+}
+
+// Whether the host has a new latency to be told of after a render of the change c with the
+// plan: a render whose latency stays has none, and waiting for it would run out the rounds.
+bool Reports(const Change& c, Plan plan) { return plan != Plan::kNone && c.hold != c.back; }
+
 // With held, another thread holds the settings lock through the blocks of the changes of a
 // real-time render.
-Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) {
+Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
+  const double from = c.from;
+  const double to = c.to;
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   vst3test::Handler handler;
@@ -197,33 +178,25 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) 
   for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
   Rendered rendered;
   std::vector<float>& out = rendered.out;
-  std::unique_ptr<SettingsHeld> busy;
+  std::unique_ptr<testhost::LockHeldElsewhere> busy;
   for (int32_t block = 0; block < kBlocks; ++block) {
     const size_t at = static_cast<size_t>(block) * kBlock;
-    std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
-    std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[1].begin());
+    std::copy_n(Input().left.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
+    std::copy_n(Input().right.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[1].begin());
     std::copy_n(Input().side.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[2].begin());
     std::copy_n(Input().side.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[3].begin());
-    vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
-    vst::ProcessData data{};
-    data.processMode = offline ? vst::kOffline : vst::kRealtime;
-    data.numSamples = kBlock;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = buses;
-    data.outputs = buses + 2;
-    data.inputParameterChanges = &none;
-    if (plan != Plan::kNone && block == kChangeBlock) data.inputParameterChanges = &changes;
+    vst::IParameterChanges* given = &none;
+    if (plan != Plan::kNone && block == kChangeBlock) given = &changes;
     if (plan == Plan::kBack && block == kBackBlock) {
       // The first mode's chain played until the crossfade ended; the drive makes it ready
       // again once the switch has settled.
       if (!offline) {
         EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
       }
-      data.inputParameterChanges = &back;
+      given = &back;
     }
-    if (held && !offline && data.inputParameterChanges != &none) busy = std::make_unique<SettingsHeld>(plugin);
-    holder->process(data);
+    if (held && !offline && given != &none) busy = std::make_unique<testhost::LockHeldElsewhere>(plugin->GetSettingsLock());
+    ProcessBlock(holder, pointers, given, offline);
     out.insert(out.end(), channels[4].begin(), channels[4].end());
     if (block == kChangeBlock + kHeldBlocks - 1 || block == kBackBlock + kHeldBlocks - 1) busy.reset();
   }
@@ -237,7 +210,7 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) 
     }
     return false;
   };
-  AwaitReport(told);
+  if (Reports(c, plan)) AwaitReport(told);
   rendered.told = told();
   rendered.latency = made->GetReportedLatency();
   // The drive may still tell the host (a report that changes nothing) while the handler goes.
@@ -253,32 +226,20 @@ std::atomic<std::thread::id> g_renderThread;
 std::atomic<int32_t> g_ioChanged{0};
 
 intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
-  static vst2::VstTimeInfo time = [] {
-    vst2::VstTimeInfo t{};
-    t.sampleRate = kRate;
-    t.tempo = 120;
-    t.flags = vst2::kVstTempoValid | vst2::kVstTransportPlaying;
-    return t;
-  }();
-  switch (opcode) {
-    case vst2::audioMasterVersion:
-      return vst2::kVstVersion;
-    case vst2::audioMasterGetTime:
-      return reinterpret_cast<intptr_t>(&time);
-    case vst2::audioMasterGetCurrentProcessLevel:
-      return std::this_thread::get_id() == g_renderThread.load() ? g_level.load() : vst2::kVstProcessLevelUser;
-    case vst2::audioMasterIOChanged:
-      g_ioChanged.fetch_add(1);
-      return 1;
-    case vst2::audioMasterGetProductString:
-      if (ptr != nullptr) std::strcpy(static_cast<char*>(ptr), "Test Host");
-      return 1;
-    default:
-      return 0;
+  if (opcode == vst2::audioMasterIOChanged) {
+    g_ioChanged.fetch_add(1);
+    return 1;
   }
+  const intptr_t level =
+      std::this_thread::get_id() == g_renderThread.load() ? g_level.load() : vst2::kVstProcessLevelUser;
+  intptr_t answer = 0;
+  vst2test::AnswerPlayingHost(opcode, ptr, level, answer);
+  return answer;
 }
 
-Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) {
+Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
+  const double from = c.from;
+  const double to = c.to;
   g_level.store(offline ? vst2::kVstProcessLevelOffline : vst2::kVstProcessLevelRealtime);
   g_renderThread.store(std::this_thread::get_id());
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
@@ -301,13 +262,13 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) 
     std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), o(2, std::vector<float>(kBlock));
     float* inputs[4];
     float* outputs[2];
-    std::unique_ptr<SettingsHeld> busy;
+    std::unique_ptr<testhost::LockHeldElsewhere> busy;
     for (int k = 0; k < 4; ++k) inputs[k] = in[static_cast<size_t>(k)].data();
     for (int k = 0; k < 2; ++k) outputs[k] = o[static_cast<size_t>(k)].data();
     for (int32_t block = 0; block < kBlocks; ++block) {
       const size_t at = static_cast<size_t>(block) * kBlock;
       for (int k = 0; k < 4; ++k) {
-        const std::vector<float>& feed = k < 2 ? Input().main : Input().side;
+        const std::vector<float>& feed = Input().Channel(k);
         std::copy_n(feed.begin() + static_cast<std::ptrdiff_t>(at), kBlock, in[static_cast<size_t>(k)].begin());
       }
       if (plan == Plan::kBack && block == kBackBlock && !offline) {
@@ -315,7 +276,7 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) 
       }
       const bool there = plan != Plan::kNone && block == kChangeBlock;
       const bool changes = there || (plan == Plan::kBack && block == kBackBlock);
-      if (held && !offline && changes) busy = std::make_unique<SettingsHeld>(plugin);
+      if (held && !offline && changes) busy = std::make_unique<testhost::LockHeldElsewhere>(plugin->GetSettingsLock());
       if (changes) {
         // As a VST2 host that hands automation over on its audio thread, just before the block.
         const YAudioThreadScope audio;
@@ -330,7 +291,7 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) 
     // where the report comes before a block, the plug-in only sets the field.
     const int32_t latency = plugin->GetTotalLatency();
     const auto told = [&] { return (offline || g_ioChanged.load() > 0) && effect->initialDelay == latency; };
-    AwaitReport(told);
+    if (Reports(c, plan)) AwaitReport(told);
     rendered.told = told();
     rendered.latency = effect->initialDelay;
   }
@@ -354,7 +315,7 @@ size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
   return i;
 }
 
-using Render = Rendered (*)(double, double, Plan, bool, bool);
+using Render = Rendered (*)(const Change&, Plan, bool, bool);
 
 // The host of a render that changed the latency was told the latency it ends with.
 void ExpectTold(const Rendered& r, const Change& c, size_t latency, bool changed) {
@@ -373,11 +334,11 @@ void ExpectSettled(const Rendered& realtime, const Rendered& offline, const Chan
 
 // With held, another thread holds the settings lock through the real-time render's change.
 void ExpectLandsAtItsBlock(Render render, const Change& c, bool held = false) {
-  const Rendered realtimeRender = render(c.from, c.to, Plan::kOnce, false, held);
-  const Rendered offlineRender = render(c.from, c.to, Plan::kOnce, true, false);
+  const Rendered realtimeRender = render(c, Plan::kOnce, false, held);
+  const Rendered offlineRender = render(c, Plan::kOnce, true, false);
   const std::vector<float>& realtime = realtimeRender.out;
   const std::vector<float>& offline = offlineRender.out;
-  const std::vector<float> unchanged = render(c.from, c.to, Plan::kNone, true, false).out;
+  const std::vector<float> unchanged = render(c, Plan::kNone, true, false).out;
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);
@@ -453,11 +414,11 @@ TEST(ModeChangeInABlock, TheDriveMakesTheOtherModesReadyAfterTheSetUpWithoutALat
 // There and back: the first mode's chain, consumed by the first switch and played until its
 // crossfade ended, is made ready again by the drive, and the change back lands at its block.
 void ExpectLandsThereAndBackAtTheirBlocks(Render render, const Change& c, bool held = false) {
-  const Rendered realtimeRender = render(c.from, c.to, Plan::kBack, false, held);
-  const Rendered offlineRender = render(c.from, c.to, Plan::kBack, true, false);
+  const Rendered realtimeRender = render(c, Plan::kBack, false, held);
+  const Rendered offlineRender = render(c, Plan::kBack, true, false);
   const std::vector<float>& realtime = realtimeRender.out;
   const std::vector<float>& offline = offlineRender.out;
-  const std::vector<float> once = render(c.from, c.to, Plan::kOnce, true, false).out;
+  const std::vector<float> once = render(c, Plan::kOnce, true, false).out;
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);
@@ -523,6 +484,76 @@ TEST(ModeChangeInABlock, LandsAtItsBlockWhileAnotherThreadHoldsTheSettingsLockTh
 TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksWhileAnotherThreadHoldsTheSettingsLock) {
   ExpectLandsThereAndBackAtTheirBlocks(&RenderVST3, kChanges[1], true);
   ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, kLatencyChanges[0], true);
+}
+
+// A headless host (Ardour's session tool) sets "Mode" as a change queued for the next block
+// while its transport stands: the input is silent, so the plug-in sleeps, and at Dry/Wet 0
+// nobody hears the wet path, whose blocks are left out. The switch still lands and the host
+// hears of its latency through a restart from the plug-in's own threads, with no call on its
+// user-interface thread (a session tool makes none).
+struct QuietCase {
+  const char* name;
+  bool silent;
+  double dryWet;
+};
+
+TEST(ModeChangeInABlock, ALatencyChangeReachesTheHostWhileThePlugInSleepsOrItsWetPathIsUnheard) {
+  const QuietCase cases[] = {{"SilentAtDryWet0", true, 0.0},
+                             {"SilentAtDryWet1", true, 1.0},
+                             {"SoundAtDryWet0", false, 0.0}};
+  for (const QuietCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAudioPlugin* plugin = CreatePluginForEntryPoint();
+    ASSERT_NE(plugin, nullptr);
+    vst3test::Handler handler;
+    auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
+    made->initialize(nullptr);
+    made->setComponentHandler(&handler);
+    vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, kBlock, kRate};
+    made->setupProcessing(setup);
+    made->setActive(1);
+    made->setProcessing(1);
+    vst3test::AdapterHolder holder(made);
+    const int32_t mode = ModeRow(plugin);
+    const int32_t dryWet = MultiRow(plugin, "Dry/Wet");
+    ASSERT_GE(mode, 0);
+    ASSERT_GE(dryWet, 0);
+    Start(plugin, mode, 0.0, false);
+    plugin->SetParameterFromHost(0, dryWet, c.dryWet);
+    yeventpump::SettleAfterHostChange(plugin);
+    vst3test::Changes changes;
+    changes.Add(static_cast<vst::ParamID>(mode), 0, kLatencyChanges[0].to);
+    vst3test::Changes none;
+    std::vector<std::vector<float>> channels(6, std::vector<float>(kBlock, 0.0f));
+    float* pointers[6];
+    for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      const size_t at = static_cast<size_t>(block) * kBlock;
+      for (int k = 0; k < 4; ++k) {
+        const std::vector<float>& feed = Input().Channel(k);
+        if (c.silent) {
+          std::fill(channels[static_cast<size_t>(k)].begin(), channels[static_cast<size_t>(k)].end(), 0.0f);
+        } else {
+          std::copy_n(feed.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[static_cast<size_t>(k)].begin());
+        }
+      }
+      if (block == kChangeBlock && c.silent) {
+        EXPECT_TRUE(plugin->asleep.load()) << "the silent input should have put the plug-in to sleep";
+      }
+      ProcessBlock(holder, pointers, block == kChangeBlock ? &changes : &none, false);
+    }
+    const auto told = [&] {
+      for (const auto flags : handler.restarts) {
+        if ((flags & vst::kLatencyChanged) != 0 && made->GetReportedLatency() == 2048) return true;
+      }
+      return false;
+    };
+    AwaitReport(told);
+    EXPECT_TRUE(told());
+    EXPECT_EQ(plugin->GetTotalLatency(), 2048);
+    yeventpump::Withdraw(plugin);
+    made->setComponentHandler(nullptr);
+  }
 }
 
 }  // namespace

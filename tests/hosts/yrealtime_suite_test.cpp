@@ -19,14 +19,15 @@
 #include <vector>
 
 #include "aax/host.h"
+#include "control/ymultiparameter.h"
 #include "hosts/aax/aax_test_host.h"
 #include "hosts/aax/yaudiopluginaaxadapter.h"
+#include "hosts/host_signal.h"
 #include "hosts/vst2/vst2_fake_host.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "hosts/vst3/vst3_test_host.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "hosts/yentrypoint.h"
-#include "control/ymultiparameter.h"
 #include "plugin/yaudioplugin.h"
 #include "realtime_watch.h"
 #include "win32/message_box.h"
@@ -83,18 +84,6 @@ class Path {
   // What the host reads back as the value of row.
   virtual double Read(int32_t row) = 0;
   virtual YAudioPlugin* Plugin() = 0;
-};
-
-// Signals on the main input and the side-chain, the same every block.
-struct Signal {
-  Signal() : left(kBlock), right(kBlock), side(kBlock) {
-    for (int32_t i = 0; i < kBlock; ++i) {
-      left[i] = 0.5f * static_cast<float>(std::sin(0.021 * i));
-      right[i] = 0.4f * static_cast<float>(std::sin(0.013 * i + 1.0));
-      side[i] = 0.3f * static_cast<float>(std::sin(0.17 * i));
-    }
-  }
-  std::vector<float> left, right, side;
 };
 
 // ---- VST3 ----
@@ -260,7 +249,7 @@ class VST3Path final : public Path {
   vst3test::AdapterHolder holder;
   vst3test::Changes changes;
   std::unique_ptr<OutputChanges> outputChanges;
-  Signal signal;
+  hosttest::Signal signal{kBlock};
   std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(6, std::vector<float>(kBlock));
   float* pointers[6] = {};
   int32_t modeRow = -1;
@@ -388,7 +377,7 @@ class VST2Path final : public Path {
   }
 
   YAudioPluginVSTAdapter* adapter = nullptr;
-  Signal signal;
+  hosttest::Signal signal{kBlock};
   std::vector<std::vector<float>> in = std::vector<std::vector<float>>(4, std::vector<float>(kBlock));
   std::vector<std::vector<float>> out = std::vector<std::vector<float>>(2, std::vector<float>(kBlock));
   float* inputs[4] = {};
@@ -509,7 +498,7 @@ class AAXPath final : public Path {
   aaxtest::AlgorithmContext context;
   aaxtest::TestMIDINode midiIn;
   aaxtest::TestMIDINode midiOut;
-  Signal signal;
+  hosttest::Signal signal{kBlock};
   int32_t modeRow = -1;
 };
 

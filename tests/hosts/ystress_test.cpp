@@ -634,10 +634,7 @@ void RunConcurrentHostCalls() {
   EXPECT_EQ(lost, 0) << firstLost;
 }
 
-// Held back: through VST3 a few changes of a hundred loads are still lost (a table rebuild
-// during the load drops the changes kept for the old table), so the run fails now and then.
-// Run it with --gtest_also_run_disabled_tests while that is mended.
-TEST(ConcurrentHostCalls, DISABLED_VST3ChangesDuringALoadAreNeverLost) {
+TEST(ConcurrentHostCalls, VST3ChangesDuringALoadAreNeverLost) {
   RunConcurrentHostCalls<VST3Instance>();
 }
 TEST(ConcurrentHostCalls, VST2ChangesDuringALoadAreNeverLost) {

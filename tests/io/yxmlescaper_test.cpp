@@ -223,13 +223,6 @@ TEST(YXmlEscaperTest, UnescapeOfAnyTextNeverCrashes) {
 
 // ---- through real XML ----
 
-std::string Utf8(const YString& text) {
-  YMemoryBuffer bytes = YString::ToUtf8(text, false);
-  std::string out(reinterpret_cast<const char*>(bytes.data), static_cast<size_t>(bytes.size));
-  bytes.Free();
-  return out;
-}
-
 // Random values of characters that XML 1.0 can hold.
 std::u16string RandomXmlValue(std::mt19937& random) {
   static const std::u16string alphabet =
@@ -254,7 +247,7 @@ TEST(YXmlEscaperTest, EscapedValuesReadBackThroughXmllint) {
   escaper.BuildLookup();
   std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>\n";
   for (const YString& value : values) {
-    const std::string escaped = Utf8(escaper.Escape(value));
+    const std::string escaped = S(escaper.Escape(value));
     document += "<x a=\"" + escaped + "\">" + escaped + "</x>\n";
   }
   document += "</r>\n";
@@ -276,7 +269,7 @@ TEST(YXmlEscaperTest, EscapedValuesReadBackThroughXmllint) {
       // xmllint ends what it prints with a line feed.
       if (!read.empty() && read.back() == '\n') read.pop_back();
       EXPECT_TRUE(ran) << expression;
-      EXPECT_EQ(read, Utf8(values[i])) << expression;
+      EXPECT_EQ(read, S(values[i])) << expression;
     }
   }
 }
@@ -289,7 +282,7 @@ TEST(YXmlEscaperTest, EscapedAttributeValuesReadBackThroughTheTokenizer) {
   escaper.BuildLookup();
   for (int round = 0; round < 200; ++round) {
     const YString value = Units(RandomXmlValue(random));
-    const std::string document = "<x a=\"" + Utf8(escaper.Escape(value)) + "\"/>\n";
+    const std::string document = "<x a=\"" + S(escaper.Escape(value)) + "\"/>\n";
     YMemoryStream stream;
     stream.Write(document.data(), static_cast<int64_t>(document.size()));
     stream.Seek(0, 0);

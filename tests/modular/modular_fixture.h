@@ -76,7 +76,7 @@ class LatencyGain : public YAudioPlugin {
 
 inline YAudioPlugin* MakeLatencyGain(const YPluginCreationContext& context) {
   auto* module = new LatencyGain(context);
-  module->PluginFlags |= 0x01;
+  module->PluginFlags |= YAudioPlugin::kIsModule;
   return module;
 }
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "box_capture.h"
 #include "io/ystream.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "modular_fixture.h"
-#include "win32/message_box.h"
 
 namespace {
 
@@ -24,24 +24,8 @@ std::string XmlText(const YXmlItem& item) {
   return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<std::size_t>(stream.GetSize()));
 }
 
-std::vector<std::u16string>& Boxes() {
-  static std::vector<std::u16string> boxes;
-  return boxes;
-}
-
-int RecordBox(const char16_t* text, const char16_t*, uint32_t) {
-  Boxes().push_back(text);
-  return platform::IDOK;
-}
-
-struct BoxCapture {
-  BoxCapture() {
-    Boxes().clear();
-    previous = platform::SetMessageBoxHook(&RecordBox);
-  }
-  ~BoxCapture() { platform::SetMessageBoxHook(previous); }
-  platform::MessageBoxHook previous;
-};
+using testutil::BoxCapture;
+using testutil::Boxes;
 
 std::u16string U(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 

@@ -169,11 +169,11 @@ TEST(ModuleCatalog, NestedRowsBuildTheHostFamilyOfTheirCatalogue) {
       EXPECT_EQ(module->RowCount, rows[k]);
       EXPECT_EQ(dynamic_cast<YVantorCreative*>(module.get()) != nullptr, creative);
       EXPECT_EQ(dynamic_cast<YVantor*>(module.get()) != nullptr, !creative);
-      EXPECT_NE(module->PluginFlags & 0x01, 0);
+      EXPECT_NE(module->PluginFlags & YAudioPlugin::kIsModule, 0);
     }
     std::unique_ptr<YAudioPlugin> extended(host.GetCatalog()[kExtendedHostRow]->Factory(TestContext()));
     EXPECT_NE(dynamic_cast<YVantor*>(extended.get()), nullptr);
-    EXPECT_EQ(extended->PluginFlags & 0x01, 0);
+    EXPECT_EQ(extended->PluginFlags & YAudioPlugin::kIsModule, 0);
   }
 }
 

@@ -104,7 +104,7 @@ TEST_F(ModularTest, TheBankUpdateWalkStopsAtTheOutermostHost) {
   YIntegerList indexes;
   slot->BankUpdateLevel = 0;
   EXPECT_EQ(slot->GetBankUpdateTarget(indexes), inner);
-  slot->BankUpdateLevel = 2147483647;
+  slot->BankUpdateLevel = kNoLimit;
   EXPECT_EQ(slot->GetBankUpdateTarget(indexes), outer.get());
   // Numbers beyond the target's multiparameters are skipped.
   slot->BankUpdateMP = Text("2,,7");

@@ -209,7 +209,7 @@ TEST_F(ModularTest, OlderAndTextFormsLoad) {
   SetTextAttribute(item, "TVOBy", "length");
   SetBoolAttribute(item, "Bypass", true);
   LoadSlot(slot, item);
-  EXPECT_EQ(slot->BankUpdateLevel, 2147483647);
+  EXPECT_EQ(slot->BankUpdateLevel, kNoLimit);
   EXPECT_EQ(slot->TVOBy, 2);
   EXPECT_TRUE(slot->Module->Bypass.IsOn());
   ASSERT_EQ(slot->Banks.count, 3);

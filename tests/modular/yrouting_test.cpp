@@ -11,29 +11,26 @@
 #include <vector>
 
 #include "core/yevent.h"
+#include "heap_watch.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "modular_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
-#define OMBRIVOX_ALLOCATION_HOOKS 1
-#endif
 
 namespace {
 
 using modulartest::ModularTest;
 using Signal = std::vector<std::vector<float>>;  // [bus * 2 + channel][sample]
 
-thread_local bool watching = false;
 // Set by a test: Run watches the blocks themselves, not its own buffers.
 bool watchBlocks = false;
-std::atomic<int64_t> allocations{0};
-[[maybe_unused]] void OnMalloc(const volatile void*, size_t) {
-  if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
+// The watch over this thread's heap calls, where the build has one.
+void WatchHeap(bool on) {
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+  HeapWatch::watching = on;
+#else
+  static_cast<void>(on);
+#endif
 }
-[[maybe_unused]] void OnFree(const volatile void*) {}
 
 // Runs the whole signal through the host in blocks of blockSize, the way a host calls it.
 Signal RunBlocks(YAudioPluginModular& host, const Signal& input, int32_t blockSize) {
@@ -47,9 +44,9 @@ Signal RunBlocks(YAudioPluginModular& host, const Signal& input, int32_t blockSi
     const int32_t n = std::min(blockSize, total - done);
     for (std::size_t k = 0; k < input.size(); ++k) in[k] = const_cast<float*>(input[k].data()) + done;
     for (std::size_t k = 0; k < output.size(); ++k) out[k] = output[k].data() + done;
-    watching = watchBlocks;
+    WatchHeap(watchBlocks);
     YAudioPluginBase::ProcessCore(&host, in.data(), out.data(), n, transport);
-    watching = false;
+    WatchHeap(false);
   }
   return output;
 }
@@ -415,8 +412,7 @@ TEST_F(ModularTest, ProcessingAllocatesNothing) {
 #ifndef OMBRIVOX_ALLOCATION_HOOKS
   GTEST_SKIP() << "allocations are watched in the sanitizer build";
 #else
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-  ASSERT_TRUE(installed);
+  ASSERT_TRUE(HeapWatch::Install());
   auto host = MakeHost();
   Gain(*host, 0, 0, 0.5, 64)->FeedbackChannel = 3;
   Gain(*host, 1, 1, 0.75, 0, 0)->Mute = true;
@@ -429,11 +425,11 @@ TEST_F(ModularTest, ProcessingAllocatesNothing) {
   // One pass first: the process-wide scratch pool that the modules' block drivers share grows
   // once per block size.
   for (int32_t block : {1, 7, 480, 1024, 4096}) RunBlocks(*host, input, block);
-  allocations = 0;
+  HeapWatch::allocations = 0;
   watchBlocks = true;
   for (int32_t block : {1, 7, 480, 1024, 4096}) RunBlocks(*host, input, block);
   watchBlocks = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(HeapWatch::allocations.load(), 0);
 #endif
 }
 

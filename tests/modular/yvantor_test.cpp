@@ -52,9 +52,9 @@ TEST_F(ModularTest, NestedChainsTakeTheirControllerCountsFromTheProduct) {
   auto* nested = Place(*host, 1, 0, "Modular 16");
   EXPECT_EQ(extended->Module->MultiParameterCount, 4);
   EXPECT_EQ(extended->Module->ModulatorCount, 1);
-  EXPECT_EQ(extended->Module->PluginFlags & 0x01, 0);
+  EXPECT_EQ(extended->Module->PluginFlags & YAudioPlugin::kIsModule, 0);
   auto* inner = static_cast<YAudioPluginModular*>(nested->Module);
-  EXPECT_NE(inner->PluginFlags & 0x01, 0);
+  EXPECT_NE(inner->PluginFlags & YAudioPlugin::kIsModule, 0);
   EXPECT_EQ(inner->ProcessorGrid.count, 16);
   EXPECT_EQ(inner->GetCatalog().count, 23);
   EXPECT_EQ(inner->MultiParameters.count, 0);

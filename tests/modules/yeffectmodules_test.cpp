@@ -33,7 +33,7 @@ TEST(YEffectModules, RegistrationInstallsEveryFactoryAndMayRepeat) {
     ASSERT_NE(GetModuleFactory(r.row), nullptr) << r.row;
     ModuleRig rig(r.row, 48000, 2, r.inputs, r.outputs);
     EXPECT_TRUE(rig.plugin->nameTexts[0] == YString::ConstructFromAscii(r.type)) << r.row;
-    EXPECT_NE(rig.plugin->PluginFlags & 0x01, 0) << r.row;
+    EXPECT_NE(rig.plugin->PluginFlags & YAudioPlugin::kIsModule, 0) << r.row;
     // Every setting moved through a tree and back into a fresh module of the row.
     ModuleRig other(r.row, 48000, 2, r.inputs, r.outputs);
     for (YParameter* p : rig.plugin->ownParameters) {
@@ -65,7 +65,7 @@ TEST(YEffectModules, TheSpectralRowsWithTheirOwnControllersAreBuilt) {
     ASSERT_NE(GetModuleFactory(s.row), nullptr) << s.row;
     ModuleRig rig(s.row);
     EXPECT_TRUE(rig.plugin->nameTexts[0] == YString::ConstructFromAscii(s.type)) << s.row;
-    EXPECT_EQ(rig.plugin->PluginFlags & 0x01, s.nestedMark) << s.row;
+    EXPECT_EQ(rig.plugin->PluginFlags & YAudioPlugin::kIsModule, s.nestedMark) << s.row;
     EXPECT_EQ(rig.plugin->InputBusCount, s.inputs) << s.row;
   }
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Text(const YString& s) { return testutil::S(s); }
+using testutil::S;
 
 // A fresh folder under the temporary folder, removed with everything in it.
 struct Folder {
@@ -40,8 +40,8 @@ TEST(YEffectParameters, WholePercentsRoundHalvesToEven) {
   } cases[] = {{0.125, "12%"}, {0.375, "38%"}, {1.0, "100%"}, {0.0, "0%"}, {0.005, "0%"}, {0.015, "2%"}};
   for (const Case& c : cases) {
     p.value.Set(c.v);
-    EXPECT_EQ(Text(p.GetValueText()), c.text) << c.v;
-    EXPECT_EQ(Text(p.FormatValue(c.v)), c.text) << c.v;
+    EXPECT_EQ(S(p.GetValueText()), c.text) << c.v;
+    EXPECT_EQ(S(p.FormatValue(c.v)), c.text) << c.v;
   }
 }
 
@@ -57,8 +57,8 @@ TEST(YEffectParameters, DryWetShowsTheMixerWeights) {
                {-2, "-100% wet, 0% dry"},  {0.125, "12% wet, 100% dry"}};
   for (const Case& c : cases) {
     p.value.Set(c.v);
-    EXPECT_EQ(Text(p.GetValueText()), c.text) << c.v;
-    EXPECT_EQ(Text(p.FormatValue(p.value.ToNormalized(c.v))), c.text) << c.v;
+    EXPECT_EQ(S(p.GetValueText()), c.text) << c.v;
+    EXPECT_EQ(S(p.FormatValue(p.value.ToNormalized(c.v))), c.text) << c.v;
   }
   YDryWetValue clamped(nullptr, 5, -2, 2);
   EXPECT_EQ(clamped.Get(), 2);
@@ -78,9 +78,9 @@ TEST(YEffectParameters, PercentParseAndSignedPercentTexts) {
   EXPECT_DOUBLE_EQ(a.ParseValue(YString("250")), 1.0);
   EXPECT_DOUBLE_EQ(b.value.FromNormalized(b.ParseValue(YString("75"))), 0.75);
   b.value.Set(0.005);
-  EXPECT_EQ(Text(b.GetValueText()), "+0.50%");
+  EXPECT_EQ(S(b.GetValueText()), "+0.50%");
   b.value.Set(-0.25);
-  EXPECT_EQ(Text(b.GetValueText()), "-25.0%");
+  EXPECT_EQ(S(b.GetValueText()), "-25.0%");
 }
 
 TEST(YEffectParameters, LogFrequencyTargetsOnTheLogScale) {
@@ -93,7 +93,7 @@ TEST(YEffectParameters, LogFrequencyTargetsOnTheLogScale) {
   EXPECT_EQ(p.GetNormalizedTarget(), 0);
   EXPECT_NEAR(p.GetDefaultNormalized(), std::log(22.0) / std::log(1000.0), 1e-12);
   EXPECT_NEAR(p.value.FromNormalized(p.ParseValue(YString("2 kHz"))), 2000, 1e-9);
-  EXPECT_EQ(Text(p.FormatValue(1)), Text(FormatFrequency(20000)));
+  EXPECT_EQ(S(p.FormatValue(1)), S(FormatFrequency(20000)));
 }
 
 TEST(YEffectParameters, SquareLawAndQuarticTravels) {
@@ -104,14 +104,14 @@ TEST(YEffectParameters, SquareLawAndQuarticTravels) {
   g.Set(0);
   EXPECT_TRUE(g.Step(4));
   EXPECT_NEAR(g.GetNormalized(), 4 * 2.5e-4, 1e-12);
-  EXPECT_EQ(Text(g.GetFormattedText()), Text(FormatDecibels(g.Get() * g.Get())));
+  EXPECT_EQ(S(g.GetFormattedText()), S(FormatDecibels(g.Get() * g.Get())));
   YQuarticValue q(nullptr, 0.7071067811865476, 0.05, 100);
   EXPECT_NEAR(q.GetNormalized(), 0.2847, 5e-5);
   EXPECT_NEAR(q.FromNormalized(q.GetNormalized()), 0.7071067811865476, 1e-12);
   YWidthValue w(nullptr, -1, -1, 2);
-  EXPECT_EQ(Text(w.GetFormattedText()), "Mono");
+  EXPECT_EQ(S(w.GetFormattedText()), "Mono");
   w.Set(0.5);
-  EXPECT_EQ(Text(w.GetFormattedText()), "50.0%");
+  EXPECT_EQ(S(w.GetFormattedText()), "50.0%");
 }
 
 TEST(YEffectParameters, FileParameterWalksTheFilesOfItsFolder) {
@@ -124,17 +124,17 @@ TEST(YEffectParameters, FileParameterWalksTheFilesOfItsFolder) {
   std::filesystem::create_directories(folder);
   // No files: every position shows "Undefined" and setting one keeps the path.
   for (double x : {0.0, 0.5, 0.75, 1.0}) {
-    EXPECT_EQ(Text(p.FormatValue(x)), "Undefined") << x;
+    EXPECT_EQ(S(p.FormatValue(x)), "Undefined") << x;
     EXPECT_FALSE(p.SetNormalized(x)) << x;
-    EXPECT_EQ(Text(p.path), "Plate/Medium 01.flac");
+    EXPECT_EQ(S(p.path), "Plate/Medium 01.flac");
   }
   std::ofstream(folder + "/Only.wav") << "x";
   // A new file is seen once the list is read again, which a changed path makes happen.
   p.path = YString("Plate/Only.wav");
   for (double x : {0.0, 0.5, 1.0}) {
-    EXPECT_EQ(Text(p.FormatValue(x)), "Only") << x;
+    EXPECT_EQ(S(p.FormatValue(x)), "Only") << x;
     p.SetNormalized(x);
-    EXPECT_EQ(Text(p.path), "Plate/Only.wav");
+    EXPECT_EQ(S(p.path), "Plate/Only.wav");
   }
   std::ofstream(folder + "/Big.wav") << "x";
   std::ofstream(folder + "/Small.flac") << "x";
@@ -142,10 +142,10 @@ TEST(YEffectParameters, FileParameterWalksTheFilesOfItsFolder) {
   EXPECT_EQ(p.GetListCount(), 3);
   EXPECT_EQ(p.GetNormalized(), 0);
   EXPECT_TRUE(p.SetNormalized(1));
-  EXPECT_EQ(Text(p.path), "Plate/Small.flac");
-  EXPECT_EQ(Text(p.GetValueText()), "Small");
+  EXPECT_EQ(S(p.path), "Plate/Small.flac");
+  EXPECT_EQ(S(p.GetValueText()), "Small");
   EXPECT_DOUBLE_EQ(p.GetNormalized(), 1);
-  EXPECT_EQ(Text(p.GetAbsolutePath()), folder + "/Small.flac");
+  EXPECT_EQ(S(p.GetAbsolutePath()), folder + "/Small.flac");
 }
 
 TEST(YEffectParameters, FileParameterIsThePathItsControlsEdit) {
@@ -154,7 +154,7 @@ TEST(YEffectParameters, FileParameterIsThePathItsControlsEdit) {
                    nullptr);
   p.baseFolder = YString("/library");
   YPathParameter& model = p;
-  EXPECT_EQ(Text(model.GetBaseFolder()), "/library");
+  EXPECT_EQ(S(model.GetBaseFolder()), "/library");
   int notices = 0;
   struct Counter : YEventReceiver {
     void On(YEventArgs*) { ++*count; }
@@ -171,7 +171,7 @@ TEST(YEffectParameters, FileParameterIsThePathItsControlsEdit) {
   model.OnPathEdited();
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(edits, 1);
-  EXPECT_EQ(Text(p.path), "Room/Small.wav");
+  EXPECT_EQ(S(p.path), "Room/Small.wav");
   EXPECT_TRUE(p.customPath);
   // Only the panel or the field: the caption edit is not one of the kinds it is made with.
   p.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString(), 1 | YPathParameter::kCaptionEdit,
@@ -193,9 +193,9 @@ TEST(YEffectParameters, FileParameterStoresPathAndCustomFlag) {
                    nullptr);
   YArchive load{YArchive::HashKeys, &item};
   b.Store(load, false);
-  EXPECT_EQ(Text(b.path), "/elsewhere/x.wav");
+  EXPECT_EQ(S(b.path), "/elsewhere/x.wav");
   EXPECT_TRUE(b.customPath);
-  EXPECT_EQ(Text(b.GetAbsolutePath()), "/elsewhere/x.wav");
+  EXPECT_EQ(S(b.GetAbsolutePath()), "/elsewhere/x.wav");
   YXmlItem plain;
   a.customPath = false;
   YArchive save2{YArchive::Storing, &plain};

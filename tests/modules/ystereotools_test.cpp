@@ -45,7 +45,7 @@ TEST(YStereoTools, TheCatalogueMakesEachWithItsNamesAndBuses) {
     EXPECT_EQ(rig.plugin->OutputBusCount, c.outputs) << c.row;
     EXPECT_EQ(rig.plugin->GetTailLength(), 0) << c.row;
     EXPECT_EQ(rig.plugin->GetLatency(), 0) << c.row;
-    EXPECT_NE(rig.plugin->PluginFlags & 0x01, 0) << c.row;
+    EXPECT_NE(rig.plugin->PluginFlags & YAudioPlugin::kIsModule, 0) << c.row;
     EXPECT_EQ(rig.plugin->ProcessBlock(nullptr, nullptr, nullptr, nullptr, 0, false), 0) << c.row;
   }
 }

@@ -50,7 +50,7 @@ class TestMB : public YAudioPluginMB {
       const int32_t latency = i < static_cast<int32_t>(latencies.size()) ? latencies[static_cast<size_t>(i)] : 0;
       const float factor = i < static_cast<int32_t>(factors.size()) ? factors[static_cast<size_t>(i)] : 1.0f;
       auto* delay = new DelayModule(context, latency, factor);
-      delay->PluginFlags |= 0x01;
+      delay->PluginFlags |= YAudioPlugin::kIsModule;
       BandModules.Add(delay);
     }
   }

@@ -146,7 +146,7 @@ TEST(PluginRegistration, OnlyMultiParametersWhenTheHostMustSeeOnlyThem) {
   std::vector<std::string> names;
   for (int i = 0; i < 30; ++i) names.push_back("P" + std::to_string(i));
   RowPlugin p(names, 4);
-  p.HostFeatures |= 1 << 3;
+  p.HostFeatures |= YAudioPlugin::kHostSeesMultiParametersOnly;
   p.Initialize();
   ASSERT_EQ(p.GetPublicParameterCount(), 4);
   for (int32_t i = 0; i < 4; ++i) {

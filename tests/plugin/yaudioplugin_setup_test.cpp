@@ -78,7 +78,7 @@ TEST(YAudioPluginSetup, ControllerLimitsAndMultiparametersFromTheFactory) {
     EXPECT_EQ(p.ControllerLimits, c.limits) << c.count;
     ASSERT_EQ(p.MultiParameters.count, c.count);
     EXPECT_EQ(static_cast<CountingMulti*>(p.MultiParameters[c.count - 1])->index, c.count - 1);
-    EXPECT_NE(p.FeatureBytes[3] & (1 << 1), 0);
+    EXPECT_NE(p.FeatureBytes[3] & YAudioPlugin::kMultiParametersCreated, 0);
     EXPECT_NE(p.StateFlags & YAudioPlugin::kInitialized, 0);
     EXPECT_EQ(p.GetUndoSuspension(), 0);
   }
@@ -182,7 +182,7 @@ TEST(YAudioPluginSetup, ChannelResolutionPerModeAndCaps) {
   for (const Order& o : orders) {
     GainPlugin p;
     p.MaxChannelCount = 64;
-    p.ChannelMode = 12;
+    p.ChannelMode = kChannelModeAmbisonics;
     p.BusChannelCount = 64;
     p.SurroundSettings.ambisonicsOrder = o.order;
     p.SurroundSettings.ambisonicsCustomChannels = o.custom;
@@ -288,13 +288,13 @@ TEST(YAudioPluginSetup, NestedChildrenInheritRelayAndLeave) {
   parent.Initialize();
   auto* child = new GainPlugin;
   child->InputBusCount = 2;
-  parent.FeatureBytes[1] &= static_cast<uint8_t>(~(1 << 4));
+  parent.FeatureBytes[1] &= static_cast<uint8_t>(~YAudioPlugin::kChildKeepsInputBuses);
   parent.AttachChild(child, true);
   EXPECT_EQ(child->Parent, &parent);
   EXPECT_NE(child->flagsA & YAudioPluginBase::kNestedChild, 0);
   EXPECT_EQ(child->GetUndoSuspension(), 1);
   EXPECT_EQ(child->InputBusCount, 1);
-  EXPECT_EQ(child->ChannelMode, 11);
+  EXPECT_EQ(child->ChannelMode, kChannelModeSurround);
   EXPECT_EQ(child->MIDIControllerCount, 0);
   EXPECT_EQ(child->settings, parent.settings);
   EXPECT_NE(child->StateFlags & YAudioPlugin::kInitialized, 0);

@@ -95,13 +95,13 @@ TEST(YAudioPluginBase, SetupResetsTheTransportAndTheMeterCoefficients) {
   EXPECT_EQ(p.flagsB & YAudioPluginBase::kParametersChanged, 0);
   // E4 waits on the global queue for the GUI timer, once however often set-up runs.
   p.Setup();
-  EXPECT_EQ(GlobalEventQueue.CountOf(&p.GetEvent(4)), 1);
+  EXPECT_EQ(GlobalEventQueue.CountOf(&p.GetEvent(YAudioPluginBase::kEventSetupGUI)), 1);
   p.ProcessingRate = 0;
   p.YAudioPluginBase::Setup_Locked();
   EXPECT_EQ(p.meterDecay, 0);
   EXPECT_EQ(p.meterFall, 0);
   GlobalEventQueue.ExecutePendingEvents();
-  EXPECT_EQ(GlobalEventQueue.CountOf(&p.GetEvent(4)), 0);
+  EXPECT_EQ(GlobalEventQueue.CountOf(&p.GetEvent(YAudioPluginBase::kEventSetupGUI)), 0);
 }
 
 TEST(YAudioPluginBase, ProgramChangesReachTheHandlerOnlyWithTheFlagAndOnTheTimer) {
@@ -124,14 +124,14 @@ TEST(YAudioPluginBase, ProgramChangesReachTheHandlerOnlyWithTheFlagAndOnTheTimer
 TEST(YAudioPluginBase, ADeferringParentIgnoresItsChildsRebuild) {
   Rebuilds parent;
   GainPlugin child;
-  child.GetEvent(1).AddHandler(static_cast<YAudioPluginBase*>(&parent),
+  child.GetEvent(YAudioPluginBase::kEventParametersRebuilt).AddHandler(static_cast<YAudioPluginBase*>(&parent),
                                &YAudioPluginBase::RelayChildEvent);
   YPluginEventArgs args;
   parent.tableFlags |= YAudioPluginBase::kRebuildDeferred;
-  child.GetEvent(1).ExecuteImmediately(&args);
+  child.GetEvent(YAudioPluginBase::kEventParametersRebuilt).ExecuteImmediately(&args);
   EXPECT_EQ(parent.rebuilds, 0);
   parent.tableFlags &= static_cast<uint8_t>(~YAudioPluginBase::kRebuildDeferred);
-  child.GetEvent(1).ExecuteImmediately(&args);
+  child.GetEvent(YAudioPluginBase::kEventParametersRebuilt).ExecuteImmediately(&args);
   EXPECT_EQ(parent.rebuilds, 1);
 }
 

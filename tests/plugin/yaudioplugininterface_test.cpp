@@ -203,7 +203,10 @@ TEST(YAudioPluginInterface, HostNamesSetTheWorkaroundFlagOnlyForARealPrefix) {
     EXPECT_FALSE(IsBitwigHost()) << text;
   }
   // The flag is never cleared, so the real prefix is tried in a child process: later tests
-  // (value-control drags) would otherwise run as if under that host.
+  // (value-control drags) would otherwise run as if under that host. The child is the program
+  // started afresh: a forked copy of a process whose thread pool runs has none of its threads,
+  // and its exit waited for them for ever.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         RecordingHost host;

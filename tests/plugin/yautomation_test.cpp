@@ -57,17 +57,21 @@ const uint8_t kNoteOn[4] = {0x90, 60, 100, 0};
 
 }  // namespace
 
-TEST(YAutomation, HostTimesBecomeSchedulePointsOrApplyAtOnce) {
+// A host's change takes effect at its own sample and ramps over one controller ramp length
+// from there; a change without a place in the block takes effect at its start; time 0 or
+// less applies at once.
+TEST(YAutomation, HostTimesBecomeRampsFromTheirSampleOrApplyAtOnce) {
+  constexpr int32_t kRamp = 960;
   struct Case {
     const char* what;
     int32_t time, scale, offset;
     bool sampleAccurate, asleep;
-    int32_t point;  // -1: applied at once
+    int32_t start;  // -1: applied at once
   } cases[] = {
       {"offset 0", 0, 1, 0, true, false, -1},
       {"offset 100", 100, 1, 0, true, false, 100},
       {"oversampling 2, oversampler latency 10", 100, 2, 10, true, false, 210},
-      {"end of the next block", kEnd, 2, 10, true, false, kEnd},
+      {"no place in the block", kEnd, 2, 10, true, false, 10},
       {"sample-accurate events off", 100, 1, 0, false, false, -1},
       {"asleep", 100, 1, 0, true, true, -1},
       {"negative", -5, 1, 0, true, false, -1},
@@ -76,6 +80,7 @@ TEST(YAutomation, HostTimesBecomeSchedulePointsOrApplyAtOnce) {
     SchedulePlugin p;
     p.AddValue("A", 0.2);
     p.Start();
+    p.controllerRampLength = kRamp;
     p.eventTimeScale = c.scale;
     p.eventTimeOffset = c.offset;
     p.sampleAccurateEvents = c.sampleAccurate;
@@ -83,16 +88,38 @@ TEST(YAutomation, HostTimesBecomeSchedulePointsOrApplyAtOnce) {
     p.SetParameterFromHost(c.time, 0, 0.6);
     EXPECT_DOUBLE_EQ(p.GetTable()[0].parameter->GetNormalized(), 0.6) << c.what;
     const YScheduledParameter* node = p.schedule.Find(0);
-    if (c.point < 0) {
+    if (c.start < 0) {
       EXPECT_EQ(node, nullptr) << c.what;
       EXPECT_DOUBLE_EQ(p.Target(0), 0.6) << c.what;
     } else {
       ASSERT_NE(node, nullptr) << c.what;
-      EXPECT_EQ(node->points[1].time, c.point) << c.what;
-      EXPECT_EQ(p.schedule.HasEndOfBlockMark(), c.point == kEnd) << c.what;
+      ASSERT_EQ(node->pointCount, 2) << c.what;
+      EXPECT_EQ(node->points[0].time, c.start) << c.what;
+      EXPECT_DOUBLE_EQ(node->points[0].value, 0.2) << c.what;
+      EXPECT_EQ(node->points[1].time, c.start + kRamp) << c.what;
+      EXPECT_FALSE(p.schedule.HasEndOfBlockMark()) << c.what;
       EXPECT_DOUBLE_EQ(p.Target(0), 0.2) << c.what;
     }
   }
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+// A second change cuts the first one's ramp where it stands at its own sample.
+TEST(YAutomation, ALaterChangeLeavesTheRampWhereItStandsAtItsSample) {
+  SchedulePlugin p;
+  p.AddValue("A", 0.0);
+  p.Start();
+  p.controllerRampLength = 100;
+  p.SetParameterFromHost(10, 0, 1.0);
+  p.SetParameterFromHost(60, 0, 0.0);
+  const YScheduledParameter* node = p.schedule.Find(0);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->pointCount, 3);
+  EXPECT_EQ(node->points[0].time, 10);
+  EXPECT_EQ(node->points[1].time, 60);
+  EXPECT_DOUBLE_EQ(node->points[1].value, 0.5);
+  EXPECT_EQ(node->points[2].time, 160);
+  EXPECT_DOUBLE_EQ(node->points[2].value, 0.0);
   GlobalEventQueue.ExecutePendingEvents();
 }
 
@@ -166,7 +193,7 @@ TEST(YAutomation, AChildRowPassesTheValueToItsOwnPlugin) {
   EXPECT_EQ(parent.schedule.GetActive().count, 0);
   const YScheduledParameter* node = child.schedule.Find(1);
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(node->points[1].time, 100);
+  EXPECT_EQ(node->points[0].time, 100);
   GlobalEventQueue.ExecutePendingEvents();
 }
 
@@ -199,7 +226,7 @@ TEST(YAutomation, ChangesThatFindTheLocksBusyAreKeptAndLandInOrder) {
       EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.4) << c.what;
     } else {
       p.SetParameterFromHost(0, 0, 0.7);
-      EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.7) << c.what;
+      EXPECT_DOUBLE_EQ(a->GetNormalized(), 0.7) << c.what;
       ProcessSilence(p);
       EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.7) << c.what;
     }
@@ -303,6 +330,31 @@ TEST(YHostChangeQueue, AChangeScheduledAheadGoesInOnlyWhereItOvertakesNothing) {
   }
 }
 
+// After a rebuild a row may hold another parameter: what the audio thread gave to processing
+// ahead went to the old one, so such a change comes out whole, and no change scheduled ahead
+// goes in behind it until the ring is empty again.
+TEST(YHostChangeQueue, AChangeScheduledAheadComesOutWholeAfterARebuild) {
+  YHostChangeQueue q;
+  q.SetRowCount(2);
+  q.Reserve();
+  ASSERT_TRUE(q.PushBehindOwn({5, 0, 0.3, true}));
+  ASSERT_TRUE(q.PushBehindOwn({6, 1, 0.4, true}));
+  q.KeepForRebuiltTable();
+  q.SetRowCount(3);
+  EXPECT_FALSE(q.PushBehindOwn({7, 0, 0.5, true}));
+  ASSERT_TRUE(q.Push({8, 2, 0.6}));
+  std::vector<YHostParameterChange> taken;
+  q.TakeEach([&](const YHostParameterChange& change) { taken.push_back(change); });
+  ASSERT_EQ(taken.size(), 3u);
+  const int32_t times[] = {5, 6, 8};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(taken[i].row, i);
+    EXPECT_EQ(taken[i].time, times[i]);
+    EXPECT_FALSE(taken[i].scheduled) << i;
+  }
+  EXPECT_TRUE(q.PushBehindOwn({9, 0, 0.7, true}));
+}
+
 // A host reaches only the root plug-in: its table build or its set-up makes the rings of the
 // host's changes, the reports and the audio thread's posts before anything can add to them.
 // A nested module keeps neither rings nor row slots: a change or a post added to its queues
@@ -341,18 +393,50 @@ TEST(YAutomation, OnlyAPlugInAHostReachesKeepsRingsForItsQueues) {
   child->Deinitialize();
 }
 
-TEST(YAutomation, KeptChangesForAnOldTableAreDroppedByItsRebuild) {
-  SchedulePlugin p;
-  YValueParameter* a = p.AddValue("A", 0.2);
-  p.Start();
-  {
-    LockHolder busy(p.GetProcessingLock(), true);
-    p.SetParameterFromHost(0, 0, 0.9);
+// A host's parameter IDs are the row numbers of the table it sees: a change kept while the
+// table is rebuilt (a state load rebuilds it while it keeps the host's changes to its end)
+// lands on the row of its number in the new table, whatever parameter is there now. A number
+// the new table no longer shows lands on no other row.
+TEST(YAutomation, KeptChangesLandOnTheRowsOfTheirNumbersAfterARebuild) {
+  const struct {
+    const char* what;
+    bool renumbered;  // the first row is hidden from the host: the second becomes row 0
+    bool ringFull;    // the second row's change waits in its latest-value slot
+  } cases[] = {{"same rows", false, false},
+               {"same rows, ring full", false, true},
+               {"renumbered", true, false},
+               {"renumbered, ring full", true, true}};
+  for (const auto& c : cases) {
+    RecordingHost host;
+    auto* p = new SchedulePlugin;
+    YValueParameter* a = p->AddValue("A", 0.2);
+    YValueParameter* b = p->AddValue("B", 0.2);
+    host.AttachPlugin(p, YString("Host"));
+    p->processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+    ASSERT_EQ(p->GetPublicParameterCount(), 2) << c.what;
+    {
+      LockHolder busy(p->GetProcessingLock(), true);
+      p->SetParameterFromHost(0, 0, 0.7);
+      const uint32_t fill = c.ringFull ? YHostChangeQueue::kCapacity : 0;
+      for (uint32_t i = 0; i < fill; ++i) p->SetParameterFromHost(0, 1, 0.5);
+      p->SetParameterFromHost(0, 1, 0.9);
+      ASSERT_EQ(p->pendingHostChanges.HasLatest(), c.ringFull) << c.what;
+    }
+    if (c.renumbered) a->optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
+    p->ClearParameters();
+    p->BuildParameterTable(true);
+    ASSERT_EQ(p->GetPublicParameterCount(), c.renumbered ? 1 : 2) << c.what;
+    ASSERT_EQ(p->GetTable()[0].parameter, c.renumbered ? b : a) << c.what;
+    ProcessSilence(*p);
+    EXPECT_TRUE(p->pendingHostChanges.IsEmpty()) << c.what;
+    const double wantA = c.renumbered ? 0.2 : 0.7;
+    const double wantB = c.renumbered ? 0.7 : 0.9;
+    EXPECT_DOUBLE_EQ(a->GetNormalized(), wantA) << c.what;
+    EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), wantA) << c.what;
+    EXPECT_DOUBLE_EQ(b->GetNormalized(), wantB) << c.what;
+    EXPECT_DOUBLE_EQ(b->GetNormalizedTarget(), wantB) << c.what;
+    GlobalEventQueue.ExecutePendingEvents();
   }
-  p.ClearScheduledEvents();
-  ProcessSilence(p);
-  EXPECT_DOUBLE_EQ(a->GetNormalized(), 0.2);
-  GlobalEventQueue.ExecutePendingEvents();
 }
 
 TEST(YAutomation, ControllerValuesRampWhileBlocksRunAndApplyWhenTheyDoNot) {

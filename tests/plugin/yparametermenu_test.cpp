@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "fake_window.h"
+#include "gui/control/ycontrolevent.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yheadlesswindowsystem.h"
-#include "gui/control/ycontrolevent.h"
 #include "plugin/yformattedparameter.h"
 #include "test_host.h"
+#include "text_util.h"
 
 namespace {
+
+using testutil::S;
 
 YString T(const char* text) { return YString::ConstructFromAscii(text); }
 
@@ -41,12 +44,6 @@ class MenuPlugin : public testhost::GainPlugin {
 // The window a popup menu belongs to.
 YWindowControl* AsOwner(YPopupMenu* menu) { return dynamic_cast<YWindowControl*>(menu->ownerWindow); }
 
-std::string Text(const YString& text) {
-  std::string out;
-  for (int32_t i = 0; i < text.GetLength(); ++i) out.push_back(static_cast<char>(text.GetAt(i)));
-  return out;
-}
-
 TEST(ParameterMenu, EntriesFollowTheRowAndItsHelpText) {
   MenuPlugin p;
   p.Initialize();
@@ -58,13 +55,13 @@ TEST(ParameterMenu, EntriesFollowTheRowAndItsHelpText) {
     YArray<YMenuEntry> items;
     p.BuildParameterMenuItems(c.row, items);
     ASSERT_EQ(static_cast<size_t>(items.count), c.entries) << c.row;
-    EXPECT_EQ(Text(items[0].caption), "Default value");
-    EXPECT_EQ(Text(items[0].tooltip), "Resets the parameter to its default value.");
+    EXPECT_EQ(S(items[0].caption), "Default value");
+    EXPECT_EQ(S(items[0].tooltip), "Resets the parameter to its default value.");
     EXPECT_EQ(items[0].icon, 116);
     EXPECT_EQ(items[0].command, 1);
     if (c.entries == 2) {
-      EXPECT_EQ(Text(items[1].caption), "Help");
-      EXPECT_EQ(Text(items[1].tooltip), "Displays information about the parameter.");
+      EXPECT_EQ(S(items[1].caption), "Help");
+      EXPECT_EQ(S(items[1].tooltip), "Displays information about the parameter.");
       EXPECT_EQ(items[1].icon, 30);
       EXPECT_EQ(items[1].command, 4);
     }
@@ -115,13 +112,13 @@ TEST(ParameterMenu, HelpShowsTheTextAfterTheTagSets) {
       "<tagset name=\"value\"><cgreen></tagset><tagset name=\"reference\"><cred><i></tagset>"
       "<tagset name=\"symbol\"><cgreen></tagset><tagset name=\"example\"><i></tagset>"
       "<tagset name=\"range\"><cgreen></tagset><tagset name=\"module\"><b><cred></tagset>";
-  EXPECT_EQ(Text(YAudioPlugin::GetHelpPrelude()), prelude);
+  EXPECT_EQ(S(YAudioPlugin::GetHelpPrelude()), prelude);
   p.ExecuteParameterMenuCommand(0, YAudioPlugin::kMenuHelp);
   p.ExecuteParameterMenuCommand(-1, YAudioPlugin::kMenuHelp);
   ASSERT_EQ(windows.boxes.size(), 2u);
-  EXPECT_EQ(Text(windows.boxes[0].title), "Help");
-  EXPECT_EQ(Text(windows.boxes[0].text), prelude + "<name>Level</name> sets the level.");
-  EXPECT_EQ(Text(windows.boxes[1].text), prelude + "0");
+  EXPECT_EQ(S(windows.boxes[0].title), "Help");
+  EXPECT_EQ(S(windows.boxes[0].text), prelude + "<name>Level</name> sets the level.");
+  EXPECT_EQ(S(windows.boxes[1].text), prelude + "0");
 }
 
 // A right-button release without modifiers opens the menu over the control and runs the

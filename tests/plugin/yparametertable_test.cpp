@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "box_capture.h"
 #include "gui/control/ycontrolevent.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
 #include "test_host.h"
-#include "win32/message_box.h"
 
 using testhost::GainPlugin;
 using testhost::ManualClock;
@@ -23,24 +23,8 @@ YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_s
 
 std::string Text(const char* name) { return name == nullptr ? std::string() : std::string(name); }
 
-std::vector<std::u16string>& Boxes() {
-  static std::vector<std::u16string> boxes;
-  return boxes;
-}
-
-int RecordBox(const char16_t* text, const char16_t*, uint32_t) {
-  Boxes().push_back(text);
-  return platform::IDOK;
-}
-
-struct BoxCapture {
-  BoxCapture() {
-    Boxes().clear();
-    previous = platform::SetMessageBoxHook(&RecordBox);
-  }
-  ~BoxCapture() { platform::SetMessageBoxHook(previous); }
-  platform::MessageBoxHook previous;
-};
+using testutil::BoxCapture;
+using testutil::Boxes;
 
 // A plug-in with a list of value parameters; which ones hosts see is given per name.
 struct TablePlugin : GainPlugin {

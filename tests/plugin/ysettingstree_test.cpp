@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "box_capture.h"
 #include "io/yarchivefields.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "plugin/yformattedparameter.h"
 #include "test_host.h"
-#include "win32/message_box.h"
 
 using testhost::GainPlugin;
 using testhost::RecordingHost;
@@ -19,24 +19,8 @@ namespace {
 
 YString T(const char* text) { return YString::ConstructFromAscii(text); }
 
-std::vector<std::u16string>& Boxes() {
-  static std::vector<std::u16string> boxes;
-  return boxes;
-}
-
-int RecordBox(const char16_t* text, const char16_t*, uint32_t) {
-  Boxes().push_back(text);
-  return platform::IDOK;
-}
-
-struct BoxCapture {
-  BoxCapture() {
-    Boxes().clear();
-    previous = platform::SetMessageBoxHook(&RecordBox);
-  }
-  ~BoxCapture() { platform::SetMessageBoxHook(previous); }
-  platform::MessageBoxHook previous;
-};
+using testutil::BoxCapture;
+using testutil::Boxes;
 
 // A plug-in with two stored parameters that counts its after-load work.
 struct StatePlugin : GainPlugin {
@@ -149,7 +133,7 @@ TEST(YSettingsTree, TheLayoutOfAStoredTree) {
   EXPECT_EQ(item.FindSubItem(T("MultiParameters")), nullptr);
   // A module writes no version.
   GainPlugin module;
-  module.PluginFlags |= 0x01;
+  module.PluginFlags |= YAudioPlugin::kIsModule;
   YXmlItem moduleItem;
   YArchive moduleStore{YArchive::Storing, &moduleItem};
   module.Store(moduleStore);
@@ -186,7 +170,7 @@ TEST(YSettingsTree, GlobalKeysLoadByTheirRules) {
   YXmlItem empty;
   YArchive loadEmpty{0, &empty};
   child.StoreGlobal(loadEmpty);
-  EXPECT_EQ(child.ChannelMode, 11);
+  EXPECT_EQ(child.ChannelMode, kChannelModeSurround);
   YXmlItem written;
   YArchive store{YArchive::Storing, &written};
   child.StoreGlobal(store);
@@ -200,7 +184,7 @@ TEST(YSettingsTree, TheSurroundSelectionTravelsWithAMultichannelMode) {
   GainPlugin p;
   p.MaxChannelCount = 8;
   p.CreateControllers();
-  p.ChannelMode = 11;
+  p.ChannelMode = kChannelModeSurround;
   p.SurroundSettings.channelsEnabled[2] = 0;
   YXmlItem written;
   YArchive store{YArchive::Storing, &written};

@@ -3,6 +3,7 @@
 // round-trip to the byte or be refused without touching the running state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -124,17 +125,24 @@ TEST(YStateStress, ScheduledPointsTakeEffectAtTheirSamples) {
   Session<QuietHost> s(2);
   std::vector<float> left, right;
   s.Block(512, left, right);
-  // Each sub-block runs with the value the line reaches at its end.
+  constexpr int32_t kRamp = 64;
+  s.plugin->controllerRampLength = kRamp;
+  // Each change ramps from its sample over kRamp samples; each sub-block runs with the value
+  // the line reaches at its end, and while a ramp moves the sub-blocks end on a grid of
+  // kRampGrid samples from the set-up (here the block's start) or at the ramp's end.
   s.plugin->SetParameterFromHost(100, 0, 0.5);
   s.plugin->SetParameterFromHost(300, 0, 0.9);
   s.plugin->SetParameterFromHost(200, 1, 0.25);
   s.Block(512, left, right);
-  // Sub-blocks are cut at 100, 200 and 300, where the points of either row lie.
+  const auto expected = [&](int32_t i, int32_t start, double from, double to) {
+    if (i < start) return static_cast<float>(from);
+    const int32_t grid = YAudioPlugin::kRampGrid;
+    const int32_t end = std::min((i / grid + 1) * grid, start + kRamp);
+    return static_cast<float>(from + (to - from) * std::min(1.0, (end - start) / static_cast<double>(kRamp)));
+  };
   for (int32_t i = 0; i < 512; ++i) {
-    const float first = i < 100 ? 0.5f : (i < 200 ? 0.7f : 0.9f);
-    const float second = i < 100 ? 0.125f : 0.25f;
-    ASSERT_FLOAT_EQ(left[i], first) << i;
-    ASSERT_FLOAT_EQ(right[i], second) << i;
+    ASSERT_FLOAT_EQ(left[i], i < 300 ? expected(i, 100, 0.0, 0.5) : expected(i, 300, 0.5, 0.9)) << i;
+    ASSERT_FLOAT_EQ(right[i], expected(i, 200, 0.0, 0.25)) << i;
   }
   GlobalEventQueue.ExecutePendingEvents();
 }

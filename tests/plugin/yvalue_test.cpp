@@ -9,14 +9,11 @@
 #include "core/yvalueformat.h"
 #include "io/yxmlitem.h"
 #include "plugin/yparameter.h"
+#include "text_util.h"
 
 namespace {
 
-std::string Text(const YString& text) {
-  std::string out;
-  for (int32_t i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text.GetAt(i));
-  return out;
-}
+using testutil::S;
 
 YString T(const char* text) { return YString::ConstructFromAscii(text); }
 
@@ -61,16 +58,16 @@ TEST(YValue, IntegerTextsAndFormat) {
   EXPECT_EQ(bound, 0);
   v.SetText(T("99"));
   EXPECT_EQ(bound, 20);
-  EXPECT_EQ(Text(v.GetText()), "20");
+  EXPECT_EQ(S(v.GetText()), "20");
   v.format = YShortString("{0} st");
-  EXPECT_EQ(Text(v.GetFormattedText()), "20 st");
+  EXPECT_EQ(S(v.GetFormattedText()), "20 st");
   EXPECT_TRUE(v.ParseText(T("7 st")));
   EXPECT_EQ(bound, 7);
   EXPECT_FALSE(v.ParseText(T("seven")));
   EXPECT_EQ(bound, 7);
   // A format the formatter refuses shows the plain number.
   v.format = YShortString("{99}");
-  EXPECT_EQ(Text(v.GetFormattedText()), "7");
+  EXPECT_EQ(S(v.GetFormattedText()), "7");
 }
 
 TEST(YValue, DoubleDisplayStepsAndIncrements) {
@@ -79,8 +76,8 @@ TEST(YValue, DoubleDisplayStepsAndIncrements) {
   EXPECT_DOUBLE_EQ(v.GetDisplayNormalized(), 0.25);
   EXPECT_DOUBLE_EQ(v.inc, 0.00025);
   EXPECT_DOUBLE_EQ(v.maxinc, 0.0025);
-  EXPECT_EQ(Text(v.GetText()), "0.3");
-  EXPECT_EQ(Text(v.GetFormattedText()), "0.3000");
+  EXPECT_EQ(S(v.GetText()), "0.3");
+  EXPECT_EQ(S(v.GetFormattedText()), "0.3000");
   EXPECT_TRUE(v.Increment(2, 3));
   EXPECT_DOUBLE_EQ(v.Get(), 0.3 + 2 * 0.002);
   EXPECT_TRUE(v.ResetToDefault());
@@ -93,14 +90,14 @@ TEST(YValue, DoubleDisplayStepsAndIncrements) {
 
 TEST(YValue, PowerOfTwo) {
   YPowerOfTwoValue v(nullptr, 10, 0, 16);
-  EXPECT_EQ(Text(v.GetFormattedText()), "1024");
+  EXPECT_EQ(S(v.GetFormattedText()), "1024");
   v.ParseText(T("1000"));
   EXPECT_EQ(v.Get(), 9);
   v.ParseText(T("1"));
   EXPECT_EQ(v.Get(), 0);
   v.ParseText(T("3"));
   EXPECT_EQ(v.Get(), 1);
-  EXPECT_EQ(Text(v.FormatValue(0.5)), "256");
+  EXPECT_EQ(S(v.FormatValue(0.5)), "256");
   EXPECT_DOUBLE_EQ(v.ParseNormalized(T("4096")), 12.0 / 16);
 }
 
@@ -115,8 +112,8 @@ TEST(YValue, Choice) {
   EXPECT_EQ(v.Get(), 0);
   v.SetNormalized(0.75);
   EXPECT_EQ(v.Get(), 1);
-  EXPECT_EQ(Text(v.GetText()), "High");
-  EXPECT_EQ(Text(v.FormatValue(0.1)), "Low");
+  EXPECT_EQ(S(v.GetText()), "High");
+  EXPECT_EQ(S(v.FormatValue(0.1)), "Low");
   EXPECT_DOUBLE_EQ(v.ParseNormalized(T("HIGH")), 1.0);
   EXPECT_EQ(v.ParseNormalized(T("none")), 0);
   EXPECT_EQ(v.GetStepCount(), 2);
@@ -156,7 +153,7 @@ TEST(YValue, RatioTexts) {
     const char* text;
   } cases[] = {{20, "Infinity"}, {4, "4.00 : 1"}, {0.5, "1 : 1.50"}, {1, "1.00 : 1"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(Text(v.FormatValue(v.ToNormalized(c.r))), c.text) << c.r;
+    EXPECT_EQ(S(v.FormatValue(v.ToNormalized(c.r))), c.text) << c.r;
   }
   EXPECT_NEAR(v.FromNormalized(v.ParseNormalized(T("1 : 1.50"))), 0.5, 1e-12);
   EXPECT_NEAR(v.FromNormalized(v.ParseNormalized(T("4"))), 4, 1e-12);
@@ -166,7 +163,7 @@ TEST(YValue, RatioTexts) {
 
 TEST(YValue, FrequencyTimePercentGainAndQ) {
   YLogValueWithMinText low(nullptr, 1000, 20, 20000, T("Off"));
-  EXPECT_EQ(Text(low.FormatValue(0)), "Off");
+  EXPECT_EQ(S(low.FormatValue(0)), "Off");
   EXPECT_TRUE(low.FormatValue(0.5) == FormatFrequency(low.FromNormalized(0.5)));
   EXPECT_NEAR(low.FromNormalized(0.5), std::sqrt(20.0 * 20000.0), 1e-9);
   EXPECT_NEAR(low.ToNormalized(low.FromNormalized(0.3)), 0.3, 1e-12);
@@ -174,7 +171,7 @@ TEST(YValue, FrequencyTimePercentGainAndQ) {
   EXPECT_NEAR(low.Get(), 100, 1e-9);
   EXPECT_FALSE(low.SetFromDuration(0));
   YLogValueWithMaxText high(nullptr, 1000, 20, 20000, T("Max"));
-  EXPECT_EQ(Text(high.FormatValue(1)), "Max");
+  EXPECT_EQ(S(high.FormatValue(1)), "Max");
 
   YTimeValue time(nullptr, 0.01, 0, 10);
   EXPECT_TRUE(time.ParseText(T("250")));
@@ -193,9 +190,9 @@ TEST(YValue, FrequencyTimePercentGainAndQ) {
   YGainValue gain(nullptr, 1, 0, 2);
   gain.ParseText(T("-6.0205999"));
   EXPECT_NEAR(gain.Get(), std::sqrt(0.5), 1e-7);
-  EXPECT_EQ(Text(gain.GetFormattedText()), "-6.02 dB");
+  EXPECT_EQ(S(gain.GetFormattedText()), "-6.02 dB");
 
-  EXPECT_EQ(Text(FormatQText(0.8746168546108438)), "0.71");
+  EXPECT_EQ(S(FormatQText(0.8746168546108438)), "0.71");
   YQValue q(nullptr, 0.5, 0, 1);
   EXPECT_NEAR(q.ParseNormalized(T("0.7071")), 0.8746168546108438, 1e-4);
   EXPECT_EQ(q.ParseNormalized(T("20")), 0);
@@ -237,8 +234,8 @@ TEST(YValue, ReadAttributesReplacesIncrementsFromTheRange) {
   EXPECT_EQ(v.maxinc, 10);
   EXPECT_EQ(v.Get(), 42);
   EXPECT_EQ(v.def, 42);
-  EXPECT_EQ(Text(YString(v.id)), "Level");
-  EXPECT_EQ(Text(v.GetValueText()), "42 %");
+  EXPECT_EQ(S(YString(v.id)), "Level");
+  EXPECT_EQ(S(v.GetValueText()), "42 %");
 }
 
 TEST(YValue, StoreRoundTripsAbsentAndMalformedAttributes) {
@@ -270,7 +267,7 @@ TEST(YValue, StoreRoundTripsAbsentAndMalformedAttributes) {
     v->ResetToDefault();
     YArchive load{0, &item};
     v->Store(load);
-    EXPECT_TRUE(v->GetText() == written) << Text(written);
+    EXPECT_TRUE(v->GetText() == written) << S(written);
   }
   EXPECT_EQ(choice.Get(), 2);
   // An absent attribute loads the default; malformed texts give the neutral value, held
@@ -314,6 +311,6 @@ TEST(YValue, LinkedPercentDelegatesOnceUnderTheLock) {
   YCriticalSection lock;
   EchoParameter link(&v);
   v.SetLink(&link, &lock);
-  EXPECT_EQ(Text(v.FormatValue(0.5)), "linked ");
+  EXPECT_EQ(S(v.FormatValue(0.5)), "linked ");
   EXPECT_DOUBLE_EQ(v.ParseNormalized(T("0.5")), 0.25);
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control/ymultiparameter.h"
-#include "core/ymemorybuffer.h"
 #include "core/yexception.h"
+#include "core/ymemorybuffer.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ycaptionlistitem.h"
 #include "gui/controls/yedit.h"
@@ -22,29 +22,25 @@
 #include "gui/window/yeditdialog.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/ymessagebox.h"
+#include "home_root.h"
 #include "io/yarchive.h"
 #include "io/yfile.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modules/yeffectmodules.h"
-#include "plugin/yformattedparameter.h"
 #include "plugin/fake_window.h"
-#include "home_root.h"
+#include "plugin/yformattedparameter.h"
 #include "presets/preset_fixture.h"
 #include "product/yeditoractions.h"
 #include "product/ypresetbrowser.h"
 #include "product/yproductdata.h"
+#include "text_util.h"
 #include "win32/message_box.h"
 
 namespace {
 
-std::string ToUtf8(const YString& text) {
-  YMemoryBuffer bytes = YString::ToUtf8(text, false);
-  std::string out(reinterpret_cast<const char*>(bytes.data), static_cast<std::size_t>(bytes.size));
-  bytes.Clear();
-  return out;
-}
+using testutil::S;
 
 // The library's own documents are the product data build's; this executable links its own.
 std::string gEmbeddedDescriptor = "<plugin/>";
@@ -157,13 +153,13 @@ TEST_F(ProductTest, FactoryShowsOneWarningAndRethrowsAConstructionFailure) {
   EXPECT_TRUE(gBoxes.size() == 2);
   plugin->Initialize();
   EXPECT_EQ(plugin->MultiParameters.count, 3);
-  EXPECT_EQ(ToUtf8(plugin->nameTexts[0]), "Ombrivox");
+  EXPECT_EQ(S(plugin->nameTexts[0]), "Ombrivox");
 }
 
 TEST_F(ProductTest, ContextLooksUpAnUnregisteredProductAsNoModule) {
   const YPluginCreationContext context(YString("No such product"), YString());
   EXPECT_EQ(context.module, nullptr);
-  EXPECT_EQ(ToUtf8(context.productName), "No such product");
+  EXPECT_EQ(S(context.productName), "No such product");
   EXPECT_TRUE(context.secondName.IsEmpty());
 }
 
@@ -194,7 +190,7 @@ TEST_F(ProductTest, SidechainSwitchSetsTheInputBuses) {
   EXPECT_EQ(p->busValue3, 2);
   EXPECT_EQ(p->OutputBusCount, 1);
   ASSERT_EQ(p->InputNames.count, 2);
-  EXPECT_EQ(ToUtf8(p->InputNames[1]), "Sidechain");
+  EXPECT_EQ(S(p->InputNames[1]), "Sidechain");
   EXPECT_EQ(p->MultiParameters.count, 2);
   EXPECT_EQ(p->ModulatorCount, 1);
   EXPECT_EQ(p->MIDIControllerCount, 3);
@@ -202,7 +198,7 @@ TEST_F(ProductTest, SidechainSwitchSetsTheInputBuses) {
   EXPECT_EQ(p->settings->automation.TransformerAutomateShapes, 1);
   EXPECT_EQ(p->settings->InterpolationLengths[0], 256);
   EXPECT_EQ(p->settings->InterpolationLengths[1], 256);
-  EXPECT_EQ(p->MultiParameterLimit, 2147483647);
+  EXPECT_EQ(p->MultiParameterLimit, kNoLimit);
 }
 
 TEST_F(ProductTest, PublicMultiDecidesHostVisibilityAndSlotSize) {
@@ -231,7 +227,7 @@ TEST_F(ProductTest, IgnoreMultiparametersValidatesAndUnmarks) {
       p->Initialize();
       ADD_FAILURE() << "accepted \"" << bad << "\"";
     } catch (const YException& e) {
-      EXPECT_EQ(ToUtf8(e.message), "Incorrect ignore multiparameters settings.") << bad;
+      EXPECT_EQ(S(e.message), "Incorrect ignore multiparameters settings.") << bad;
       EXPECT_TRUE(e.context.IsEmpty());
     }
   }
@@ -285,7 +281,7 @@ TEST_F(ProductTest, CeilingFollowsTheNamedParameter) {
     if (numeric == nullptr) continue;
     numeric->GetGainRamp(1, start, increment, 1.0);
     if (start > 0) {
-      name = ToUtf8(probe->GetParameterName(i, true));
+      name = S(probe->GetParameterName(i, true));
     }
   }
   ASSERT_FALSE(name.empty());
@@ -301,8 +297,8 @@ TEST_F(ProductTest, CeilingFollowsTheNamedParameter) {
     missing->Initialize();
     ADD_FAILURE() << "missing ceiling accepted";
   } catch (const YException& e) {
-    EXPECT_EQ(ToUtf8(e.message), "Ceiling parameter has not been found.");
-    EXPECT_EQ(ToUtf8(e.context), "No such parameter");
+    EXPECT_EQ(S(e.message), "Ceiling parameter has not been found.");
+    EXPECT_EQ(S(e.context), "No such parameter");
   }
   // The table is not left frozen.
   EXPECT_EQ(missing->tableFlags & YAudioPluginBase::kRebuildDeferred, 0);
@@ -312,15 +308,15 @@ TEST_F(ProductTest, StoreModulesAndPresetTargetsComeFromTheDescriptor) {
   Product probe(Plugin(""));
   probe->Initialize();
   const YString moduleId = probe->Effects[0]->FullName;
-  Product p(Plugin("", "<storemodule id=\"Vol\" presets=\"0\">" + ToUtf8(moduleId) +
+  Product p(Plugin("", "<storemodule id=\"Vol\" presets=\"0\">" + S(moduleId) +
                            "</storemodule><presetid name=\"Left\">1,3</presetid>"));
   p->Initialize();
   ASSERT_EQ(p.Document().storeModules.count, 1);
-  EXPECT_EQ(ToUtf8(p.Document().storeModules[0]->id), "Vol");
+  EXPECT_EQ(S(p.Document().storeModules[0]->id), "Vol");
   EXPECT_EQ(p.Document().storeModules[0]->module, p->Effects[0]->Module);
   EXPECT_FALSE(p.Document().storeModules[0]->presets);
   ASSERT_EQ(p.Document().GetPresetTargetCount(), 2);
-  EXPECT_EQ(ToUtf8(p.Document().presetTargetNames[1]), "Left");
+  EXPECT_EQ(S(p.Document().presetTargetNames[1]), "Left");
   ASSERT_EQ(p.Document().presetTargetMembers.count, 1);
   ASSERT_EQ(p.Document().presetTargetMembers[0]->count, 2);
   EXPECT_EQ((*p.Document().presetTargetMembers[0])[1], 3);
@@ -349,7 +345,7 @@ TEST_F(ProductTest, FreshSaveWritesOnlyWhatDiffersAndAlwaysTheSlots) {
   }
   // The fresh names are "INIT", so only they are written.
   EXPECT_EQ(state.attributes.count, 2);
-  EXPECT_EQ(ToUtf8(state.GetAttributeText(YHashedName(YString("PresetNameA")), YString())), "INIT");
+  EXPECT_EQ(S(state.GetAttributeText(YHashedName(YString("PresetNameA")), YString())), "INIT");
   const YXmlItem* a = state.FindSubItem(YString("a"));
   const YXmlItem* b = state.FindSubItem(YString("b"));
   ASSERT_NE(a, nullptr);
@@ -421,14 +417,14 @@ TEST_F(ProductTest, PresetFoldersZeroKeepsNamesOnly) {
     EXPECT_FALSE(state.HasAttribute(YHashedName(YString("PresetFolderB"))));
     EXPECT_TRUE(state.HasAttribute(YHashedName(YString("PresetNameA"))));
     ASSERT_TRUE(state.HasAttribute(YHashedName(YString("PresetNameB"))));
-    EXPECT_EQ(ToUtf8(state.GetAttribute().ToString()), "Wide");
+    EXPECT_EQ(S(state.GetAttribute().ToString()), "Wide");
 
     Product other(Plugin("presetfolders=\"" + std::to_string(folders) + "\""));
     other->Initialize();
     other.Document().presetFoldersA[0] = YString("Kept");
     Transfer(*other, state, false);
-    EXPECT_EQ(ToUtf8(other.Document().presetFoldersA[0]), folders != 0 ? "Drums" : "Kept");
-    EXPECT_EQ(ToUtf8(other.Document().presetNamesB[0]), "Wide");
+    EXPECT_EQ(S(other.Document().presetFoldersA[0]), folders != 0 ? "Drums" : "Kept");
+    EXPECT_EQ(S(other.Document().presetNamesB[0]), "Wide");
   }
 }
 
@@ -444,7 +440,7 @@ TEST_F(ProductTest, StateRoundTrip) {
   for (int32_t i = 0; i < 3; ++i) source->MultiParameters[i]->GetValueParameter().value.Set(0.1 * (i + 1));
   YXmlItem state;
   Transfer(*source, state, true);
-  EXPECT_EQ(ToUtf8(state.GetAttributeText(YHashedName(YString("EditorSize2")), YString())), "640,480");
+  EXPECT_EQ(S(state.GetAttributeText(YHashedName(YString("EditorSize2")), YString())), "640,480");
 
   YMemoryStream bytes;
   YXmlItem::WriteBinary(state, bytes, true);
@@ -498,10 +494,10 @@ TEST_F(ProductTest, EditorColoursBecomeMainColours) {
   Product p(Plugin("color0=\"FF0000FF\" color2=\"00FF00FF\""));
   YXmlItem colours;
   p->BuildEditorColours(colours);
-  EXPECT_EQ(ToUtf8(colours.name), "D");
+  EXPECT_EQ(S(colours.name), "D");
   EXPECT_EQ(colours.attributes.count, 2);
-  EXPECT_EQ(ToUtf8(colours.GetAttributeText(YHashedName(YString("MainColor0")), YString())), "FF0000FF");
-  EXPECT_EQ(ToUtf8(colours.GetAttributeText(YHashedName(YString("MainColor2")), YString())), "00FF00FF");
+  EXPECT_EQ(S(colours.GetAttributeText(YHashedName(YString("MainColor0")), YString())), "FF0000FF");
+  EXPECT_EQ(S(colours.GetAttributeText(YHashedName(YString("MainColor2")), YString())), "00FF00FF");
 }
 
 // ---- the modular state, the chain references and the editor set-up ----
@@ -527,7 +523,7 @@ TEST_F(ProductTest, BrokenModularStateFailsCreationWithItsReason) {
       Product p(Plugin(""), c.state);
       ADD_FAILURE() << "accepted " << c.state;
     } catch (const YException& e) {
-      const std::string message = ToUtf8(e.message);
+      const std::string message = S(e.message);
       EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
       if (c.reason != nullptr) {
         EXPECT_EQ(message.substr(prefix.size()), c.reason) << c.state;
@@ -562,11 +558,11 @@ TEST_F(ProductTest, ChainReloadFindsTheCeilingAndStoreModulesAgain) {
   std::string ceiling;
   for (int32_t i = 0; i < probe->GetTable().GetCount() && ceiling.empty(); ++i) {
     if (dynamic_cast<YFormattedParameter*>(probe->GetTable()[i].parameter) != nullptr) {
-      ceiling = ToUtf8(probe->GetParameterName(i, true));
+      ceiling = S(probe->GetParameterName(i, true));
     }
   }
   ASSERT_FALSE(ceiling.empty());
-  Product p(Plugin("CeilingParam=\"" + ceiling + "\"", "<storemodule>" + ToUtf8(moduleId) + "</storemodule>"));
+  Product p(Plugin("CeilingParam=\"" + ceiling + "\"", "<storemodule>" + S(moduleId) + "</storemodule>"));
   p->Initialize();
   YXmlItem chain;
   chain.name = YString("YVantorsettings");
@@ -621,10 +617,10 @@ TEST_F(ProductTest, EditorSetUpStartsTheGuiWithTheDescriptorColours) {
 
   GuiStartWindowSystem system;
   EXPECT_TRUE(p->CanCreateEditor());
-  EXPECT_EQ(ToUtf8(system.received.name), "D");
+  EXPECT_EQ(S(system.received.name), "D");
   EXPECT_EQ(system.received.attributes.count, 2);
-  EXPECT_EQ(ToUtf8(system.received.GetAttributeText(YHashedName(YString("MainColor1")), YString())), "CCCCCCFF");
-  EXPECT_EQ(ToUtf8(system.received.GetAttributeText(YHashedName(YString("MainColor3")), YString())), "999999FF");
+  EXPECT_EQ(S(system.received.GetAttributeText(YHashedName(YString("MainColor1")), YString())), "CCCCCCFF");
+  EXPECT_EQ(S(system.received.GetAttributeText(YHashedName(YString("MainColor3")), YString())), "999999FF");
   EXPECT_TRUE(gBoxes.empty());
 
   system.fail = true;
@@ -656,7 +652,7 @@ TEST_F(ProductTest, PresetSectionsAreFoundWithoutCase) {
   Product p(Plugin("multi=\"3\" publicmulti=\"3\"", kSections));
   p->Initialize();
   EXPECT_EQ(p->FindPresetSection(YString("Osc")), 1);
-  EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString("osc"))), "INIT");
+  EXPECT_EQ(S(p->CurrentPresetName(YString("osc"))), "INIT");
   // The section's list: 1 and 3 are used, 9 lies beyond the public multiparameters.
   SetMulti(p, 0, 0.25);
   SetMulti(p, 1, 0.5);
@@ -674,7 +670,7 @@ TEST_F(ProductTest, PresetSectionsAreFoundWithoutCase) {
   const YXmlItem* presets = whole.FindSubItem(YString("Presets"));
   ASSERT_NE(presets, nullptr);
   ASSERT_NE(presets->FindSubItem(YString("OSC")), nullptr);
-  EXPECT_EQ(ToUtf8(presets->FindSubItem(YString("OSC"))->GetAttributeText(YHashedName("name"), YString())), "Bright");
+  EXPECT_EQ(S(presets->FindSubItem(YString("OSC"))->GetAttributeText(YHashedName("name"), YString())), "Bright");
   YXmlItem single;
   plain->StorePreset(single, YString());
   EXPECT_FALSE(single.HasSubItem(YString("Presets")));
@@ -704,8 +700,8 @@ TEST_F(ProductTest, SwitchingSlotsTwiceComesBack) {
   p->SwitchPresetSlot();
   p->CurrentPresetFolder(YString()) = YString("Kits");
   p->CopyPresetSlot();
-  EXPECT_EQ(ToUtf8(p.Document().presetNamesB[0]), "INIT");
-  EXPECT_EQ(ToUtf8(p.Document().presetFoldersB[0]), "Kits");
+  EXPECT_EQ(S(p.Document().presetNamesB[0]), "INIT");
+  EXPECT_EQ(S(p.Document().presetFoldersB[0]), "Kits");
   EXPECT_DOUBLE_EQ(p.Document().slotValuesB[0], 0.3);
 }
 
@@ -730,13 +726,13 @@ TEST_F(ProductTest, PresetFilesStepInNaturalOrderAndStayInTheirFolder) {
   std::vector<std::string> visited;
   for (int i = 0; i < 4; ++i) {
     p->LoadAdjacentPresetFile(1, YString());
-    visited.push_back(ToUtf8(p->CurrentPresetFolder(YString())) + "|" + ToUtf8(p->CurrentPresetName(YString())));
+    visited.push_back(S(p->CurrentPresetFolder(YString())) + "|" + S(p->CurrentPresetName(YString())));
   }
   EXPECT_EQ(visited, (std::vector<std::string>{"|Preset 2", "|Preset 10", "A Folder|Alpha", "|Preset 2"}));
   EXPECT_DOUBLE_EQ(MultiValue(p, 0), 0.2);
   p->LoadAdjacentPresetFile(-1, YString());
-  EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString())), "Alpha") << "backwards from the first wraps";
-  EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString("OSC"))), "INIT") << "a file saved before the name";
+  EXPECT_EQ(S(p->CurrentPresetName(YString())), "Alpha") << "backwards from the first wraps";
+  EXPECT_EQ(S(p->CurrentPresetName(YString("OSC"))), "INIT") << "a file saved before the name";
   {
     // The editor's step buttons step the section whose index they carry.
     YHeadlessWindowSystem windows;
@@ -744,9 +740,9 @@ TEST_F(ProductTest, PresetFilesStepInNaturalOrderAndStayInTheirFolder) {
     auto* next = new YControl(&editor, YString("presetnext"));
     next->tags.InsertValue(0, 0);
     ProductEditorActions().Run(editor, YEditorCommand::kPresetNext, next);
-    EXPECT_EQ(ToUtf8(p->CurrentPresetFolder(YString())) + "|" + ToUtf8(p->CurrentPresetName(YString())), "|Preset 2");
+    EXPECT_EQ(S(p->CurrentPresetFolder(YString())) + "|" + S(p->CurrentPresetName(YString())), "|Preset 2");
     ProductEditorActions().Run(editor, YEditorCommand::kPresetPrev, next);
-    EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString())), "Alpha");
+    EXPECT_EQ(S(p->CurrentPresetName(YString())), "Alpha");
   }
 
   // Folders and names from states and files never lead outside the section's folder.
@@ -792,7 +788,7 @@ std::string Rows(const YListBox* list) {
   for (int32_t i = 0; i < list->GetCount(); ++i) {
     YString text;
     YSharedCaption::GetText(static_cast<YCaptionListItem*>(list->GetItem(i))->caption, text);
-    out += (out.empty() ? "" : ",") + ToUtf8(text);
+    out += (out.empty() ? "" : ",") + S(text);
   }
   return out;
 }
@@ -810,7 +806,7 @@ TEST_F(ProductTest, PresetBrowserListsFoldersAndPresetsAndActsOnTheSelectedOne) 
   p->SavePresetFile(YString(), YString("Osc one"), YString("OSC"));
 
   auto browser = std::make_unique<YPresetBrowser>(nullptr, p.plugin.get(), YString());
-  EXPECT_EQ(ToUtf8(browser->caption), "Presets");
+  EXPECT_EQ(S(browser->caption), "Presets");
   ASSERT_NE(browser->foldersList, nullptr);
   EXPECT_EQ(Rows(browser->foldersList), "Root,Bass") << "the \"@OSC\" folder stays out";
   EXPECT_EQ(Rows(browser->presetsList), "Lead");
@@ -827,9 +823,9 @@ TEST_F(ProductTest, PresetBrowserListsFoldersAndPresetsAndActsOnTheSelectedOne) 
 
   screen.answers = {"yes"};
   browser->OnDelete(nullptr);
-  EXPECT_EQ(ToUtf8(screen.asked), "Are you sure you want to delete preset 'Lead'?");
+  EXPECT_EQ(S(screen.asked), "Are you sure you want to delete preset 'Lead'?");
   EXPECT_FALSE(std::filesystem::exists(home.Presets() + "/Lead.preset"));
-  EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString())), "Lead") << "the current name stays";
+  EXPECT_EQ(S(p->CurrentPresetName(YString())), "Lead") << "the current name stays";
   EXPECT_EQ(Rows(browser->presetsList), "");
 
   browser->foldersList->SetCurrentItem(1, false);
@@ -841,7 +837,7 @@ TEST_F(ProductTest, PresetBrowserListsFoldersAndPresetsAndActsOnTheSelectedOne) 
   EXPECT_EQ(Rows(browser->foldersList), "Root,Bass,Pads");
 
   auto titled = std::make_unique<YPresetBrowser>(nullptr, p.plugin.get(), YString("Osc"));
-  EXPECT_EQ(ToUtf8(titled->caption), "Presets for OSC");
+  EXPECT_EQ(S(titled->caption), "Presets for OSC");
   auto section = std::make_unique<YPresetBrowser>(nullptr, p.plugin.get(), YString("OSC"));
   EXPECT_EQ(Rows(section->presetsList), "Osc one");
 }
@@ -890,6 +886,6 @@ TEST_F(ProductTest, PresetsButtonsShowTheirSectionsCurrentPreset) {
     std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
     auto button = std::make_unique<YSkinPresetsButton>(root.get(), YString("presets"), &host);
     button->sectionId = section;
-    EXPECT_EQ(ToUtf8(button->GetPresetText()), c.text);
+    EXPECT_EQ(S(button->GetPresetText()), c.text);
   }
 }

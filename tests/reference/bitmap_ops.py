@@ -111,7 +111,9 @@ def mix_sample(a, b, f):
         return a
     if f == 255:
         return b
-    return sum(((((b >> sh) & 255) * f + ((a >> sh) & 255) * (255 - f)) >> 8) << sh for sh in (0, 8, 16, 24))
+    # The weights add up to 255: each channel's sum divided by 255, rounded.
+    return sum(((((b >> sh) & 255) * f + ((a >> sh) & 255) * (255 - f) + 127) // 255) << sh
+               for sh in (0, 8, 16, 24))
 
 
 def bilinear(img, x, y):

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/yintlimits.h"
 #include "dsp/kernels/ydestroyer_kernels.h"
 #include "dsp/kernels/ykernels.h"
 

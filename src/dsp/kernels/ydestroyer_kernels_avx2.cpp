@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/yintlimits.h"
 #include "dsp/kernels/ydestroyer_kernels.h"
 #include "dsp/kernels/ykernels.h"
 

@@ -1,7 +1,7 @@
 // The Crusher's steps on a stereo pair in the low lanes of an SSE register, shared by the
 // destroyer tail's builds (ydestroyer_kernels.cpp and its AVX2 build), which include it inside
-// their own namespace after the intrinsics' headers: in an unnamed namespace each build keeps its
-// own copy in its own encoding.
+// their own namespace after the intrinsics' headers and core/yintlimits.h: in an unnamed
+// namespace each build keeps its own copy in its own encoding.
 #pragma once
 
 namespace {
@@ -14,7 +14,7 @@ float CrushBlend(float x, double grid, double inverse) {
   const __m128d v = _mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(x));
   const __m128d shift = _mm_set_sd(6755399441055744.0);
   __m128d steps = _mm_sub_sd(_mm_add_sd(_mm_mul_sd(_mm_set_sd(grid), v), shift), shift);
-  steps = _mm_min_sd(_mm_set_sd(2147483647.0), _mm_max_sd(_mm_set_sd(-2147483648.0), steps));
+  steps = _mm_min_sd(_mm_set_sd(double{kInt32Max}), _mm_max_sd(_mm_set_sd(double{kInt32Min}), steps));
   const __m128d crushed = _mm_mul_sd(steps, _mm_set_sd(inverse));
   const __m128d y = _mm_add_sd(v, _mm_mul_sd(_mm_set_sd(1.0), _mm_sub_sd(crushed, v)));
   return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), y));

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/yarray.h"
+#include "core/yintlimits.h"
 #include "core/ythreadpool.h"
 
 // A render task of the record: it points back to the record and renders a band of lines.
@@ -31,7 +32,7 @@ class YSampleSpectrogram {
   uint8_t Vertical = 0;
   // Frames shown by the first and the last render line (inclusive).
   int32_t FirstFrame = 0;
-  int32_t LastFrame = 2147483647;
+  int32_t LastFrame = kNoLimit;
   // The shown range of the frequency scale, as fractions 0 to 1 of it.
   double LowEdge = 0.0;
   double HighEdge = 1.0;

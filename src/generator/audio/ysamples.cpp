@@ -8,6 +8,7 @@
 
 #include "core/yexception.h"
 #include "core/yformatter.h"
+#include "core/yintlimits.h"
 #include "dsp/kernels/ykernels.h"
 #include "generator/audio/ysamples_internal.h"
 #include "io/yfilestream.h"
@@ -159,7 +160,7 @@ void YSamples::ConvertPcm(const void* bytes, int64_t byteCount, int32_t bitsPerS
   }
   const int32_t width = bitsPerSample / 8;
   const int64_t stride64 = static_cast<int64_t>(channels + extraChannels) * width;
-  if (channels < 1 || extraChannels < 0 || stride64 <= 0 || stride64 > 2147483647) {
+  if (channels < 1 || extraChannels < 0 || stride64 <= 0 || stride64 > kInt32Max) {
     ThrowPlain("Invalid source bitrate.");
   }
   const auto stride = static_cast<int32_t>(stride64);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "generator/audio/ysamples.h"
 #include "generator/audio/ysamples_internal.h"
 #include "io/ystream.h"
@@ -74,7 +75,7 @@ void YSamples::ReadAiff(YStream& stream) {
     sourceBits_ = bits;
     SetFloatingPointSource(false);
     const double rate = ExtendedToDouble(common + 8);
-    if (!(rate >= 1) || !(rate < 2147483647.0)) ThrowContents("Invalid sample rate.");
+    if (!(rate >= 1) || !(rate < double{kInt32Max})) ThrowContents("Invalid sample rate.");
     sampleRate_ = std::nearbyint(rate);
     int64_t rest = static_cast<int64_t>(size) - 18;
     if (rest >= 4) {
@@ -103,7 +104,7 @@ void YSamples::ReadAiff(YStream& stream) {
   if (size < 8 || offset > size - 8) ThrowContents("Could not load AIFF samples.");
   stream.Seek(offset, kSeekFromPosition);
   const int64_t dataBytes = static_cast<int64_t>(size) - offset - 8;
-  if (dataBytes > samplefiles::RemainingBytes(stream) || dataBytes > 2147483647) {
+  if (dataBytes > samplefiles::RemainingBytes(stream) || dataBytes > kInt32Max) {
     ThrowContents("Could not load AIFF samples.");
   }
   std::vector<uint8_t> data(static_cast<size_t>(dataBytes));

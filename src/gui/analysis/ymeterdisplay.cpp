@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/yintlimits.h"
 #include "core/ylock.h"
 #include "dsp/analysis/ydisplaysource.h"
 #include "gui/control/ycontrol.h"
@@ -111,7 +112,7 @@ void YMeterDisplay::SetSampleRate(double rate) {
   sampleRate = rate;
   const double samples = secondsPerPixel * rate;
   const double nearest = std::isfinite(samples) ? std::nearbyint(samples) : 1.0;
-  blockLength.store(static_cast<int32_t>(std::clamp(nearest, 1.0, 2147483647.0)), std::memory_order_relaxed);
+  blockLength.store(static_cast<int32_t>(std::clamp(nearest, 1.0, double{kInt32Max})), std::memory_order_relaxed);
   if (rate >= 1) {
     for (YMultiChannelProcessor* collector : collectors) {
       if (auto* decibels = dynamic_cast<YDecibelLevelProcessor*>(collector)) decibels->historyRange = decibelRange;
@@ -395,7 +396,7 @@ void YMeterDisplay::StoreSettings(YArchive& archive) {
   }
   if (!archive.IsStoring() && sampleRate >= 1) {
     const double nearest = std::nearbyint(secondsPerPixel * sampleRate);
-    blockLength.store(static_cast<int32_t>(std::clamp(std::isfinite(nearest) ? nearest : 1.0, 1.0, 2147483647.0)),
+    blockLength.store(static_cast<int32_t>(std::clamp(std::isfinite(nearest) ? nearest : 1.0, 1.0, double{kInt32Max})),
                       std::memory_order_relaxed);
   }
 }

@@ -15,6 +15,7 @@
 #include "gui/window/ytagtable.h"
 #include "plugin/ypresetable.h"
 
+class YCursorImage;
 class YCaptionButton;
 class YDrawer;
 class YFont;
@@ -466,8 +467,11 @@ class YControl : public YEventReceiver, public YPresetable {
   void ReleaseMouseCapture();
   void UpdateMouseCursor(YPoint local);
   void UpdateCursor();
-  // Cursor number at a point of the control; -1 passes the question to the next sibling.
-  virtual int32_t GetCursorAt(YPoint point);
+  // Cursor number at a point of the control, and the picture to show for it when the
+  // control has one of its own (description, null on entry); without one the style's
+  // picture of the number is shown. -1 without a picture passes the question to the next
+  // sibling.
+  virtual int32_t GetCursorAt(YPoint point, const YCursorImage*& description);
   // Controls that see the window's unhandled events first.
   void AddGlobalHandler(YControl* handler);
   void RemoveGlobalHandler(YControl* handler);

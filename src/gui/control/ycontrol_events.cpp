@@ -23,9 +23,13 @@ YStyle* StyleInstance(const YControl* c) {
 
 // A cursor number goes to the window with the style's picture of it, which the window system
 // shows where the number names no system cursor of its own.
-void ShowCursor(const YControl* c, YNativeWindow& native, int32_t cursor) {
-  YStyle* instance = StyleInstance(c);
-  native.SetCursor(cursor, instance != nullptr ? instance->GetCursor(cursor) : nullptr);
+void ShowCursor(const YControl* c, YNativeWindow& native, int32_t cursor,
+                const YCursorImage* description = nullptr) {
+  if (description == nullptr) {
+    YStyle* instance = StyleInstance(c);
+    if (instance != nullptr) description = instance->GetCursor(cursor);
+  }
+  native.SetCursor(cursor, description);
 }
 
 bool ChildMatches(const YControl* child, YPoint point, bool mouseOnly) {
@@ -536,7 +540,7 @@ void YControl::ReleaseMouseCapture() {
   if (YNativeWindow* native = GetNativeWindow()) native->ReleaseMouse();
 }
 
-int32_t YControl::GetCursorAt(YPoint point) {
+int32_t YControl::GetCursorAt(YPoint point, const YCursorImage*&) {
   static_cast<void>(point);
   return flags.clickable ? 4 : -1;
 }
@@ -569,9 +573,11 @@ void YControl::UpdateMouseCursor(YPoint local) {
       c = c->parent;
       continue;
     }
-    const int32_t cursor = c->GetCursorAt(point);
-    if (cursor >= 0) {
-      ShowCursor(c, *native, cursor);
+    const YCursorImage* description = nullptr;
+    const int32_t cursor = c->GetCursorAt(point, description);
+    // A picture of the control's own answers too, whatever number comes with it.
+    if (cursor >= 0 || description != nullptr) {
+      ShowCursor(c, *native, cursor, description);
       return;
     }
     c = c->FindNextSiblingAt({local.x + windowPosition.x, local.y + windowPosition.y}, false);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "gui/control/ycontrol.h"
+#include "core/yintlimits.h"
 #include "gui/control/ycontrolpainter.h"
 #include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kUnbounded = 2147483647;
+constexpr int32_t kUnbounded = kNoLimit;
 constexpr int32_t kLargestContent = 1 << 30;
 
 int32_t Clamp32(int64_t v) {

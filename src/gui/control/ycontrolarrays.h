@@ -7,6 +7,7 @@
 
 #include "core/yarray.h"
 #include "core/yevent.h"
+#include "core/yintlimits.h"
 #include "core/ymergesort.h"
 #include "core/ystring.h"
 #include "io/yxmlitem.h"
@@ -18,7 +19,7 @@ inline constexpr int32_t kSortHeapFrom = 25600;
 
 // The names compared without regard to case.
 inline int32_t CompareNames(const YString& a, const YString& b) {
-  return a.CompareNoCase(0, b, 0, 2147483647);
+  return a.CompareNoCase(0, b, 0, kWholeLength);
 }
 
 // Stable, smaller order numbers first (children by their order, caption buttons by theirs).

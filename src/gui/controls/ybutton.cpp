@@ -286,7 +286,7 @@ bool YButton::PaintBackground(YDrawer& drawer) {
   return true;
 }
 
-int32_t YButton::GetCursorAt(YPoint point) {
+int32_t YButton::GetCursorAt(YPoint point, const YCursorImage*&) {
   static_cast<void>(point);
   return kHandCursor;
 }

@@ -97,7 +97,7 @@ class YButton : public YButtonBase {
   bool PaintBackground(YDrawer& drawer) override;
   int32_t ProcessGlobalEvent(YControlEvent& event) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   // Drops both pressed states after the geometry changed.
   void UpdateGeometry() override;
 

@@ -224,7 +224,7 @@ int32_t YCheckBox::ProcessEvent(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
-int32_t YCheckBox::GetCursorAt(YPoint point) {
+int32_t YCheckBox::GetCursorAt(YPoint point, const YCursorImage*&) {
   static_cast<void>(point);
   return kHandCursor;
 }

@@ -44,7 +44,7 @@ class YCheckBox : public YStaticControl, public YStyleControlHooks {
 
   void LoadDescription(const YXmlItem& element) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   // The mark (a box, or a disc with the radio look) left of the caption: the style's, or,
   // where the style paints none, drawn in the caption's colour.
   void Paint(YDrawer& drawer) override;

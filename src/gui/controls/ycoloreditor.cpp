@@ -71,8 +71,8 @@ YColorSwatch::YColorSwatch(YControl* parentControl, const YString& controlName, 
   flags.parentDrawn = 0;
 }
 
-int32_t YColorSwatch::GetCursorAt(YPoint point) {
-  return flags.clickable != 0 ? kCursorHand : YColorPreview::GetCursorAt(point);
+int32_t YColorSwatch::GetCursorAt(YPoint point, const YCursorImage*& description) {
+  return flags.clickable != 0 ? kCursorHand : YColorPreview::GetCursorAt(point, description);
 }
 
 void YColorSwatch::SetColor(uint32_t newColour) {

@@ -27,7 +27,7 @@ class YXmlItem;
 class YColorSwatch : public YColorPreview {
  public:
   YColorSwatch(YControl* parent, const YString& name, bool clickable);
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   void SetColor(uint32_t colour);
   uint32_t GetColor() const { return fixedColor; }
 };

@@ -208,7 +208,7 @@ int32_t YDragValueControl::ProcessKey(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
-int32_t YDragValueControl::GetCursorAt(YPoint point) {
+int32_t YDragValueControl::GetCursorAt(YPoint point, const YCursorImage*&) {
   if ((dragState & (kClickOpensMenu | kClickCycles)) != 0) return kCursorHand;
   if ((options & kTextEntry) != 0) {
     const bool shift = window != nullptr && window->IsNativeVisible() && (GetModifierKeys() & E::kShift) != 0;

@@ -361,7 +361,7 @@ YExtent YEdit::GetMinimalSize() {
   return result;
 }
 
-int32_t YEdit::GetCursorAt(YPoint point) {
+int32_t YEdit::GetCursorAt(YPoint point, const YCursorImage*&) {
   static_cast<void>(point);
   return kTextCursor;
 }

@@ -101,7 +101,7 @@ class YEdit : public YControl {
   YExtent GetMinimalSize() override;
   void Paint(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   bool SaveWindowState(YXmlItem& state) override;
   void LoadWindowState(const YXmlItem& state) override;
   void StoreHelpInfo(YXmlItem& help) const;

@@ -714,7 +714,7 @@ void YListBox::EndDrag(YControl* target, const YString& text, YPoint where, bool
   FinishItemDrag();
 }
 
-int32_t YListBox::GetCursorAt(YPoint point) {
+int32_t YListBox::GetCursorAt(YPoint point, const YCursorImage*& description) {
   if (ShowsChecks()) {
     const YPoint windowPoint{point.x + windowPosition.x, point.y + windowPosition.y};
     const int32_t i = ItemAt(windowPoint);
@@ -724,5 +724,5 @@ int32_t YListBox::GetCursorAt(YPoint point) {
       return item->IsSelectable() ? kCursorHand : kCursorForbidden;
     }
   }
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }

@@ -118,7 +118,7 @@ class YListBox : public YScrollView {
   void Actualise() override { Refresh(); }
   int32_t ProcessEvent(YControlEvent& event) override;
   void EndDrag(YControl* target, const YString& text, YPoint where, bool accepted) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
 
   YListSource* source = nullptr;
   int32_t ownCurrent = 0;

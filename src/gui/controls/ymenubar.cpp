@@ -303,10 +303,10 @@ int32_t YMenuBar::ProcessEvent(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
-int32_t YMenuBar::GetCursorAt(YPoint point) {
+int32_t YMenuBar::GetCursorAt(YPoint point, const YCursorImage*& description) {
   const int32_t index = EntryAt(point.x, point.y);
   if (index >= 0 && entries[index]->IsEnabled()) return kCursorHand;
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }
 
 void YMenuBar::LoadDescription(const YXmlItem& element) {

@@ -86,7 +86,7 @@ class YMenuBar : public YControl {
   YExtent GetMinimalSize() override;
   void Paint(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
 
   YArray<YMenuBarEntry*> entries;
   int32_t currentEntry = -1;

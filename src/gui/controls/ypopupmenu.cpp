@@ -98,7 +98,7 @@ int32_t YMenuList::ProcessEvent(YControlEvent& event) {
   return result;
 }
 
-int32_t YMenuList::GetCursorAt(YPoint point) {
+int32_t YMenuList::GetCursorAt(YPoint point, const YCursorImage*&) {
   const YPoint windowPoint{point.x + windowPosition.x, point.y + windowPosition.y};
   return ItemAt(windowPoint) >= 0 ? kCursorHand : kCursorForbidden;
 }

@@ -65,7 +65,7 @@ class YMenuList : public YListBox {
 
   YExtent GetMinimalSize() override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   void PaintItemCaption(YDrawer& drawer, const YCaptionHandle& handle, YRect rect,
                         uint8_t visualState, int32_t index) override;
   void ClickItem(const YControlEvent& event, int32_t index) override;

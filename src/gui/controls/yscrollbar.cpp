@@ -288,7 +288,7 @@ void YScrollBar::StyleScrollBarClick(YControlEvent& event, int32_t arrowLength) 
   HandleMouse(arrowLength, event);
 }
 
-int32_t YScrollBar::GetCursorAt(YPoint point) {
+int32_t YScrollBar::GetCursorAt(YPoint point, const YCursorImage*&) {
   styleAsked_ = false;
   if (YStyle* look = GetStyle() != nullptr ? GetStyle()->GetStyleFor(window) : nullptr) {
     const int32_t cursor = look->GetScrollBarCursor(this, point);

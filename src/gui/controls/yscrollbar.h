@@ -69,7 +69,7 @@ class YScrollBar : public YControl, public YStyleControlHooks {
   void LoadWindowState(const YXmlItem& state) override;
 
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   bool PaintBackground(YDrawer& drawer) override;
   void Paint(YDrawer& drawer) override;
 

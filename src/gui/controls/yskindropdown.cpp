@@ -215,7 +215,7 @@ int32_t YSkinDropDown::ProcessEvent(YControlEvent& event) {
   }
 }
 
-int32_t YSkinDropDown::GetCursorAt(YPoint point) {
+int32_t YSkinDropDown::GetCursorAt(YPoint point, const YCursorImage*&) {
   const bool rows = arrowZoneHeight > 0;
   const int32_t z = rows ? Nearest(arrowZoneHeight * scaleY) : Nearest(arrowZoneWidth * scaleX);
   const int32_t d = rows ? size.y - point.y : point.x;

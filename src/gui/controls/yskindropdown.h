@@ -22,7 +22,7 @@ class YSkinDropDown : public YValueControl {
   // be drawn over it.
   void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
 
   // The item `step` places after the current one, round the ends; -1 for a value without
   // items.

@@ -104,7 +104,7 @@ int32_t YSkinRatio::ProcessEvent(YControlEvent& event) {
   return 1;
 }
 
-int32_t YSkinRatio::GetCursorAt(YPoint point) {
+int32_t YSkinRatio::GetCursorAt(YPoint point, const YCursorImage*&) {
   static_cast<void>(point);
   return 4;
 }

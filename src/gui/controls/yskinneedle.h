@@ -49,7 +49,7 @@ class YSkinRatio : public YControl {
   // Draws nothing: the editor's background shows through.
   bool PaintBackground(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
 
   YParameter* parameter;
   // In the parameter's display form; parsed again at every press.

@@ -220,8 +220,8 @@ int32_t YSkinSwitch::ProcessEvent(YControlEvent& event) {
   }
 }
 
-int32_t YSkinSwitch::GetCursorAt(YPoint point) {
+int32_t YSkinSwitch::GetCursorAt(YPoint point, const YCursorImage*& description) {
   if (!HitTestAlpha(point)) return -1;
   if (items.empty() || FindItem(point) != nullptr) return yvalueinput::kCursorHand;
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }

@@ -21,7 +21,7 @@ class YSkinSwitch : public YSkinKnob {
 
   bool PaintBackground(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   // The knob's reader, then the switch's own attributes; throws YException on the knob's
   // errors, a "height" below 1 and an "item" without "value", "pos" or "size".
   void ReadSkin(YXmlItem& item, const YSkinImageSource& images) override;

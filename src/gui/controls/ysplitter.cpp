@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/yintlimits.h"
 #include "core/yvariant.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/layout/yguityperegistry.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr double kUnset = 1e-10;
 
 int32_t Trunc(double value) {
-  return static_cast<int32_t>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
+  return static_cast<int32_t>(std::clamp(std::trunc(value), double{kInt32Min}, double{kInt32Max}));
 }
 
 // The first pixel of every track, the client edge at start, gap pixels between tracks.
@@ -340,13 +341,13 @@ int32_t YSplitter::ProcessEvent(YControlEvent& event) {
   }
 }
 
-int32_t YSplitter::GetCursorAt(YPoint point) {
+int32_t YSplitter::GetCursorAt(YPoint point, const YCursorImage*& description) {
   int32_t columnBar = draggedColumn;
   int32_t rowBar = draggedRow;
   if (columnBar < 0 && rowBar < 0) HitTestBars(point.x, point.y, false, columnBar, rowBar);
   if (columnBar >= 0) return rowBar >= 0 ? kCursorBoth : kCursorColumns;
   if (rowBar >= 0) return kCursorRows;
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }
 
 bool YSplitter::SaveWindowState(YXmlItem& state) {

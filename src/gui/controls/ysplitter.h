@@ -60,7 +60,7 @@ class YSplitter : public YControl {
   void UpdateGeometry() override;
   void Paint(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   bool SaveWindowState(YXmlItem& state) override;
   void LoadWindowState(const YXmlItem& state) override;
 

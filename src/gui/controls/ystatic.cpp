@@ -238,8 +238,8 @@ void YHandCursorStatic::SetHandCursor(bool on) {
   flags.parentDrawn = on ? 0 : 1;
 }
 
-int32_t YHandCursorStatic::GetCursorAt(YPoint point) {
-  return handCursor ? kCursorHand : YStatic::GetCursorAt(point);
+int32_t YHandCursorStatic::GetCursorAt(YPoint point, const YCursorImage*& description) {
+  return handCursor ? kCursorHand : YStatic::GetCursorAt(point, description);
 }
 
 YLabel::YLabel(YControl* parentControl, const YString& controlName,

@@ -92,7 +92,7 @@ class YHandCursorStatic : public YStatic {
                     bool stretch, bool hand = true);
   void SetHandCursor(bool on);
   bool HasHandCursor() const { return handCursor; }
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
 
  private:
   bool handCursor = false;

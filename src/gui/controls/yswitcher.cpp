@@ -106,7 +106,7 @@ int32_t YSwitcher::ProcessEvent(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
-int32_t YSwitcher::GetCursorAt(YPoint point) {
+int32_t YSwitcher::GetCursorAt(YPoint point, const YCursorImage*&) {
   static_cast<void>(point);
   return kCursorHand;
 }

@@ -20,7 +20,7 @@ class YSwitcher : public YValueControl {
   YSwitcher(YControl* parent, const YString& name, YValue* value, bool ownsValue, bool withButtons);
 
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   void StoreHelpInfo(YXmlItem& page) const;
 
   // Steps the value by count increments; refreshes and fires the change event when it moved.

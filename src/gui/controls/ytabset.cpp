@@ -393,10 +393,10 @@ int32_t YTabSet::PreProcessEvent(YControl* target, YControlEvent& event) {
   return 0;
 }
 
-int32_t YTabSet::GetCursorAt(YPoint point) {
+int32_t YTabSet::GetCursorAt(YPoint point, const YCursorImage*& description) {
   const int32_t tab = TabAt(point);
   if (tab >= 0 && tab != GetSelected()) return kCursorHand;
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }
 
 void YTabSet::StoreHelpInfo(YXmlItem& page) const {

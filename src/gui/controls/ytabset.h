@@ -57,7 +57,7 @@ class YTabSet : public YControl {
   virtual void ShowTabMenu();
   int32_t ProcessEvent(YControlEvent& event) override;
   int32_t PreProcessEvent(YControl* target, YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   void StoreHelpInfo(YXmlItem& page) const;
 
   std::vector<YTabItem*> tabs;

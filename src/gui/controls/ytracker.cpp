@@ -235,14 +235,14 @@ int32_t YTracker::ProcessKey(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
-int32_t YTracker::GetCursorAt(YPoint point) {
+int32_t YTracker::GetCursorAt(YPoint point, const YCursorImage*& description) {
   if ((options & kTextEntry) != 0) {
     const bool shift = window != nullptr && window->IsNativeVisible() && (GetModifierKeys() & E::kShift) != 0;
     if (shift || IsOnValueText(point)) return kCursorHand;
   }
   if ((dragState & kFineDrag) != 0) return kCursorHidden;
   if ((dragState & kAbsoluteDrag) != 0) return kCursorArrow;
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }
 
 void YTracker::StoreHelpInfo(YXmlItem& page) const {

@@ -26,7 +26,7 @@ class YTracker : public YValueControl {
            bool ownsTop);
 
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   void StoreHelpInfo(YXmlItem& page) const;
 
   bool IsInterval() const { return maximum != nullptr; }

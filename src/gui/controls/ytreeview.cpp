@@ -502,12 +502,12 @@ int32_t YTreeView::ProcessEvent(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
-int32_t YTreeView::GetCursorAt(YPoint point) {
+int32_t YTreeView::GetCursorAt(YPoint point, const YCursorImage*& description) {
   if (root != nullptr) {
     const int32_t row = RowAtLocal(point);
     if (YTreeViewItem* item = GetRow(row)) {
       if (OnCheckBox(item, point.x) || OnExpander(item, point.x)) return kCursorHand;
     }
   }
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }

@@ -177,7 +177,7 @@ class YDragValueControl : public YValueControl {
   YDragValueControl(YControl* parent, const YString& name, YValue* value, bool ownsValue);
 
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   // The usage lines of the drag controls after the base help entry.
   virtual void StoreHelpInfo(YXmlItem& page) const;
   virtual bool HasHelpPage() const { return true; }

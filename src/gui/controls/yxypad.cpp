@@ -289,7 +289,7 @@ int32_t YXYPad::ProcessEvent(YControlEvent& event) {
   }
 }
 
-int32_t YXYPad::GetCursorAt(YPoint point) {
+int32_t YXYPad::GetCursorAt(YPoint point, const YCursorImage*&) {
   static_cast<void>(point);
   // Shift makes a click open the text entry, which the hand shows before the click.
   if ((options & kTextEntry) != 0 && window != nullptr && window->IsNativeVisible() &&

@@ -41,7 +41,7 @@ class YXYPad : public YValueControl {
   void ReleaseStyleResources() override;
   void Paint(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   void StoreHelpInfo(YXmlItem& page) const;
 
   YString nameX;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/yfont.h"
 
@@ -77,7 +78,7 @@ void YDrawer::StretchBlt(YRectF dest, const YBitmap* bitmap, YRect source, uint8
   // Coordinates beyond the int32 range (or not numbers) cannot name pixels of any surface.
   const auto round = [](double v, int32_t& out) {
     const double r = std::nearbyint(v);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+    if (!(r >= double{kInt32Min} && r <= double{kInt32Max})) return false;
     out = static_cast<int32_t>(r);
     return true;
   };

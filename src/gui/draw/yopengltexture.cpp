@@ -4,12 +4,13 @@
 #include <mutex>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "gl/gl_context.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/ybitmap.h"
 
 bool YOpenGLTexture::anySizeTextures = true;
-int32_t YOpenGLTexture::maxTextureSize = 2147483647;
+int32_t YOpenGLTexture::maxTextureSize = kNoLimit;
 bool YOpenGLTexture::globalContext = false;
 
 namespace {

@@ -128,10 +128,10 @@ int32_t YSignalShapeView::ProcessEvent(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
-int32_t YSignalShapeView::GetCursorAt(YPoint point) {
+int32_t YSignalShapeView::GetCursorAt(YPoint point, const YCursorImage*& description) {
   if (dragging) return kCursorNone;
   if (target != nullptr) return kCursorHorizontal;
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }
 
 void PaintShapePicture(YBitmap& picture, int32_t index, int32_t width, int32_t height, YColor colour) {

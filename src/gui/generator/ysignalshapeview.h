@@ -21,7 +21,7 @@ class YSignalShapeView : public YControl {
   uint8_t GetPlasticFlags() override { return 3; }
   void Paint(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
 
   YSignalGenerator* generator;
   // The Phase the view edits; null: the view only shows.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/yintlimits.h"
 #include "core/ylock.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ydialogbuttons.h"
@@ -145,7 +146,7 @@ void YAudioLevelWindow::UpdateView() {
 
 int32_t YAudioLevelWindow::SliceLength(int32_t first, int32_t last) const {
   const double slice = std::nearbyint(detail * samples.GetSampleRate());
-  int64_t length = slice >= 1 && slice < 2147483647.0 ? static_cast<int64_t>(slice) : (slice >= 1 ? 2147483647 : 1);
+  int64_t length = slice >= 1 && slice < double{kInt32Max} ? static_cast<int64_t>(slice) : (slice >= 1 ? kInt32Max : 1);
   const int64_t span = static_cast<int64_t>(last) - first;
   if (span > 0 && (span + length - 1) / length > kMaxPoints) length = (span + kMaxPoints - 1) / kMaxPoints;
   return static_cast<int32_t>(length);

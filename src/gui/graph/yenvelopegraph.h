@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/yarray.h"
+#include "core/yintlimits.h"
 #include "core/ylock.h"
 #include "dsp/analysis/yscale.h"
 #include "dsp/envelope/yenvelope.h"
@@ -145,7 +146,7 @@ class YEnvelopeGraph : public YGraph, public YEnvelopeSource {
   YEnvelopeGraphPointer Pointers[kPointerCount];
   double AreaRect[4] = {0, 0, 0, 0};
   int32_t MinPointCount = 0;
-  int32_t MaxPointCount = 2147483647;
+  int32_t MaxPointCount = kNoLimit;
   YEnvelopePointText PointText = nullptr;
   YEnvelopeEvaluator Evaluator;
   int32_t StepCount = -1;

@@ -131,7 +131,7 @@ class YGraphEditor : public YControl {
 
   void Paint(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
-  int32_t GetCursorAt(YPoint point) override;
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override;
   void UpdateGeometry() override;
   void Actualise() override;
   YExtent GetMinimalSize() override;

@@ -153,7 +153,7 @@ int32_t YGraphEditor::ProcessEvent(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
-int32_t YGraphEditor::GetCursorAt(YPoint point) {
+int32_t YGraphEditor::GetCursorAt(YPoint point, const YCursorImage*& description) {
   if (Option1(ScrollDrag)) return 9;
   if (Option1(RectZoomDrag)) return 2;
   for (YGraph* graph : Graphs) {
@@ -173,5 +173,5 @@ int32_t YGraphEditor::GetCursorAt(YPoint point) {
   }
   if (point.x < PlotRect.left) return 11;
   if (point.y > PlotRect.bottom) return 12;
-  return YControl::GetCursorAt(point);
+  return YControl::GetCursorAt(point, description);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/yintlimits.h"
+
 namespace ygraph {
 
 // Spans below this (or not finite) neither map nor paint.
@@ -15,8 +17,8 @@ inline bool IsUsableSpan(double span) { return std::isfinite(span) && std::fabs(
 // Truncation toward zero, held to the int32 range; NaN gives 0.
 inline int32_t SaturatingInt(double value) {
   if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
+  if (value >= double{kInt32Max}) return kInt32Max;
+  if (value <= double{kInt32Min}) return kInt32Min;
   return static_cast<int32_t>(value);
 }
 

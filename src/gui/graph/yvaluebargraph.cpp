@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/yintlimits.h"
 #include "gui/analysis/ygraphfill.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/draw/yclipguard.h"
@@ -324,7 +325,7 @@ void YHarmonicsGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     std::unique_ptr<Label>& entry = Labels[i];
     const bool fresh = entry == nullptr;
     if (fresh) entry = std::make_unique<Label>();
-    if (fresh || entry->text.CompareNoCase(0, wanted, 0, 2147483647) != 0) {
+    if (fresh || entry->text.CompareNoCase(0, wanted, 0, kWholeLength) != 0) {
       font->RenderTextMask(wanted, entry->mask, true);
       entry->text = wanted;
     }

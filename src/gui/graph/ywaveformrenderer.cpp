@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "generator/audio/ysamples.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/ysmoothline.h"
@@ -36,8 +37,8 @@ double Bipolar(float x) { return x; }
 // out of reach must not turn into an undefined conversion.
 int32_t Truncate(double v) {
   if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  if (v >= double{kInt32Max}) return std::numeric_limits<int32_t>::max();
+  if (v <= double{kInt32Min}) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/yintlimits.h"
 #include "gui/raster/yblendrows.h"
 #include "gui/raster/youtlineruns.h"
 
@@ -75,7 +76,7 @@ bool YBitmapBase::ClipStretch(YRect& rect, YSize sourceSize, float& x0, float& y
   // An edge moved by a source distance that leaves the int32 range draws nothing.
   const auto moved = [](int32_t edge, float delta, int32_t& out) {
     const double v = static_cast<double>(edge) + std::trunc(static_cast<double>(delta));
-    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;
+    if (!(v >= double{kInt32Min} && v <= double{kInt32Max})) return false;
     out = static_cast<int32_t>(v);
     return true;
   };

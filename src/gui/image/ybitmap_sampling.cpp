@@ -9,14 +9,22 @@
 
 namespace {
 
+// Two 16-bit sums sharing a word, each divided by 255 and rounded. The weights of a mix add
+// up to 255: dividing by 256 instead darkened every sample by up to a level per mix and left
+// an opaque image translucent, unlike the OpenGL drawer's sampling.
+uint32_t DivideBy255(uint32_t pairs) {
+  const uint32_t t = pairs + 0x00800080u;
+  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
 // Two pixels mixed channel by channel, alpha included: 0 gives a, 255 gives b. Two channels
 // share a word: each sum is at most 255 * 255, so neither reaches into the other.
 uint32_t MixSample(uint32_t a, uint32_t b, uint32_t f) {
   if (f == 0) return a;
   if (f == 255) return b;
   const uint32_t g = 255 - f;
-  const uint32_t rb = (((b & 0xFF00FFu) * f + (a & 0xFF00FFu) * g) >> 8) & 0xFF00FFu;
-  const uint32_t ag = (((b >> 8) & 0xFF00FFu) * f + ((a >> 8) & 0xFF00FFu) * g) & 0xFF00FF00u;
+  const uint32_t rb = DivideBy255((b & 0xFF00FFu) * f + (a & 0xFF00FFu) * g);
+  const uint32_t ag = DivideBy255(((b >> 8) & 0xFF00FFu) * f + ((a >> 8) & 0xFF00FFu) * g) << 8;
   return ag | rb;
 }
 

@@ -3,6 +3,7 @@
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "core/yglobals.h"
+#include "core/yintlimits.h"
 #include "io/yfile.h"
 #include "io/yfilestream.h"
 #include "io/ystream.h"
@@ -12,7 +13,7 @@ namespace {
 bool IsYImgExtension(const YString& extension) {
   const YString yimg("yimg");
   return extension.GetLength() == yimg.GetLength() &&
-         extension.CompareNoCase(0, yimg, 0, 2147483647) == 0;
+         extension.CompareNoCase(0, yimg, 0, kWholeLength) == 0;
 }
 
 void FileEmbeddedImage(YGlobals& globals, const YString& id, const uint8_t* data, int32_t size) {

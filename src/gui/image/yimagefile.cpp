@@ -1,6 +1,7 @@
 // Image files by their extension, with the TGA reader as the fallback for everything else.
 #include "core/yexception.h"
 #include "core/yformatter.h"
+#include "core/yintlimits.h"
 #include "core/ystring.h"
 #include "gui/image/ybitmap.h"
 #include "io/yfilestream.h"
@@ -12,7 +13,7 @@ enum class Reader { kPng, kYImg, kJpeg, kTga };
 bool IsExtension(const YString& extension, const char* name) {
   const YString wanted = YString::ConstructFromAscii(name);
   return extension.GetLength() == wanted.GetLength() &&
-         extension.CompareNoCase(0, wanted, 0, 2147483647) == 0;
+         extension.CompareNoCase(0, wanted, 0, kWholeLength) == 0;
 }
 
 Reader ChooseReader(const YString& path) {

@@ -245,7 +245,8 @@ bool YTextLayout::NextGlyphOnLine(YGlyphPlacement& placement) {
           placement.glyphY = y + lineAscender - g->top - font->verticalShift;
           placement.mask = g->mask.get();
         }
-        a = font->GetAdvance(code);
+        // GetAdvance would look the same glyph up again, taking the face's lock a second time.
+        a = (g->advanceX + font->letterSpacing) / 64;
         verticalAdvance = g->advanceY;
         if ((code == u' ' || code == u'\t') && spaces >= 1) {
           const int32_t e = extraPixels / spaces;

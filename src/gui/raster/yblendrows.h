@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "gui/raster/yblendrules.h"
 
@@ -35,6 +36,70 @@ inline void AlphaBlendSolidRow(uint32_t* row, int32_t n, uint32_t colour, uint32
   for (; x < n; ++x) row[x] = MixPixel(row[x], colour, m);
 }
 
+// d * (255 - m) + s * m in each 16-bit lane, plus d where m is 0 and s where m is 255, so that
+// the shift gives the rule's exact shortcuts there (d * 255 + d = 256 d; every sum stays below
+// 65536).
+inline __m128i MixLanes(__m128i d16, __m128i s16, __m128i m) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i fix = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(m, zero), d16),
+                                   _mm_and_si128(_mm_cmpeq_epi16(m, full), s16));
+  const __m128i sum =
+      _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, m)), _mm_mullo_epi16(s16, m));
+  return _mm_srli_epi16(_mm_add_epi16(sum, fix), 8);
+}
+
+// The colour mixed into n pixels by its alpha a folded with each pixel's coverage, as the
+// rule does for a mask: m = ((a + 1) * coverage) >> 8. Glyph masks are mostly empty or full,
+// so blocks of four empty pixels are skipped and, for an opaque colour, blocks of four full
+// ones are stored outright. room is how many pixels the target row has from row on; where it
+// reaches past the last block, the last few pixels go as a block too, the pixels past n with
+// coverage 0, which the lanes give back unchanged.
+inline void AlphaBlendMaskRow(uint32_t* row, const uint8_t* coverage, int32_t n, int32_t room,
+                              uint32_t colour, uint32_t a) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i alphaPlusOne = _mm_set1_epi16(static_cast<int16_t>(a + 1));
+  const __m128i colourWord = _mm_set1_epi32(static_cast<int32_t>(colour));
+  const __m128i source = _mm_unpacklo_epi8(colourWord, zero);
+  const uint32_t fullBlock = a == 255 ? 0xFFFFFFFFu : 0;
+  const auto block = [&](uint32_t* at, uint32_t four) {
+    if (four == 0) return;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i mixed;
+    if (four == fullBlock) {
+      mixed = colourWord;
+    } else {
+      // Each coverage byte spread over the four bytes of its pixel, then over 16-bit lanes.
+      __m128i c = _mm_cvtsi32_si128(static_cast<int32_t>(four));
+      c = _mm_unpacklo_epi8(c, c);
+      c = _mm_unpacklo_epi16(c, c);
+      const __m128i mLo =
+          _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), alphaPlusOne), 8);
+      const __m128i mHi =
+          _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), alphaPlusOne), 8);
+      mixed = _mm_packus_epi16(MixLanes(_mm_unpacklo_epi8(d, zero), source, mLo),
+                               MixLanes(_mm_unpackhi_epi8(d, zero), source, mHi));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                     _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, mixed)));
+  };
+  int32_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + x, 4);
+    block(row + x, four);
+  }
+  if (x == n) return;
+  if (x + 4 <= room) {
+    uint32_t four = 0;
+    for (int32_t k = x; k < n; ++k) four |= uint32_t{coverage[k]} << (8 * (k - x));
+    block(row + x, four);
+    return;
+  }
+  for (; x < n; ++x) Blend<kAlphaBlend>(row[x], colour, EffectiveAlpha(a, coverage[x]));
+}
+
 // n source pixels mixed into the row by their own alpha folded with the global alpha g; Plain
 // is g = 255, where ((A + 1) * 255) >> 8 is A itself.
 template <bool Plain>
@@ -52,15 +117,7 @@ inline void AlphaBlendSourceRowOf(uint32_t* row, const uint32_t* from, int32_t n
     if constexpr (plain) return a;
     return _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(a, one), global), 8);
   };
-  // d * (255 - m) + s * m, plus d where m is 0 and s where m is 255, so that the shift gives
-  // the rule's exact shortcuts there (d * 255 + d = 256 d; every sum stays below 65536).
-  const auto mix = [&](__m128i d16, __m128i s16, __m128i m) {
-    const __m128i fix = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(m, zero), d16),
-                                     _mm_and_si128(_mm_cmpeq_epi16(m, full), s16));
-    const __m128i sum =
-        _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, m)), _mm_mullo_epi16(s16, m));
-    return _mm_srli_epi16(_mm_add_epi16(sum, fix), 8);
-  };
+  const auto mix = [](__m128i d16, __m128i s16, __m128i m) { return MixLanes(d16, s16, m); };
   const auto plainMix = [&](__m128i d16, __m128i s16, __m128i m) {
     return _mm_srli_epi16(
         _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, m)), _mm_mullo_epi16(s16, m)), 8);

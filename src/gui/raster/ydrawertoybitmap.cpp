@@ -124,6 +124,24 @@ struct MaskRoutine {
                   uint32_t colour) {
     if (target.ClipBlit(rect, mask.GetSize(), position)) return;
     const uint32_t a = colour >> 24;
+    if constexpr (Mode == yblend::kAlphaBlend) {
+      // Text comes here once per glyph, so the rows go eight or four pixels at a time.
+      const int32_t n = rect.right - rect.left + 1;
+      const int32_t room = target.GetWidth() - rect.left;
+      const uint8_t* from = mask.GetRow(position.y) + position.x;
+      const int32_t done =
+          GetProcessorLevel() >= 8
+              ? yblend::avx2::AlphaBlendMaskRowsWide(
+                    target.GetRow(rect.top) + rect.left, target.GetWidth(), from, mask.GetWidth(),
+                    rect.bottom - rect.top + 1, n, room, colour, a)
+              : 0;
+      if (done == n) return;
+      for (int32_t y = rect.top; y <= rect.bottom; ++y, from += mask.GetWidth()) {
+        yblend::AlphaBlendMaskRow(target.GetRow(y) + rect.left + done, from + done, n - done,
+                                  room - done, colour, a);
+      }
+      return;
+    }
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
       uint32_t* row = target.GetRow(y);
       const uint8_t* from = mask.GetRow(position.y + y - rect.top) + position.x;

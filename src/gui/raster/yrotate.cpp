@@ -18,7 +18,8 @@ void Put(uint32_t& px, uint32_t s, uint32_t g) {
 // Four bilinear samples at once, the same integers as YBitmap::GetPixelBilinear on a source of
 // at least 2 x 2 pixels: the base index truncated and held to the bitmap, the fractions
 // rounded to nearest even (as nearbyint in the default mode), each channel mixed as
-// (b * f + a * (255 - f)) >> 8, which fits 16-bit lanes, with f = 0 and 255 taking a and b.
+// (b * f + a * (255 - f)) / 255 rounded, which fits 16-bit lanes, with f = 0 and 255
+// taking a and b.
 struct FourSamples {
   static __m128i BaseIndex(__m128 position, int32_t last) {
     const __m128i truncated = _mm_cvttps_epi32(position);
@@ -39,9 +40,12 @@ struct FourSamples {
     const __m128i zero = _mm_setzero_si128();
     const __m128i twice = _mm_or_si128(f, _mm_slli_epi32(f, 16));
     const __m128i full = _mm_set1_epi16(255);
+    // Each sum divided by 255 and rounded, as the one-by-one mix does.
     const auto half = [&](__m128i pa, __m128i pb, __m128i w) {
-      return _mm_srli_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(pb, w), _mm_mullo_epi16(pa, _mm_sub_epi16(full, w))), 8);
+      const __m128i t = _mm_add_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(pb, w), _mm_mullo_epi16(pa, _mm_sub_epi16(full, w))),
+          _mm_set1_epi16(128));
+      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
     const __m128i lo = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
                             _mm_unpacklo_epi32(twice, twice));

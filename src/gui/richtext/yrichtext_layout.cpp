@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/yintlimits.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/ybitmap.h"
@@ -210,7 +211,7 @@ int32_t YRichTextElement::GetHeightForWidth(YRichTextPaintContext& context, int3
     total += child->GetHeightForWidth(context, width, used);
     usedWidth = std::max(usedWidth, used);
   }
-  return static_cast<int32_t>(std::min<int64_t>(total, 2147483647));
+  return static_cast<int32_t>(std::min<int64_t>(total, kInt32Max));
 }
 
 int32_t YRichTextElement::GetMinimalWidth(YRichTextPaintContext& context) {
@@ -222,7 +223,7 @@ int32_t YRichTextElement::GetMinimalWidth(YRichTextPaintContext& context) {
 int32_t YRichTextElement::GetMinimalHeight(YRichTextPaintContext& context) {
   int64_t total = 0;
   for (auto& child : children) total += child->GetMinimalHeight(context);
-  return static_cast<int32_t>(std::min<int64_t>(total, 2147483647));
+  return static_cast<int32_t>(std::min<int64_t>(total, kInt32Max));
 }
 
 bool YRichTextElement::IsWidthDependent() {
@@ -510,7 +511,7 @@ void YRichTextIndicator::PaintOwn(YRichTextPaintContext& context, YRect rect, bo
   // Outside the int32 range (min equal to max among them) the place is the far left.
   const auto x = [&](double v) -> int64_t {
     const double r = (v - minimum) * static_cast<double>(span) / (maximum - minimum);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return -2147483648LL;
+    if (!(r >= double{kInt32Min} && r <= double{kInt32Max})) return -2147483648LL;
     return static_cast<int64_t>(r);
   };
   const int64_t xm = x(middle);
@@ -564,7 +565,7 @@ int32_t YRichText::GetWidthForHeight(YDrawer& drawer, int32_t h, int32_t font) {
   YRichTextPaintContext context = Context(drawer, font);
   int32_t lo = std::max(0, YRichTextElement::GetMinimalWidth(context));
   int32_t hi = 0;
-  YRichTextElement::GetHeightForWidth(context, 2147483647, hi);
+  YRichTextElement::GetHeightForWidth(context, kNoLimit, hi);
   if (hi - lo <= 1) return hi;
   while (hi - lo > 1) {
     const int32_t mid = static_cast<int32_t>((static_cast<int64_t>(lo) + hi) / 2);

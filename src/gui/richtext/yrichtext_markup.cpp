@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ycolor.h"
+#include "core/yintlimits.h"
 #include "core/ykeywordtable.h"
 #include "core/yvariant.h"
 #include "gui/draw/yiconnames.h"
@@ -114,7 +115,7 @@ YRichTextSize ParseSizeValue(const YString& text) {
     int64_t n = 0;
     for (int32_t i = 0; i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9';
          ++i) {
-      n = std::min<int64_t>(n * 10 + (text.GetAt(i) - u'0'), 2147483647);
+      n = std::min<int64_t>(n * 10 + (text.GetAt(i) - u'0'), kInt32Max);
     }
     size.number = static_cast<int32_t>(n);
     size.mode = text.Find("%") >= 0 ? YRichTextSize::kPercent : YRichTextSize::kPixels;

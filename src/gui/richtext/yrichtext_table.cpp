@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/yintlimits.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/richtext/yrichtext.h"
 
 namespace {
 
-constexpr int32_t kUnlimited = 2147483647;
+constexpr int32_t kUnlimited = kNoLimit;
 
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "hosts/vst2/yvst2text.h"
 #include "plugin/yaudioplugin.h"
@@ -12,7 +13,7 @@ using namespace platform::vst2;
 namespace {
 
 // Sample position of a host change that has no place within a block.
-constexpr int32_t kNoPosition = 2147483647;
+constexpr int32_t kNoPosition = kInt32Max;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "core/yintlimits.h"
 #include "core/yrealtime.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "plugin/yaudioplugin.h"
@@ -182,7 +183,7 @@ void YAudioPluginVSTAdapter::UpdateTransport(bool offline) {
     const int32_t d = t.timeSigDenominator / 4;
     const int32_t u = d >= 2 ? d : 1;
     const double scaled = std::nearbyint(u * info->barStartPos);
-    if (std::fabs(scaled) < 2147483647.0)
+    if (std::fabs(scaled) < double{kInt32Max})
       t.barStart = static_cast<int32_t>(scaled) / static_cast<double>(u);
   }
   if (info->cycleStartPos < info->cycleEndPos - kTiny) {
@@ -237,10 +238,11 @@ void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, i
     UpdateTransport(offline);
     const YHostBlock block(*this);
     if (!block.IsHeld()) {
-      PassThroughDry(inputs, inputs != nullptr ? hostInputChannels : 0, outputs,
-                     hostOutputChannels, frames);
+      PassThroughAligned(inputs, inputs != nullptr ? hostInputChannels : 0, outputs,
+                         hostOutputChannels, frames);
       return;
     }
+    KeepDryInput(inputs, inputs != nullptr ? hostInputChannels : 0, frames);
     DeliverMIDIInput();
 
     const int32_t inputBuses = p->InputBusCount;

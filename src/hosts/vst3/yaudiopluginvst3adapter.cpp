@@ -8,8 +8,10 @@
 #include "core/yexception.h"
 #include "core/yfold.h"
 #include "core/yformatter.h"
+#include "core/yintlimits.h"
 #include "core/yrealtime.h"
 #include "core/ytimer.h"
+#include "gui/window/ywindowsystem.h"
 #include "io/ystream.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yparameter.h"
@@ -22,7 +24,7 @@ constexpr int32 kStateChunkPiece = 4096;
 // The period of the user-interface work when a host run loop drives it.
 constexpr uint64 kRunLoopPeriodMs = 20;
 // The time of a change that comes with no block: it applies from the next block's start.
-constexpr int32_t kNoSamplePosition = 2147483647;
+constexpr int32_t kNoSamplePosition = kInt32Max;
 
 std::atomic<Linux::IRunLoop*> g_factoryRunLoop{nullptr};
 
@@ -443,7 +445,7 @@ tresult YAudioPluginVST3Adapter::setBusArrangements(SpeakerArrangement* inputs, 
         (numOuts > 0 && outputs == nullptr)) {
       return tresult{kResultFalse};
     }
-    int32 maxIn = 0, minIn = 2147483647, maxOut = 0, minOut = 2147483647;
+    int32 maxIn = 0, minIn = kInt32Max, maxOut = 0, minOut = kInt32Max;
     for (int32 i = 0; i < numIns; ++i) {
       const int32 n = ChannelCount(inputs[i]);
       maxIn = n > maxIn ? n : maxIn;
@@ -814,7 +816,9 @@ void YAudioPluginVST3Adapter::ApplyHostValue(ParamID id, int32 sampleOffset, dou
     } else if (id < kMidiControllerParameterBase) {
       if (wrapped->IsSuppressedOnThisThread()) return;
       value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
-      wrapped->SetParameterFromHost(sampleOffset, static_cast<int32_t>(id), value);
+      // A point on the block's first sample ramps from there like one at any other, where
+      // the time 0 itself would apply it at once.
+      wrapped->SetParameterFromHost(sampleOffset > 0 ? sampleOffset : kNoSamplePosition, static_cast<int32_t>(id), value);
     } else {
       const uint32 n = id - kMidiControllerParameterBase;
       const int32 controller = static_cast<int32>(n % kMidiControllerCount);

@@ -254,6 +254,8 @@ class YAudioPluginVST3Adapter final : public IEditController,
   void DeliverOutputChanges(ProcessData& data);
   // A block that finds a set-up or a load in progress: each output bus gets its input bus.
   void PassThroughDry(ProcessData& data);
+  // The block's input, for a later block that PassThroughDry passes on in time.
+  void KeepDryInput(ProcessData& data);
   // Takes configuring by compare-and-swap; false when another step holds it.
   // The channel configuration of the plug-in: always set up again when forced, else only
   // when the channel count changed.

@@ -40,7 +40,8 @@ void YAudioPluginVST3Adapter::ApplyParameterChanges(ProcessData& data) {
       int32 offset = 0;
       double value = 0.0;
       if (queue->getPoint(p, offset, value) != kResultOk) continue;
-      if (data.numSamples > 0 && offset == data.numSamples - 1) offset = data.numSamples;
+      // Each point takes effect at its own sample, also on a block's last one: moved to the
+      // next block's first, it would land a sample later than at any other block size.
       ApplyHostValue(id, offset, value);
     }
   }
@@ -132,14 +133,39 @@ void YAudioPluginVST3Adapter::DeliverOutputChanges(ProcessData& data) {
   wrapped->audioReports.TakeAll([&](int32_t, int32_t row, double value) { add(row, value); });
 }
 
-void YAudioPluginVST3Adapter::PassThroughDry(ProcessData& data) {
-  for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b) {
-    const AudioBusBuffers& out = data.outputs[b];
-    const AudioBusBuffers* in = b < data.numInputs && data.inputs != nullptr ? &data.inputs[b] : nullptr;
-    YAudioPluginInterface::PassThroughDry(in != nullptr ? in->channelBuffers32 : nullptr,
-                                          in != nullptr ? in->numChannels : 0,
-                                          out.channelBuffers32, out.numChannels, data.numSamples);
+namespace {
+
+// The host's channels in one row, each output bus's beside the input bus of its index, so
+// that an output channel and the input it passes through share a place.
+struct DryChannels {
+  explicit DryChannels(const ProcessData& data) {
+    for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b) {
+      const AudioBusBuffers& out = data.outputs[b];
+      const AudioBusBuffers* in = b < data.numInputs && data.inputs != nullptr ? &data.inputs[b] : nullptr;
+      for (int32 k = 0; k < out.numChannels && count < kSlots; ++k, ++count) {
+        outputs[count] = out.channelBuffers32 != nullptr ? out.channelBuffers32[k] : nullptr;
+        inputs[count] = in != nullptr && in->channelBuffers32 != nullptr && k < in->numChannels
+                            ? in->channelBuffers32[k]
+                            : nullptr;
+      }
+    }
   }
+  static constexpr int32 kSlots = 64;
+  float* inputs[kSlots] = {};
+  float* outputs[kSlots] = {};
+  int32 count = 0;
+};
+
+}  // namespace
+
+void YAudioPluginVST3Adapter::PassThroughDry(ProcessData& data) {
+  DryChannels channels(data);
+  PassThroughAligned(channels.inputs, channels.count, channels.outputs, channels.count, data.numSamples);
+}
+
+void YAudioPluginVST3Adapter::KeepDryInput(ProcessData& data) {
+  DryChannels channels(data);
+  YAudioPluginInterface::KeepDryInput(channels.inputs, channels.count, data.numSamples);
 }
 
 void YAudioPluginVST3Adapter::DeliverMidiOutput(IEventList* list) {
@@ -178,6 +204,7 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
     }
     ScheduleInputEvents(data.inputEvents);
     if (data.numInputs == 0 && data.numOutputs == 0) return;
+    KeepDryInput(data);
     const int32 stride = wrapped->ChannelStride;
     const int32 inBuses = wrapped->InputBusCount;
     const int32 outBuses = wrapped->GetOutputBusCount();

@@ -13,24 +13,11 @@
 
 #include "dsp/analysis/yanalyzer.h"
 #include "dsp/analysis/ytuner.h"
+#include "heap_watch.h"
 #include "io/yarchive.h"
 #include "io/yxmlitem.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
-#define OMBRIVOX_ALLOCATION_HOOKS 1
-#endif
-
 namespace {
-
-thread_local bool watching = false;
-std::atomic<int64_t> allocations{0};
-
-[[maybe_unused]] void OnMalloc(const volatile void*, size_t) {
-  if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
-}
-[[maybe_unused]] void OnFree(const volatile void*) {}
 
 using analysistest::Noise;
 
@@ -46,8 +33,7 @@ TEST_P(AnalyzerFeed, TenSecondsAllocateNothing) {
 #if !defined(OMBRIVOX_ALLOCATION_HOOKS)
   GTEST_SKIP() << "the allocation count needs the sanitizer build's malloc hook";
 #else
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-  ASSERT_TRUE(installed);
+  ASSERT_TRUE(HeapWatch::Install());
   Analyzer a;
   a.EnableWhenHidden = true;
   a.SuperResolution = GetParam().superResolution;
@@ -55,24 +41,24 @@ TEST_P(AnalyzerFeed, TenSecondsAllocateNothing) {
   a.SonogramEnabled = true;
   for (bool& k : a.TraceEnabled) k = true;
   a.peakDetection = 0.3;
-  allocations = 0;
-  watching = true;
+  HeapWatch::allocations = 0;
+  HeapWatch::watching = true;
   a.Setup(GetParam().rate);
-  watching = false;
-  ASSERT_GT(allocations.load(), 0) << "the hook sees the set-up's allocations";
+  HeapWatch::watching = false;
+  ASSERT_GT(HeapWatch::allocations.load(), 0) << "the hook sees the set-up's allocations";
   constexpr int32_t kBlock = 3000;  // more than a feed piece, and not a multiple of it
   const std::vector<float> left = Noise(kBlock, 1);
   const std::vector<float> right = Noise(kBlock, 2);
   float* channels[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
   const int32_t blocks = static_cast<int32_t>(10 * GetParam().rate / kBlock);
-  allocations = 0;
-  watching = true;
+  HeapWatch::allocations = 0;
+  HeapWatch::watching = true;
   for (int32_t b = 0; b < blocks; ++b) {
     a.Process(channels, channels, channels, kBlock, 2);
     if (b % 50 == 0) a.FeedSilence(700);
   }
-  watching = false;
-  EXPECT_EQ(allocations.load(), 0);
+  HeapWatch::watching = false;
+  EXPECT_EQ(HeapWatch::allocations.load(), 0);
 #endif
 }
 
@@ -84,22 +70,21 @@ TEST(TunerFeed, TheEnginesAllocateNothingOnceSetUp) {
 #if !defined(OMBRIVOX_ALLOCATION_HOOKS)
   GTEST_SKIP() << "the allocation count needs the sanitizer build's malloc hook";
 #else
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-  ASSERT_TRUE(installed);
+  ASSERT_TRUE(HeapWatch::Install());
   YTunerPitchTracker tracker;
   YTuner tuner;
   tracker.SetSampleRate(48000);
   tuner.SetSampleRate(48000);
   tuner.UpdateNoteFrequencies();
   const std::vector<float> x = Noise(48000, 3);
-  allocations = 0;
-  watching = true;
+  HeapWatch::allocations = 0;
+  HeapWatch::watching = true;
   for (int32_t at = 0; at < 48000; at += 480) {
     tracker.Feed(x.data() + at, 480);
     tuner.AddSamples(x.data() + at, 480);
   }
-  watching = false;
-  EXPECT_EQ(allocations.load(), 0);
+  HeapWatch::watching = false;
+  EXPECT_EQ(HeapWatch::allocations.load(), 0);
 #endif
 }
 

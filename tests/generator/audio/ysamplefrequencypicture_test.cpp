@@ -8,7 +8,7 @@ TEST(SampleSpectrogram, ConstructionValues) {
   const YSampleSpectrogram record;
   EXPECT_EQ(record.Vertical, 0);
   EXPECT_EQ(record.FirstFrame, 0);
-  EXPECT_EQ(record.LastFrame, 2147483647);
+  EXPECT_EQ(record.LastFrame, kNoLimit);
   EXPECT_EQ(record.LowEdge, 0.0);
   EXPECT_EQ(record.HighEdge, 1.0);
   const uint32_t colors[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};

@@ -15,23 +15,20 @@
 #include "../controls/menu_test_util.h"
 #include "../graph/graph_test_util.h"
 #include "control/link_host.h"
-#include "gui/controls/ybutton.h"
-#include "gui/draw/ycaption.h"
-#include "gui/controls/ypopupmenu.h"
 #include "core/yexception.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ypopupmenu.h"
+#include "gui/draw/ycaption.h"
+#include "heap_watch.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
-#include "heap_watch.h"
+#include "text_util.h"
 
 namespace {
 
-using linkhost::T;
+using testutil::S;
 
-std::string S(const YString& s) {
-  std::string out;
-  for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
-  return out;
-}
+using linkhost::T;
 
 YArchive Storing(YXmlItem& item) {
   YArchive a;

@@ -14,17 +14,14 @@
 #include "gui/controls/ytracker.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
+using testutil::S;
+
 using controltest::Name;
 using controltest::Tree;
-
-std::string S(const YString& text) {
-  std::string out;
-  for (int32_t i = 0; i < text.GetLength(); ++i) out.push_back(static_cast<char>(text.GetAt(i)));
-  return out;
-}
 
 struct Panel {
   explicit Panel(bool withStrings = true, bool withPitch = true)

@@ -47,6 +47,14 @@ class LoggingControl : public YControl {
     endAccepted = accepted;
   }
 
+  // With ownCursor set, the cursor it answers: cursorNumber, with cursorPicture as its own
+  // picture; otherwise the base's rule.
+  int32_t GetCursorAt(YPoint point, const YCursorImage*& description) override {
+    if (!ownCursor) return YControl::GetCursorAt(point, description);
+    description = cursorPicture;
+    return cursorNumber;
+  }
+
   static std::string TypeName(int32_t type) {
     static const char* const kNames[] = {
         "LeftDown", "RightDown", "MiddleDown", "LeftUp", "RightUp", "MiddleUp", "LeftDouble",
@@ -67,6 +75,9 @@ class LoggingControl : public YControl {
   bool endAccepted = false;
   YString dropText;
   YPoint dropPoint;
+  bool ownCursor = false;
+  int32_t cursorNumber = -1;
+  const YCursorImage* cursorPicture = nullptr;
 };
 
 struct Tree {

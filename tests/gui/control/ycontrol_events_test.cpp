@@ -336,13 +336,22 @@ class PictureStyle : public YFlatTestStyle {
   YCursorImage pictures[16];
 };
 
-TEST(ControlEvents, TheCursorFollowsTheSpecialModeTheActivationAndTheStylesPictures) {
+// A window painted with the picture style, under a GUI module.
+struct PictureTree {
+  PictureTree() {
+    style.framed = false;
+    tree.window->style = &style;
+  }
   YWindowsModule module;
   // Outlives the tree that paints with it.
   PictureStyle style;
-  style.framed = false;
   Tree tree;
-  tree.window->style = &style;
+};
+
+TEST(ControlEvents, TheCursorFollowsTheSpecialModeTheActivationAndTheStylesPictures) {
+  PictureTree screen;
+  Tree& tree = screen.tree;
+  PictureStyle& style = screen.style;
   LoggingControl* button = tree.Add(tree.window, "Button", 10, 10, 30, 20);
   button->flags.clickable = 1;
   tree.Show();
@@ -371,6 +380,53 @@ TEST(ControlEvents, TheCursorFollowsTheSpecialModeTheActivationAndTheStylesPictu
     EXPECT_EQ(over(keyboard ? 19 : 20), keyboard ? 0 : 4);
   }
   ygpu::Settings().EnablePluginKeyboardInput = false;
+}
+
+// Two controls over the same place: the one the pointer finds first and its sibling below,
+// which is asked when the first passes. A picture of a control's own is shown with whatever
+// number it gives; without one the style's picture of the number is shown.
+TEST(ControlEvents, AControlsOwnCursorPictureIsShownAndOnlyABareMinusOnePassesOn) {
+  PictureTree screen;
+  Tree& tree = screen.tree;
+  PictureStyle& style = screen.style;
+  LoggingControl* below = tree.Add(tree.window, "Below", 10, 10, 30, 20);
+  LoggingControl* above = tree.Add(tree.window, "Above", 10, 10, 30, 20);
+  tree.Show();
+  tree.window->flags.windowActive = 1;
+  YStandInWindow& native = *tree.native;
+  YCursorImage abovePicture;
+  YCursorImage belowPicture;
+  const YControl* first = tree.window->FindControlAt({15, 15}, true);
+  ASSERT_TRUE(first == above || first == below);
+  LoggingControl* asked = first == above ? above : below;
+  LoggingControl* sibling = first == above ? below : above;
+  asked->ownCursor = sibling->ownCursor = true;
+  const struct {
+    int32_t askedNumber;
+    const YCursorImage* askedPicture;
+    int32_t siblingNumber;
+    const YCursorImage* siblingPicture;
+    int32_t shown;
+    const YCursorImage* shownPicture;
+  } cases[] = {
+      {-1, &abovePicture, 4, &belowPicture, -1, &abovePicture},
+      {3, &abovePicture, 4, nullptr, 3, &abovePicture},
+      {3, nullptr, 4, nullptr, 3, &style.pictures[3]},
+      {-1, nullptr, 4, &belowPicture, 4, &belowPicture},
+      {-1, nullptr, 5, nullptr, 5, &style.pictures[5]},
+      {-1, nullptr, -1, nullptr, 0, &style.pictures[0]},
+  };
+  int32_t x = 15;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.askedNumber * 10 + c.siblingNumber);
+    asked->cursorNumber = c.askedNumber;
+    asked->cursorPicture = c.askedPicture;
+    sibling->cursorNumber = c.siblingNumber;
+    sibling->cursorPicture = c.siblingPicture;
+    native.MouseMove(x++, 15);
+    EXPECT_EQ(native.cursor, c.shown);
+    EXPECT_EQ(native.cursorImage, c.shownPicture);
+  }
 }
 
 }  // namespace

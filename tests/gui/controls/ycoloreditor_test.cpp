@@ -1,3 +1,4 @@
+#include "gui/control/cursor_at.h"
 #include "gui/controls/ycoloreditor.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +177,7 @@ TEST(ColorEditor, ThePreviousSwatchBringsBackTheColourTheEditorWasGiven) {
   f.Deliver();
   EXPECT_NE(f.editor->GetColor(), 0xFF336699u);
   EXPECT_EQ(f.editor->previousSwatch->GetColor(), 0xFF336699u);
-  EXPECT_EQ(f.editor->previousSwatch->GetCursorAt({2, 2}), 4);
+  EXPECT_EQ(controltest::CursorAt(*f.editor->previousSwatch, {2, 2}), 4);
   YControlPositionArgs click;
   click.sender = f.editor->previousSwatch;
   f.editor->previousSwatch->clickEvent.ExecuteImmediately(&click);

@@ -6,6 +6,7 @@
 
 #include "../control/control_test_util.h"
 #include "core/yglobals.h"
+#include "gui/control/cursor_at.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/layout/yguityperegistry.h"
@@ -308,9 +309,9 @@ TEST(ListBox, ReturnAndClicksOnTheCheckBoxToggleChecks) {
   f.native->Press(E::kLeftDown, box.left + 1, box.top + 1, E::kLeftButton);
   EXPECT_EQ(f.list->GetItem(1)->GetCheck(), 1);
   EXPECT_EQ(f.list->GetCurrentItem(), 0);
-  EXPECT_EQ(f.list->GetCursorAt({box.left + 1, box.top + 1}), YListBox::kCursorHand);
+  EXPECT_EQ(controltest::CursorAt(*f.list, {box.left + 1, box.top + 1}), YListBox::kCursorHand);
   f.list->GetItem(1)->SetSelectable(false);
-  EXPECT_EQ(f.list->GetCursorAt({box.left + 1, box.top + 1}), YListBox::kCursorForbidden);
+  EXPECT_EQ(controltest::CursorAt(*f.list, {box.left + 1, box.top + 1}), YListBox::kCursorForbidden);
   f.window->style = &f.style;
 }
 

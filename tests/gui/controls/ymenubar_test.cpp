@@ -1,3 +1,4 @@
+#include "gui/control/cursor_at.h"
 #include "gui/controls/ymenubar.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST(MenuBar, EntriesLieSideBySideAndTheBarIsAsWideAsThey) {
   EXPECT_EQ(f.bar->EntryAt(45, 10), 1);
   EXPECT_EQ(f.bar->EntryAt(95, 10), -1);
   EXPECT_EQ(f.bar->EntryAt(45, 25), -1);
-  EXPECT_EQ(f.bar->GetCursorAt({5, 5}), YMenuBar::kCursorHand);
+  EXPECT_EQ(controltest::CursorAt(*f.bar, {5, 5}), YMenuBar::kCursorHand);
 }
 
 TEST(MenuBar, AClickOpensTheMenuBelowItsEntryAndTheMenuFollowsThePointer) {

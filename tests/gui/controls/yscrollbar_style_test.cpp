@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../style/style_test_util.h"
+#include "gui/control/cursor_at.h"
 #include "gui/control/yflatteststyle.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/draw/yrecordingdrawer.h"
@@ -83,7 +84,7 @@ TEST(ScrollBarStyle, PressesAndTheCursorUseTheArrowLengthOfTheStyleThatPaintsThe
     YFlatTestStyle flat;
     BarScene s(&flat);
     if (c.textured) s.window.style = &s.textured;
-    EXPECT_EQ(s.bar->GetCursorAt({5, 10}), c.cursor);
+    EXPECT_EQ(controltest::CursorAt(*s.bar, {5, 10}), c.cursor);
     s.Press(10);
     EXPECT_EQ(s.bar->scrollPos, c.position);
     EXPECT_EQ(s.bar->dragging, 0);

@@ -1,5 +1,6 @@
 // The skinned drop-down: how its zones, click switch, wheel and keys step its items for lists
 // of every length, what its reader needs, and what it draws.
+#include "gui/control/cursor_at.h"
 #include "gui/controls/yskindropdown.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST(SkinDropDown, ArrowRowsStepFromTheBottomAndTheTop) {
     f.SetIndex(2);
     skintest::Click(f.bench, f.control, 100, y, E::kLeftDown);
     EXPECT_EQ(f.Index(), to) << y;
-    EXPECT_EQ(f.control->GetCursorAt({100, y}), to == 2 ? 0 : 4) << y;
+    EXPECT_EQ(controltest::CursorAt(*f.control, {100, y}), to == 2 ? 0 : 4) << y;
   }
 }
 

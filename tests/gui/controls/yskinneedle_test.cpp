@@ -1,5 +1,6 @@
 // The skinned needle, ratio and label: their required attributes, where the needle points,
 // what a press on a ratio sets, and what a label draws.
+#include "gui/control/cursor_at.h"
 #include "gui/controls/yskinneedle.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +231,7 @@ TEST(SkinNeedleRatioLabel, APressOnARatioSetsItsParameter) {
       EXPECT_EQ(gain.previous, gain.value.Get()) << "no glide from the old value";
       EXPECT_EQ(gain.edits.count, press) << c.value;
     }
-    EXPECT_EQ(ratio->GetCursorAt({0, 0}), 4);
+    EXPECT_EQ(controltest::CursorAt(*ratio, {0, 0}), 4);
   }
 }
 

@@ -1,5 +1,6 @@
 // The skinned switch: how presses in a window step, toggle, pick positions and click areas,
 // what its reader refuses, and how its cells and frames are painted.
+#include "gui/control/cursor_at.h"
 #include "gui/controls/yskinswitch.h"
 
 #include <gtest/gtest.h>
@@ -151,11 +152,11 @@ TEST(SkinSwitch, APressOnATransparentPixelGoesToTheControlBehind) {
   f.Click(3, 5);
   EXPECT_EQ(f.State(), 0);
   EXPECT_EQ(behind->presses, 1);
-  EXPECT_EQ(f.control->GetCursorAt({3, 5}), -1);
+  EXPECT_EQ(controltest::CursorAt(*f.control, {3, 5}), -1);
   f.Click(15, 5);
   EXPECT_EQ(f.State(), 1);
   EXPECT_EQ(behind->presses, 1);
-  EXPECT_EQ(f.control->GetCursorAt({15, 5}), 4);
+  EXPECT_EQ(controltest::CursorAt(*f.control, {15, 5}), 4);
 }
 
 // A single state toggles at one half; Ctrl alone with the right button resets it.

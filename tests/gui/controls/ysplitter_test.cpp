@@ -1,3 +1,4 @@
+#include "gui/control/cursor_at.h"
 #include "gui/controls/ysplitter.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ TEST_F(SplitterTest, DraggingTheBarMovesSpaceBetweenItsColumnsWithinTheirMinima)
   splitter->HitTestBars(104, 10, false, column, row);
   EXPECT_EQ(column, 0);
   EXPECT_EQ(row, -1);
-  EXPECT_EQ(splitter->GetCursorAt({104, 10}), YSplitter::kCursorColumns);
+  EXPECT_EQ(controltest::CursorAt(*splitter, {104, 10}), YSplitter::kCursorColumns);
   Drag(104, 1000);
   EXPECT_EQ(Sizes(splitter->columns), (std::vector<double>{379, 21}));
   Drag(379 + 4, -1000);

@@ -1,3 +1,4 @@
+#include "gui/control/cursor_at.h"
 #include "gui/controls/ystatic.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,7 @@ TEST(YPanel, FramedAndBarePanels) {
 class CursorPanel : public YControl {
  public:
   using YControl::YControl;
-  int32_t GetCursorAt(YPoint) override { return 7; }
+  int32_t GetCursorAt(YPoint, const YCursorImage*&) override { return 7; }
 };
 
 TEST(YStaticControl, PassiveCaptionsLeaveTheCursorToTheirParent) {
@@ -207,9 +208,9 @@ TEST(YHandCursorStatic, ShowsTheHandWhileItsOptionIsOnElseTheBaseRule) {
   // Asked directly with the option off, the control base's rule holds.
   text->SetHandCursor(false);
   text->flags.clickable = 0;
-  EXPECT_EQ(text->GetCursorAt({1, 1}), -1);
+  EXPECT_EQ(controltest::CursorAt(*text, {1, 1}), -1);
   text->flags.clickable = 1;
-  EXPECT_EQ(text->GetCursorAt({1, 1}), 4);
+  EXPECT_EQ(controltest::CursorAt(*text, {1, 1}), 4);
 }
 
 TEST(YStaticControl, CaptionsKeepTheirLetterCaseAndOtherControlsFollowTheStyle) {

@@ -1,4 +1,5 @@
 // The switcher's steps by wheel, keys and arrow buttons, and its right-click rule.
+#include "gui/control/cursor_at.h"
 #include "gui/controls/yswitcher.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(YSwitcher, WithoutButtonsItHasNoChildrenAndTheKeysStillStep) {
   EXPECT_EQ(Index(switcher), 0);
   b.Key(switcher, E::kVkUp);
   EXPECT_EQ(Index(switcher), 1);
-  EXPECT_EQ(switcher->GetCursorAt({1, 1}), 4);
+  EXPECT_EQ(controltest::CursorAt(*switcher, {1, 1}), 4);
 }
 
 TEST(YSwitcher, CtrlAloneResetsAndCtrlShiftOpensTheMenu) {

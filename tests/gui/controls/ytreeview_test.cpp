@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/control/cursor_at.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "io/yxmlitem.h"
 #include "tree_test_util.h"
@@ -186,11 +187,11 @@ TEST(TreeView, APressBelowTheLastRowSelectsNothing) {
 TEST(TreeView, TheHandCursorShowsOverBoxesAndExpandersOnly) {
   ViewFixture f;
   // A (row 1): expander 16 to 30, check box 30 to 38, then its text.
-  EXPECT_EQ(f.view->GetCursorAt({20, 15}), YTreeView::kCursorHand);
-  EXPECT_EQ(f.view->GetCursorAt({34, 15}), YTreeView::kCursorHand);
-  EXPECT_NE(f.view->GetCursorAt({60, 15}), YTreeView::kCursorHand);
+  EXPECT_EQ(controltest::CursorAt(*f.view, {20, 15}), YTreeView::kCursorHand);
+  EXPECT_EQ(controltest::CursorAt(*f.view, {34, 15}), YTreeView::kCursorHand);
+  EXPECT_NE(controltest::CursorAt(*f.view, {60, 15}), YTreeView::kCursorHand);
   // A1 has no children: no expander.
-  EXPECT_NE(f.view->GetCursorAt({34, 25}), YTreeView::kCursorHand);
+  EXPECT_NE(controltest::CursorAt(*f.view, {34, 25}), YTreeView::kCursorHand);
 }
 
 TEST(TreeView, TheWheelScrollsUnlessAModifierIsHeld) {

@@ -1,4 +1,5 @@
 // The XY pad's drag, its held values, Escape, the wheel, the disc and the keys.
+#include "gui/control/cursor_at.h"
 #include "gui/controls/yxypad.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST(YXYPad, ShiftShowsTheHandWhereAClickOpensTheTextEntry) {
     p.pad->options = static_cast<uint8_t>(c.entry ? p.pad->options | YValueControl::kTextEntry
                                                   : p.pad->options & ~YValueControl::kTextEntry);
     p.b.windows.mouseKeys = c.shift ? E::kShift : 0;
-    EXPECT_EQ(p.pad->GetCursorAt({50, 50}), c.cursor) << c.entry << c.shift;
+    EXPECT_EQ(controltest::CursorAt(*p.pad, {50, 50}), c.cursor) << c.entry << c.shift;
   }
 }
 

@@ -1,5 +1,6 @@
 // The shape view's picture and its phase editing, and the shape menu's pictures against the
 // shape catalogue.
+#include "gui/control/cursor_at.h"
 #include "gui/generator/ysignalshapeview.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,14 @@ TEST(YSignalShapeView, DraggingByTheWholeWidthMovesThePhaseByOneAndTheWheelByHun
   double& phase = s.generator.EditedSettings.Phase;
   phase = -0.5;
   EXPECT_EQ(s.Send(YControlEvent::kLeftDown, 10), 1);
-  EXPECT_EQ(s.view->GetCursorAt({10, 5}), 13);
+  EXPECT_EQ(controltest::CursorAt(*s.view, {10, 5}), 13);
   s.Send(YControlEvent::kMouseMove, 10 + 109);
   EXPECT_NEAR(phase, 0.5, 1e-12);
   // Without a native window the pointer stays, so the next move counts from there.
   s.Send(YControlEvent::kMouseMove, 10 + 2 * 109);
   EXPECT_EQ(phase, 1.0);
   s.Send(YControlEvent::kLeftUp, 10);
-  EXPECT_EQ(s.view->GetCursorAt({10, 5}), 12);
+  EXPECT_EQ(controltest::CursorAt(*s.view, {10, 5}), 12);
   s.Send(YControlEvent::kMouseMove, 0);
   EXPECT_EQ(phase, 1.0);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graph_test_util.h"
+#include "gui/control/cursor_at.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/graph/ygrapheditor.h"
@@ -78,7 +79,7 @@ TEST(YGraphEditorInput, AnAltDragZoomsIntoItsRectangleAndATinyOneOnlyEndsTheDrag
   const double ax = e.FractionX(a.x), ay = e.FractionY(a.y), bx = e.FractionX(b.x), by = e.FractionY(b.y);
   EXPECT_EQ(s.Press(E::kLeftDown, a.x, a.y, E::kAlt), 1);
   EXPECT_TRUE(e.Option1(YGraphEditor::RectZoomDrag));
-  EXPECT_EQ(e.GetCursorAt(a), 2);
+  EXPECT_EQ(controltest::CursorAt(e, a), 2);
   s.Move(b.x, b.y, E::kAlt);
   EXPECT_EQ(s.Press(E::kLeftUp, b.x, b.y, E::kAlt), 1);
   EXPECT_FALSE(e.Option1(YGraphEditor::RectZoomDrag));
@@ -107,7 +108,7 @@ TEST(YGraphEditorInput, AnAltCtrlDragMovesTheContentWithTheMouse) {
   e.ZoomerX->SetView(0, 1, 0.25, 0.5, true);
   const double under = e.FractionX(start.x);
   s.Press(E::kLeftDown, start.x, start.y, E::kAlt | E::kControl);
-  EXPECT_EQ(e.GetCursorAt(start), 9);
+  EXPECT_EQ(controltest::CursorAt(e, start), 9);
   s.Move(start.x - 20, start.y, E::kAlt | E::kControl);
   EXPECT_NEAR(e.FractionX(start.x - 20), under, 1e-12) << "the grabbed value follows the mouse";
   EXPECT_GT(ViewOf(e).x0, 0.25);

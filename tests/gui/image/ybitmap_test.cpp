@@ -174,9 +174,15 @@ TEST(Bitmap, BilinearSamplesAtCentresAndHalfway) {
   b.PixelAt(0, 0) = 0xFFFFFFFFu;
   b.PixelAt(1, 0) = 0xFF000000u;
   EXPECT_EQ(b.GetPixelBilinear(1, 1), b.PixelAt(1, 1));
-  EXPECT_EQ(b.GetPixelBilinear(0.5f, 0) & 255, 126u);
-  std::swap(b.PixelAt(0, 0), b.PixelAt(1, 0));
+  // Halfway the fraction is 128 of 255: the mix is rounded, not cut to 255/256 of it.
   EXPECT_EQ(b.GetPixelBilinear(0.5f, 0) & 255, 127u);
+  std::swap(b.PixelAt(0, 0), b.PixelAt(1, 0));
+  EXPECT_EQ(b.GetPixelBilinear(0.5f, 0) & 255, 128u);
+  // Between equal opaque pixels a sample is that pixel: truncated mixes darkened an image a
+  // level per mix and made it translucent, so rotated knobs drew darker than through OpenGL.
+  YBitmap flat({2, 2});
+  flat.Fill(0xFF787878u);
+  EXPECT_EQ(flat.GetPixelBilinear(0.3f, 0.6f), 0xFF787878u);
   EXPECT_EQ(b.GetPixelBicubic(1, 0), b.PixelAt(1, 0));
   // One pixel wide: no neighbour is read, whatever the position.
   YBitmap line({1, 3});

@@ -11,6 +11,7 @@
 #include "gui/image/yfont.h"
 #include "gui/image/yfontface.h"
 #include "font_test_util.h"
+#include "gui/style/embedded_style_util.h"
 #include "io/yfilestream.h"
 #include "io/yresourcelibrary.h"
 #include "text_util.h"
@@ -26,8 +27,8 @@ std::string FileBytes(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The global resource library holding the resources, given as id and bytes; emptied again
-// at the end, with the font list.
+// The global resource library holding the resources, given as id and bytes; at the end it
+// holds the program's own library again, and the font list is dropped.
 class EmbeddedFonts {
  public:
   explicit EmbeddedFonts(std::initializer_list<std::pair<const char*, std::string>> resources) {
@@ -53,7 +54,7 @@ class EmbeddedFonts {
   ~EmbeddedFonts() {
     YFont::DeleteSystemFonts();
     YFontFace::DeleteSharedFaces();
-    GetGlobals().resources.ClearLibrary();
+    testutil::RestoreProgramResources();
   }
   EmbeddedFonts(const EmbeddedFonts&) = delete;
   EmbeddedFonts& operator=(const EmbeddedFonts&) = delete;

@@ -54,7 +54,9 @@ EmbeddedStyle::EmbeddedStyle(bool with) {
   if (with) ReadInto(GetGlobals().resources);
 }
 
-EmbeddedStyle::~EmbeddedStyle() {
+EmbeddedStyle::~EmbeddedStyle() { RestoreProgramResources(); }
+
+void RestoreProgramResources() {
   GetGlobals().resources.ClearLibrary();
   if (GetGlobals().IsStarted()) ReadInto(GetGlobals().resources);
 }

@@ -9,6 +9,11 @@ namespace testutil {
 // The packed library; built once, alive for the whole program.
 YMemoryStream& EmbeddedStyleLibrary();
 
+// Gives the program's resource library back what a started program reads from the registered
+// library: a test that filled it with resources of its own calls it when it ends, so that the
+// GUI that later tests of the same process start still finds its style there.
+void RestoreProgramResources();
+
 // For its lifetime the program's resource library holds the default style (with) or nothing
 // (without); afterwards it holds what a started program reads from the registered library.
 class EmbeddedStyle {

@@ -44,10 +44,11 @@ bool Have(const char* tool) {
 }
 void RunTool(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-// Polls another client's view of the server until done holds; bounded at about ten seconds.
+// Polls another client's view of the server until done holds; bounded at about ten seconds
+// (rounds of 20 ms).
 template <typename Done>
-bool WaitFor(Done done) {
-  for (int32_t round = 0; round < 500 && !done(); ++round)
+bool WaitFor(Done done, int32_t rounds = 500) {
+  for (int32_t round = 0; round < rounds && !done(); ++round)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return done();
 }
@@ -93,14 +94,20 @@ class WindowManager {
       return HasProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
     });
     // The mark comes before the manager takes windows in: it is ready once it has framed one.
-    if (!running) return;
-    const Window probe =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(display, probe);
-    XSync(display, False);
-    running = Manages(probe);
-    XDestroyWindow(display, probe);
-    XSync(display, False);
+    // A window mapped while openbox still starts is never framed (a program started at once
+    // beside it, as ctest starts these, meets that), so a probe that stays bare is replaced.
+    for (int32_t round = 0; running && round < 10; ++round) {
+      const Window probe =
+          XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+      XMapWindow(display, probe);
+      XSync(display, False);
+      const bool framed = WaitFor(
+          [&] { return HasProperty(display, probe, "WM_STATE"); }, 50);
+      XDestroyWindow(display, probe);
+      XSync(display, False);
+      if (framed) return;
+    }
+    running = false;
   }
 
   // Until the manager has taken the window in (it sets WM_STATE then).

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "hosts/aax/aax_test_host.h"
 #include "hosts/aax/yaudiopluginaaxadapter.h"
+#include "hosts/host_signal.h"
 #include "hosts/vst3/vst3_test_host.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "hosts/yentrypoint.h"
@@ -19,23 +19,10 @@ namespace {
 
 namespace aax = platform::aax;
 namespace vst = platform::vst3;
+using hosttest::Signal;
 
 constexpr double kRate = 48000;
 constexpr int32_t kBlocks = 6;
-
-// A stereo sine on the main input and noise on the side-chain, block by block.
-struct Signal {
-  explicit Signal(int32_t length) : left(length), right(length), side(length) {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
-    for (int32_t i = 0; i < length; ++i) {
-      left[i] = 0.5f * static_cast<float>(std::sin(0.021 * i));
-      right[i] = 0.4f * static_cast<float>(std::sin(0.013 * i + 1.0));
-      side[i] = noise(random);
-    }
-  }
-  std::vector<float> left, right, side;
-};
 
 // The AAX path: the adapter initialised by a host, run through its process procedure.
 struct AAXPath {

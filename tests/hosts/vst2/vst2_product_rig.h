@@ -1,6 +1,6 @@
 #pragma once
 // The product's library opened through its entry point as a VST2 host opens it (open, rate,
-// block size, resume), answering the offline process level, and closed as a host closes it.
+// block size, resume), answering the offline process level (or the one given), and closed as a host closes it.
 #include <cstdint>
 #include <memory>
 
@@ -12,11 +12,11 @@
 namespace vst2test {
 
 struct OfflineProduct {
-  OfflineProduct(double rate, int32_t block) {
+  OfflineProduct(double rate, int32_t block, int32_t level = kVstProcessLevelOffline) {
     time.sampleRate = rate;
     time.tempo = 120;
     time.flags = kVstTempoValid | kVstTransportPlaying;
-    host.processLevel = kVstProcessLevelOffline;
+    host.processLevel = level;
     host.timeInfo = &time;
     plugin = CreatePluginForEntryPoint();
     if (plugin == nullptr) return;

@@ -7,10 +7,16 @@
 
 #include <cstdlib>
 
+#include "gui/control/yflatteststyle.h"
 #include "gui/window/ygpusettings.h"
+#include "gui/window/yx11windowsystem.h"
+#include "gui/window/x11_loop_util.h"
 #include "hosts/editor_test_plugin.h"
 #include "hosts/yhosteditor.h"
 #include "vst2_fake_host.h"
+// Xlib last: its macros would rename names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace vst2test;
 using editortest::EditorPlugin;
@@ -141,6 +147,50 @@ TEST(Vst2EditorX11, AHostThatDoesNotResizeHasItsWindowResized) {
   AEffect* effect = adapter.release()->getAeffect();
   EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
   EXPECT_EQ(yhosteditor::DriveCount(), 0);
+}
+
+// A style that dims inactive windows with black at half alpha.
+class DimmingStyle : public YFlatTestStyle {
+ public:
+  YColor GetOverlayColor() override { return 0x80000000u; }
+};
+
+// A GPU.xml without "EnablePluginKeyboardInput" turns it on: the editor then takes the
+// host's keys and its OpenGL frames are dimmed while it is inactive. It opens active, so
+// its first frame shows its colour as the software drawer does.
+TEST(Vst2EditorX11, AnEditorThatTakesTheKeysOpensUndimmed) {
+  if (std::getenv("OMBRIVOX_TEST_DISPLAY") == nullptr) GTEST_SKIP() << "no test display";
+  windowtest::Environment env;
+  ygpu::Settings().Enable = 1;
+  ygpu::Settings().EnablePluginKeyboardInput = true;
+  ASSERT_TRUE(yhosteditor::EnsureWindowSystem());
+  // Before the plug-in, which outlives it otherwise.
+  DimmingStyle style;
+  FakeHost host;
+  editortest::HostWindow parent(EditorPlugin::kWidth, EditorPlugin::kHeight);
+  auto* plugin = MakeEditorPlugin();
+  auto adapter = MakeAdapter(plugin);
+  ASSERT_TRUE(plugin->CreateEditor());
+  plugin->EditorRoot->style = &style;
+  ASSERT_EQ(Dispatch(*adapter, effEditOpen, 0, 0, parent.Handle()), 1);
+  YAudioPluginEditor* root = plugin->EditorRoot.get();
+  auto* windows = dynamic_cast<YX11WindowSystem*>(root->GetSystem());
+  ASSERT_NE(windows, nullptr);
+  const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(root);
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(x11test::PumpUntil(*windows, [&] { return data->paints > 0; }));
+  EXPECT_NE(root->flags.windowActive, 0u);
+  if (data->openGLDrawer == nullptr) {
+    Dispatch(*adapter, effEditClose);
+    GTEST_SKIP() << "No OpenGL on the display.";
+  }
+  windows->Sync();
+  XImage* image = XGetImage(static_cast<Display*>(windows->GetDisplay()),
+                            windows->GetXWindow(root), 100, 100, 1, 1, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFFu, 0x3070B0u);
+  XDestroyImage(image);
+  EXPECT_EQ(Dispatch(*adapter, effEditClose), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "plugin/test_host.h"
 #include "plugin/yparameterclasses.h"
+#include "text_util.h"
 #include "vst3/controller.h"
 
 namespace vst3test {
@@ -21,11 +22,7 @@ using namespace platform::vst3;
 
 inline YString T(const char* text) { return YString::ConstructFromAscii(text); }
 
-inline std::string Utf8(const YString& text) {
-  std::string out;
-  for (int32_t i = 0; i < text.GetLength(); ++i) out.push_back(static_cast<char>(text.GetAt(i)));
-  return out;
-}
+inline std::string Utf8(const YString& text) { return testutil::S(text); }
 
 inline std::string Utf8(const char16* text) {
   std::string out;

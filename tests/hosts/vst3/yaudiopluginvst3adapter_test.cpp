@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/yrealtime.h"
+#include "gui/window/ywindowsystem.h"
 #include "vst3_test_host.h"
 
 namespace {

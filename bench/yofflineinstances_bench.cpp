@@ -1,0 +1,109 @@
+// Offline renders of several instances at once, as a host exports a session with many tracks:
+// each thread renders its own instance through the VST3 adapter in offline mode, with the
+// library's event drive running as in a host. The wall time of eight instances on eight
+// threads against one instance on one thread is the figure (a host's export should scale as
+// its real-time play does); the machine needs eight free cores for it to mean that.
+#ifdef OMBRIVOX_BENCH_PRODUCT
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <vector>
+
+#include "bench_util.h"
+#include "control/ymultiparameter.h"
+#include "core/ylock.h"
+#include "hosts/vst3/yaudiopluginvst3adapter.h"
+#include "hosts/vst3/yvst3factory.h"
+#include "plugin/yaudioplugin.h"
+#include "product/yeventpump.h"
+
+namespace {
+
+using namespace platform::vst3;
+
+constexpr int32 kBlock = 256;
+// About a second of audio at 48 kHz per iteration.
+constexpr int32_t kBlocksPerIteration = 188;
+
+struct OfflineInstance {
+  explicit OfflineInstance(int32_t mode) {
+    adapter = static_cast<yvst3::YAudioPluginVST3Adapter*>(static_cast<IAudioProcessor*>(yvst3::CreateInstance()));
+    adapter->initialize(nullptr);
+    ProcessSetup setup{kOffline, kSample32, kBlock, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(1);
+    adapter->setProcessing(1);
+    YAudioPlugin* plugin = adapter->GetPlugin();
+    int32_t row = -1;
+    {
+      YLock settings(plugin->GetSettingsLock(), true, true);
+      for (YMultiParameter* multi : plugin->MultiParameters) {
+        if (multi->Name == YString("Mode")) row = plugin->GetParameterRowIndex(&multi->GetValueParameter());
+      }
+    }
+    if (row >= 0) {
+      plugin->SetParameterFromHost(0, row, mode / 15.0);
+      yeventpump::SettleAfterHostChange(plugin);
+    }
+    testutil::Lcg random(7);
+    for (int k = 0; k < 6; ++k) {
+      channels[k].resize(static_cast<std::size_t>(kBlock));
+      for (float& v : channels[k]) v = k < 4 ? static_cast<float>(0.3 * random.Signed()) : 0.0f;
+      pointers[k] = channels[k].data();
+    }
+    buses[0] = AudioBusBuffers{2, 0, {pointers}};
+    buses[1] = AudioBusBuffers{2, 0, {pointers + 2}};
+    buses[2] = AudioBusBuffers{2, 0, {pointers + 4}};
+    data.processMode = kOffline;
+    data.numSamples = kBlock;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = buses;
+    data.outputs = buses + 2;
+    // Run in, so that the timed blocks play the mode's steady state.
+    for (int32_t i = 0; i < 64; ++i) adapter->process(data);
+  }
+  ~OfflineInstance() {
+    adapter->setProcessing(0);
+    adapter->setActive(0);
+    adapter->terminate();
+    adapter->release();
+  }
+  OfflineInstance(const OfflineInstance&) = delete;
+  OfflineInstance& operator=(const OfflineInstance&) = delete;
+  yvst3::YAudioPluginVST3Adapter* adapter;
+  std::vector<float> channels[6];
+  float* pointers[6];
+  AudioBusBuffers buses[3];
+  ProcessData data{};
+};
+
+// Argument: the mode (0 Filter, 11 Wash). Each thread renders its own instance; the time is
+// the wall time of the slowest.
+// The thread's waits (voluntary context switches: a lock, a condition, a sleep) so far.
+long Waits() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+void BM_OfflineInstancesOnTheirThreads(benchmark::State& state) {
+  OfflineInstance instance(static_cast<int32_t>(state.range(0)));
+  const long waits = Waits();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kBlocksPerIteration; ++i) instance.adapter->process(instance.data);
+    benchmark::DoNotOptimize(instance.channels[4].data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBlocksPerIteration * kBlock);
+  // Per thousand blocks of each thread: a render that waits for another thread per block shows
+  // here whatever the machine's load.
+  state.counters["waits_per_1000_blocks"] = benchmark::Counter(
+      1000.0 * static_cast<double>(Waits() - waits) / static_cast<double>(state.iterations() * kBlocksPerIteration),
+      benchmark::Counter::kAvgThreads);
+}
+BENCHMARK(BM_OfflineInstancesOnTheirThreads)->Arg(0)->Arg(11)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+#endif
