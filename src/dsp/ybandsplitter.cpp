@@ -64,6 +64,7 @@ YSpectralSplitterSettings& YSpectralSplitterSettings::operator=(
   transientTime = other.transientTime;
   transientRelease = other.transientRelease;
   maximumBlock = other.maximumBlock;
+  spreadPeaks = other.spreadPeaks;
   return *this;
 }
 
@@ -401,6 +402,7 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
       detectors[c]->ProcessToLogs(level, kLevelFloor, kNepersToDb);
     } else {
       FlooredLogFloats(level, level, bins, kLevelFloor, kNepersToDb);
+      if (!transient && settings.spreadPeaks) SpreadPeaks(level, work, bins);
     }
     WriteBands(level, bins, c, outSpectra);
     if (!weighted) {
@@ -412,6 +414,28 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
         ScalePairs(out, spectrum, work, bins);
       }
     }
+  }
+}
+
+// A steady tone spreads over the bins around its peak, down the window's side lobes, and the
+// bins of its side lobes lie below the split level its peak is above: split bin by bin, they
+// went to the band below, which cut the tone's spread at every frame and put sidebands at the
+// frame rate beside it (-36 dB when that band was muted). So every bin within the side lobes
+// that matter of a peak at or above the first split's upper edge takes that peak's level (the
+// louder one where two reach it). Noise seldom peaks that far above the split, so its bins
+// keep their own levels.
+void YSpectralSplitter::SpreadPeaks(float* level, float* work, int32_t bins) const {
+  // The Hann window's side lobes are 70 dB down eleven bins from the peak.
+  constexpr int32_t kReach = 12;
+  if (bandTable.bandCount < 2 || bins < 3) return;
+  const float edge = static_cast<float>(bandTable.upperEdges.data[0]);
+  std::memcpy(work, level, sizeof(float) * static_cast<size_t>(bins));
+  for (int32_t k = 0; k < bins; ++k) {
+    const float peak = work[k];
+    if (peak < edge) continue;
+    if ((k > 0 && work[k - 1] > peak) || (k + 1 < bins && work[k + 1] > peak)) continue;
+    const int32_t from = std::max(k - kReach, 0), to = std::min(k + kReach, bins - 1);
+    for (int32_t j = from; j <= to; ++j) level[j] = std::max(level[j], peak);
   }
 }
 

@@ -31,6 +31,9 @@ struct YSpectralSplitterSettings {
   double transientTime = 0.05;     // seconds of the per-bin averaging window (transient mode)
   double transientRelease = 0.01;  // seconds of decay of the per-bin transient hold
   int32_t maximumBlock = 0;        // longest block Process is given; its buffers are made now
+  // Level mode: the bins around a peak above the first split take the peak's level, so that
+  // a steady tone's side lobes stay with it (the crossovers' spectral types set it).
+  bool spreadPeaks = false;
 };
 
 inline constexpr int32_t kSpectralSplitLevel = 0;
@@ -176,4 +179,6 @@ class YSpectralSplitter : public YSTFTProcessor {
   // Every band's gains of channel c's bins from their levels in dB, into the upper half of
   // the band's spectrum buffer (the inverse transform applies them to the input spectrum).
   void WriteBands(const float* level, int32_t bins, int32_t c, float* const* outSpectra) const;
+  // Level mode: the bins around a peak above the first split take its level (work: N/2 floats).
+  void SpreadPeaks(float* level, float* work, int32_t bins) const;
 };

@@ -332,6 +332,7 @@ void YCrossover::BuildCrossover(int32_t type) {
         splitSettings.transientTime = TransientResolution.GetProcessing();
         splitSettings.transientRelease = TransientRelease.GetProcessing();
         splitSettings.maximumBlock = GetLongestBlock();
+        splitSettings.spreadPeaks = true;
         splitter.Configure(splitSettings);
         latency = splitter.GetLatency();
       }

@@ -122,37 +122,58 @@ void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, 
   // The low-pass of every split, L taps centred at L / 2.
   std::vector<std::vector<double>> lowPasses(static_cast<size_t>(bands - 1));
   YFFTFilter design;
-  for (int32_t s = 0; s + 1 < bands; ++s) {
+  for (int32_t s = 1; s + 1 < bands; ++s) {
     design.DesignLowPass(f[s], rate, taps, hybrid ? f[s] : -1.0, true);
     Taps(design, lowPasses[static_cast<size_t>(s)]);
   }
+  // The lowest split has the whole a + 1 taps and a window whose transition starts at half
+  // its frequency: L taps at full attenuation spread their transition over about 500 Hz at
+  // 48 kHz, so a split at 120 Hz let its 60 Hz through the band above at -15 dB and that band
+  // never crossed. Its band above is its difference from the next low-pass, which fits the
+  // same a + 1 taps where the product with the complement would not; the bands still add up.
+  std::vector<double> lowest;
+  {
+    YFFTFilter longest;
+    const double span = std::min(f[0], 0.5 * rate - f[0]);
+    longest.window.parameter =
+        std::min(YFFTFilter::kDefaultWindowParameter, 8.0 + YFFTFilter::kKaiserLengthFactor * a * span / rate);
+    longest.DesignLowPass(f[0], rate, a + 1, hybrid ? f[0] : -1.0, true);
+    Taps(longest, lowest);
+  }
   while (static_cast<int32_t>(sincFir.size()) < bands) sincFir.push_back(std::make_unique<YDoubleFFTFilter>());
   sincFir.resize(static_cast<size_t>(bands));
-  // Every band a + 1 taps centred at a / 2: the outer bands moved right by a / 4, the inner
-  // ones the product of a low-pass and the complement of the split below, which is the
-  // linear convolution of the two.
+  // Every band a + 1 taps centred at a / 2: the short outer bands moved right by a / 4, the
+  // inner ones above the second split the product of a low-pass and the complement of the
+  // split below, which is the linear convolution of the two.
   std::vector<double> complement(static_cast<size_t>(taps));
   for (int32_t b = 0; b < bands; ++b) {
     YDoubleFFTFilter& fir = *sincFir[static_cast<size_t>(b)];
     fir.SetKernelLength(a + 1);
     double* h = fir.kernel.data;
     std::fill(h, h + a + 1, 0.0);
-    if (b > 0) {
+    if (b == 0) {
+      std::copy(lowest.begin(), lowest.end(), h);
+    } else if (b == 1) {
+      if (bands > 2) {
+        const std::vector<double>& low = lowPasses[1];
+        for (int32_t i = 0; i < taps; ++i) h[i + a / 4] = low[static_cast<size_t>(i)];
+      } else {
+        h[a / 2] = 1.0;
+      }
+      for (int32_t i = 0; i <= a; ++i) h[i] -= lowest[static_cast<size_t>(i)];
+    } else {
       const std::vector<double>& below = lowPasses[static_cast<size_t>(b) - 1];
       for (int32_t i = 0; i < taps; ++i) complement[static_cast<size_t>(i)] = -below[static_cast<size_t>(i)];
       complement[static_cast<size_t>(centre)] += 1.0;
-    }
-    if (b == 0) {
-      const std::vector<double>& low = lowPasses[0];
-      for (int32_t i = 0; i < taps; ++i) h[i + a / 4] = low[static_cast<size_t>(i)];
-    } else if (b == bands - 1) {
-      for (int32_t i = 0; i < taps; ++i) h[i + a / 4] = complement[static_cast<size_t>(i)];
-    } else {
-      const std::vector<double>& low = lowPasses[static_cast<size_t>(b)];
-      for (int32_t i = 0; i < taps; ++i) {
-        const double x = low[static_cast<size_t>(i)];
-        if (x == 0.0) continue;
-        for (int32_t j = 0; j < taps; ++j) h[i + j] += x * complement[static_cast<size_t>(j)];
+      if (b == bands - 1) {
+        for (int32_t i = 0; i < taps; ++i) h[i + a / 4] = complement[static_cast<size_t>(i)];
+      } else {
+        const std::vector<double>& low = lowPasses[static_cast<size_t>(b)];
+        for (int32_t i = 0; i < taps; ++i) {
+          const double x = low[static_cast<size_t>(i)];
+          if (x == 0.0) continue;
+          for (int32_t j = 0; j < taps; ++j) h[i + j] += x * complement[static_cast<size_t>(j)];
+        }
       }
     }
     fir.ShareScratch(sincScratch);
@@ -232,6 +253,7 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
             static_cast<int32_t>(std::nearbyint(m * m * 0.25 * splitSettings.fftSize));
         splitSettings.transientTime = TransientResolution.GetProcessing();
         splitSettings.transientRelease = TransientRelease.GetProcessing();
+        splitSettings.spreadPeaks = true;
         const size_t buses = static_cast<size_t>(std::max(InputBusCount, 1));
         while (spectralSplitters.size() < buses) spectralSplitters.push_back(std::make_unique<YSpectralSplitter>());
         spectralSplitters.resize(buses);

@@ -475,6 +475,25 @@ TEST(ModesDesign, MultiAtHalfDryWetDoesNotComb) {
   }
 }
 
+TEST(ModesDesign, MultiCrossesEveryBandAlikeAtHalfTravel) {
+  // A/B at 0.5: the odd bands have crossed to B, the even ones not yet. A tone in the middle
+  // of each odd band of A is gone, 60 Hz too (it stayed at -15 dB, let through the band
+  // above the lowest split, whose 1025-tap low-pass spread its transition over 500 Hz).
+  const double rate = 48000;
+  for (const double hz : {60.0, 700.0, 5600.0}) {
+    const Stereo a = Sine(rate, 1.5, hz, 0.5);
+    double levels[2];
+    for (int32_t k = 0; k < 2; ++k) {
+      Product p(rate);
+      p.SetMode(kMulti, 0.5 * k);
+      const Stereo y = p.Render(a, Silence(rate, 1.5));
+      levels[k] = Db(Partial(y[0], rate, hz, 24000, 32768));
+    }
+    EXPECT_NEAR(levels[0], Db(0.5), 0.1) << hz;
+    EXPECT_LT(levels[1] - levels[0], -75) << hz;
+  }
+}
+
 TEST(ModesDesign, ASwitchWhileSoundPlaysKeepsTheDryPathAtTheReportedLatency) {
   // Dry/Wet at 0, switched while noise plays, into modes of more, less and no latency: once
   // the switch is over, an impulse comes out once, at the latency the plug-in now reports,
@@ -505,15 +524,25 @@ TEST(ModesDesign, ASwitchWhileSoundPlaysKeepsTheDryPathAtTheReportedLatency) {
 }
 
 TEST(ModesDesign, SpectrumCountsLoudNoiseAsNoise) {
-  // White noise at -10 dB RMS on A alone: halfway, where B's noise has taken A's place, it is
-  // gone (20 dB down at least); a -10 dBFS tone in its place stays, within 1 dB.
+  // White noise at -10 dB RMS, and at full scale (uniform, peaks at 1), on A alone: halfway,
+  // where B's noise has taken A's place, it is gone (20 dB down at least; full scale went
+  // only 15.2 dB); a -10 dBFS tone in its place stays, within 1 dB.
   const double rate = 48000;
+  enum Kind { kNoise, kFullScaleNoise, kTone };
   struct Case {
-    bool noise;
+    Kind kind;
     double minimumDrop, maximumDrop;
-  } cases[] = {{true, 20, 200}, {false, -1, 1}};
+  } cases[] = {{kNoise, 20, 200}, {kFullScaleNoise, 20, 200}, {kTone, -1, 1}};
+  const char* const names[] = {"noise", "full-scale noise", "tone"};
   for (const Case& c : cases) {
-    const Stereo a = c.noise ? Noise(rate, 1, std::pow(10.0, -0.5), 9) : Sine(rate, 1, 440, std::pow(10.0, -0.5));
+    Stereo a = c.kind == kTone ? Sine(rate, 1, 440, std::pow(10.0, -0.5)) : Noise(rate, 1, std::pow(10.0, -0.5), 9);
+    if (c.kind == kFullScaleNoise) {
+      uint32_t state = 77;
+      for (size_t i = 0; i < a[0].size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        a[0][i] = a[1][i] = static_cast<float>(static_cast<double>(state >> 8) / 8388608.0 - 1.0);
+      }
+    }
     double levels[2];
     for (int32_t k = 0; k < 2; ++k) {
       Product p(rate);
@@ -522,8 +551,30 @@ TEST(ModesDesign, SpectrumCountsLoudNoiseAsNoise) {
       levels[k] = Db(Rms(y[0], 12000, y[0].size()));
     }
     const double drop = levels[0] - levels[1];
-    EXPECT_GE(drop, c.minimumDrop) << (c.noise ? "noise" : "tone");
-    EXPECT_LE(drop, c.maximumDrop) << (c.noise ? "noise" : "tone");
+    EXPECT_GE(drop, c.minimumDrop) << names[c.kind];
+    EXPECT_LE(drop, c.maximumDrop) << names[c.kind];
+  }
+}
+
+TEST(ModesDesign, SpectrumLeavesSteadyTonesWithoutFrameRateSidebands) {
+  // A steady tone on A alone, across the travel: the tone stays whole and nothing grows at
+  // the frame rate (93.75 Hz) beside it; its side lobes were counted as noise and cut at
+  // every frame (-36 dB sidebands at A/B 0.5).
+  const double rate = 48000, frameRate = 48000.0 / 512;
+  for (const double hz : {440.0, 1013.0}) {
+    for (const double dbfs : {-16.0, -6.0}) {
+      const Stereo a = Sine(rate, 1.5, hz, std::pow(10.0, dbfs / 20));
+      for (const double ab : {0.5, 0.625, 0.75}) {
+        Product p(rate);
+        p.SetMode(kSpectrum, ab);
+        const Stereo y = p.Render(a, Silence(rate, 1.5));
+        const double tone = Partial(y[0], rate, hz, 24000, 32768);
+        for (int32_t k : {-2, -1, 1, 2}) {
+          const double side = Partial(y[0], rate, hz + k * frameRate, 24000, 32768);
+          EXPECT_LT(Db(side / tone), -70) << hz << " Hz at " << dbfs << " dBFS, A/B " << ab << ", " << k;
+        }
+      }
+    }
   }
 }
 

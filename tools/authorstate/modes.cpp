@@ -310,6 +310,11 @@ void Spectrum(Chain& chain) {
     // at a frame of 2048, so noise up to full scale counts as noise and tones from -21 dBFS
     // up as tone. The default split (-31 dB) counted noise from -25 dBFS up as tone.
     Set(x, "Band limit 1", "20 kHz");
+    // The default slope (1.35) shares bins over 4.4 dB either side of the split, which gave
+    // full-scale noise's loudest bins a tone's share: it dropped only 15 dB halfway. A tone's
+    // side lobes follow its peak (the splitter spreads it), so a steeper split costs tones
+    // nothing.
+    SetNormalized(x, "Level slope", 0.75);
   }
 }
 
