@@ -17,6 +17,7 @@
 #include "hosts/vst3/yvst3factory.h"
 #include "plugin/yaudioplugin.h"
 #include "product/yeventpump.h"
+#include "vst3_block.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ constexpr int32 kBlock = 256;
 // About a second of audio at 48 kHz per iteration.
 constexpr int32_t kBlocksPerIteration = 188;
 
-struct OfflineInstance {
-  explicit OfflineInstance(int32_t mode) {
+struct OfflineInstance : benchutil::Vst3Block {
+  explicit OfflineInstance(int32_t mode) : Vst3Block(kBlock, 0.3, kOffline) {
     adapter = static_cast<yvst3::YAudioPluginVST3Adapter*>(static_cast<IAudioProcessor*>(yvst3::CreateInstance()));
     adapter->initialize(nullptr);
     ProcessSetup setup{kOffline, kSample32, kBlock, 48000.0};
@@ -46,21 +47,6 @@ struct OfflineInstance {
       plugin->SetParameterFromHost(0, row, mode / 15.0);
       yeventpump::SettleAfterHostChange(plugin);
     }
-    testutil::Lcg random(7);
-    for (int k = 0; k < 6; ++k) {
-      channels[k].resize(static_cast<std::size_t>(kBlock));
-      for (float& v : channels[k]) v = k < 4 ? static_cast<float>(0.3 * random.Signed()) : 0.0f;
-      pointers[k] = channels[k].data();
-    }
-    buses[0] = AudioBusBuffers{2, 0, {pointers}};
-    buses[1] = AudioBusBuffers{2, 0, {pointers + 2}};
-    buses[2] = AudioBusBuffers{2, 0, {pointers + 4}};
-    data.processMode = kOffline;
-    data.numSamples = kBlock;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = buses;
-    data.outputs = buses + 2;
     // Run in, so that the timed blocks play the mode's steady state.
     for (int32_t i = 0; i < 64; ++i) adapter->process(data);
   }
@@ -73,10 +59,6 @@ struct OfflineInstance {
   OfflineInstance(const OfflineInstance&) = delete;
   OfflineInstance& operator=(const OfflineInstance&) = delete;
   yvst3::YAudioPluginVST3Adapter* adapter;
-  std::vector<float> channels[6];
-  float* pointers[6];
-  AudioBusBuffers buses[3];
-  ProcessData data{};
 };
 
 // Argument: the mode (0 Filter, 11 Wash). Each thread renders its own instance; the time is

@@ -18,6 +18,7 @@
 #include "bench_util.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "hosts/vst3/yvst3factory.h"
+#include "vst3_block.h"
 #include "io/ystream.h"
 #include "plugin/yaudioplugin.h"
 
@@ -89,22 +90,9 @@ void BlockTimes(benchmark::State& state, bool contended) {
     if (plugin->GetTable()[i].parameter == &plugin->MultiParameters[1]->GetValueParameter()) modeRow = i;
   }
   plugin->SetParameterFromHost(0, modeRow, mode / 15.0);
-  std::vector<float> channels[6];
-  float* pointers[6];
-  benchutil::Lcg random(7);
-  for (int k = 0; k < 6; ++k) {
-    channels[k].resize(kBlock);
-    for (float& v : channels[k]) v = k < 4 ? static_cast<float>(0.3 * random.Signed()) : 0.0f;
-    pointers[k] = channels[k].data();
-  }
-  AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
-  ProcessData data{};
-  data.processMode = kRealtime;
-  data.numSamples = kBlock;
-  data.numInputs = 2;
-  data.numOutputs = 1;
-  data.inputs = buses;
-  data.outputs = buses + 2;
+  benchutil::Vst3Block block(kBlock, 0.3, kRealtime);
+  ProcessData& data = block.data;
+  auto& channels = block.channels;
   // The mode is taken up off the audio thread; a real-time host keeps playing meanwhile.
   for (int32_t i = 0; i < 100; ++i) {
     adapter->process(data);

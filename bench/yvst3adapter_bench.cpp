@@ -10,13 +10,14 @@
 #include "bench_util.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "hosts/vst3/yvst3factory.h"
+#include "vst3_block.h"
 
 namespace {
 
 using namespace platform::vst3;
 
-struct ProductInstance {
-  explicit ProductInstance(int32 n) {
+struct ProductInstance : benchutil::Vst3Block {
+  explicit ProductInstance(int32 n) : Vst3Block(n, 0.5, kRealtime) {
     adapter = static_cast<yvst3::YAudioPluginVST3Adapter*>(
         static_cast<IAudioProcessor*>(yvst3::CreateInstance()));
     adapter->initialize(nullptr);
@@ -24,20 +25,6 @@ struct ProductInstance {
     adapter->setupProcessing(setup);
     adapter->setActive(1);
     adapter->setProcessing(1);
-    testutil::Lcg random(7);
-    for (int k = 0; k < 6; ++k) {
-      channels[k].resize(static_cast<std::size_t>(n));
-      for (float& v : channels[k]) v = k < 4 ? static_cast<float>(0.5 * random.Signed()) : 0.0f;
-      pointers[k] = channels[k].data();
-    }
-    buses[0] = AudioBusBuffers{2, 0, {pointers}};
-    buses[1] = AudioBusBuffers{2, 0, {pointers + 2}};
-    buses[2] = AudioBusBuffers{2, 0, {pointers + 4}};
-    data.numSamples = n;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = buses;
-    data.outputs = buses + 2;
   }
   ~ProductInstance() {
     adapter->setProcessing(0);
@@ -46,10 +33,6 @@ struct ProductInstance {
     adapter->release();
   }
   yvst3::YAudioPluginVST3Adapter* adapter;
-  std::vector<float> channels[6];
-  float* pointers[6];
-  AudioBusBuffers buses[3];
-  ProcessData data{};
 };
 
 void BM_Vst3AdapterProcess(benchmark::State& state) {
