@@ -167,7 +167,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
   if (row < 0) return {};
   Start(plugin, row, from, offline);
   made->RunUserInterfaceWork();
-  handler.restarts.clear();
+  handler.ClearRestarts();
   vst3test::Changes changes;
   changes.Add(static_cast<vst::ParamID>(row), kOffset, to);
   vst3test::Changes back;
@@ -205,7 +205,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
   const int32_t latency = plugin->GetTotalLatency();
   const auto told = [&] {
     made->RunUserInterfaceWork();
-    for (const auto flags : handler.restarts) {
+    for (const auto flags : handler.Restarts()) {
       if ((flags & vst::kLatencyChanged) != 0 && made->GetReportedLatency() == latency) return true;
     }
     return false;
@@ -543,7 +543,7 @@ TEST(ModeChangeInABlock, ALatencyChangeReachesTheHostWhileThePlugInSleepsOrItsWe
       ProcessBlock(holder, pointers, block == kChangeBlock ? &changes : &none, false);
     }
     const auto told = [&] {
-      for (const auto flags : handler.restarts) {
+      for (const auto flags : handler.Restarts()) {
         if ((flags & vst::kLatencyChanged) != 0 && made->GetReportedLatency() == 2048) return true;
       }
       return false;

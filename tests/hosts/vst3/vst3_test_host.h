@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <mutex>
 #include <vector>
 
 #include "core/yrealtime.h"
@@ -62,20 +63,43 @@ class Handler final : public Counted<IComponentHandler> {
   tresult beginEdit(ParamID id) override { return Record("begin", id, 0); }
   tresult performEdit(ParamID id, ParamValue v) override { return Record("perform", id, v); }
   tresult endEdit(ParamID id) override { return Record("end", id, 0); }
+  // The plug-in may call back from its event drive while a test reads on its own thread.
   tresult restartComponent(int32 flags) override {
     yrealtime::ReportHostCall("restartComponent");
-    restarts.push_back(flags);
-    restartThreads.push_back(std::this_thread::get_id());
+    std::lock_guard<std::mutex> hold(calls_);
+    restarts_.push_back(flags);
+    restartThreads_.push_back(std::this_thread::get_id());
     return kResultOk;
   }
   tresult Record(const char* call, ParamID id, double v) {
     yrealtime::ReportHostCall(call);
-    edits.push_back(Edit{call, id, v});
+    std::lock_guard<std::mutex> hold(calls_);
+    edits_.push_back(Edit{call, id, v});
     return kResultOk;
   }
-  std::vector<Edit> edits;
-  std::vector<int32> restarts;
-  std::vector<std::thread::id> restartThreads;
+  std::vector<Edit> Edits() const {
+    std::lock_guard<std::mutex> hold(calls_);
+    return edits_;
+  }
+  std::vector<int32> Restarts() const {
+    std::lock_guard<std::mutex> hold(calls_);
+    return restarts_;
+  }
+  std::vector<std::thread::id> RestartThreads() const {
+    std::lock_guard<std::mutex> hold(calls_);
+    return restartThreads_;
+  }
+  void ClearRestarts() {
+    std::lock_guard<std::mutex> hold(calls_);
+    restarts_.clear();
+    restartThreads_.clear();
+  }
+
+ private:
+  mutable std::mutex calls_;
+  std::vector<Edit> edits_;
+  std::vector<int32> restarts_;
+  std::vector<std::thread::id> restartThreads_;
 };
 
 // A stream that hands out at most `piece` bytes per read and answers `readResult`.

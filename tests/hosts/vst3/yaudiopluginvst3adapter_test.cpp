@@ -534,9 +534,9 @@ TEST(Vst3Adapter, RestartsWaitUntilAStateCallHasReturned) {
   ASSERT_EQ(a->getState(&again), kResultOk);
   Stream copy(saved.bytes);
   ASSERT_EQ(a->setState(&copy), kResultOk);
-  EXPECT_TRUE(handler.restarts.empty());
+  EXPECT_TRUE(handler.Restarts().empty());
   a->RunUserInterfaceWork();
-  EXPECT_EQ(handler.restarts, (std::vector<int32>{kLatencyChanged}));
+  EXPECT_EQ(handler.Restarts(), (std::vector<int32>{kLatencyChanged}));
   a->setComponentHandler(nullptr);
 }
 
@@ -553,34 +553,33 @@ TEST(Vst3Adapter, RestartsReachTheHostFromAnyThreadButTheAudioThread) {
     a->ReportLatency(256);
   });
   driveThread.join();
-  ASSERT_EQ(handler.restarts.size(), 1u);
-  EXPECT_EQ(handler.restarts[0], kLatencyChanged);
-  EXPECT_EQ(handler.restartThreads[0], drive);
+  ASSERT_EQ(handler.Restarts().size(), 1u);
+  EXPECT_EQ(handler.Restarts()[0], kLatencyChanged);
+  EXPECT_EQ(handler.RestartThreads()[0], drive);
   EXPECT_EQ(a->GetPendingRestartFlags(), 0);
-  handler.restarts.clear();
-  handler.restartThreads.clear();
+  handler.ClearRestarts();
   std::thread audio([&] {
     const YAudioThreadScope mark;
     a->ReportLatency(128);
     a->UpdateParameterNames();
   });
   audio.join();
-  EXPECT_TRUE(handler.restarts.empty());
+  EXPECT_TRUE(handler.Restarts().empty());
   EXPECT_EQ(a->GetPendingRestartFlags(), kLatencyChanged | kParamTitlesChanged | kParamValuesChanged);
   EXPECT_EQ(a->GetReportedLatency(), 128);
   a->RunUserInterfaceWork();
-  ASSERT_EQ(handler.restarts.size(), 1u);
-  EXPECT_EQ(handler.restarts[0], kLatencyChanged | kParamTitlesChanged | kParamValuesChanged);
-  EXPECT_EQ(handler.restartThreads[0], std::this_thread::get_id());
+  ASSERT_EQ(handler.Restarts().size(), 1u);
+  EXPECT_EQ(handler.Restarts()[0], kLatencyChanged | kParamTitlesChanged | kParamValuesChanged);
+  EXPECT_EQ(handler.RestartThreads()[0], std::this_thread::get_id());
   // A report made while a configuring step holds the flag waits for that step.
   int32 expected = 0;
   ASSERT_TRUE(a->ConfiguringFlag().compare_exchange_strong(expected, 1));
   a->ReportLatency(64);
-  EXPECT_EQ(handler.restarts.size(), 1u);
+  EXPECT_EQ(handler.Restarts().size(), 1u);
   a->ConfiguringFlag().store(0);
   a->RunUserInterfaceWork();
-  ASSERT_EQ(handler.restarts.size(), 2u);
-  EXPECT_EQ(handler.restarts[1], kLatencyChanged);
+  ASSERT_EQ(handler.Restarts().size(), 2u);
+  EXPECT_EQ(handler.Restarts()[1], kLatencyChanged);
   a->setComponentHandler(nullptr);
   EXPECT_EQ(handler.references.load(), 1u);
 }
@@ -597,7 +596,7 @@ TEST(Vst3Adapter, SendsEditsAndTheBypassWithoutAGesture) {
                                       {"begin", 1, 0},
                                       {"perform", 1, 0.5},
                                       {"end", 1, 0}};
-  EXPECT_EQ(handler.edits, expected);
+  EXPECT_EQ(handler.Edits(), expected);
   EXPECT_EQ(plugin->GetAutomationSuppression(), 0);
   EXPECT_FALSE(a->ChangeEditorSize(800, 600));  // no editor
   a->setComponentHandler(nullptr);
@@ -699,9 +698,9 @@ TEST(Vst3Adapter, TheHostsRunLoopDrivesTheUserInterfaceWork) {
     a->ReportLatency(32);
   });
   audio.join();
-  EXPECT_TRUE(handler.restarts.empty());
+  EXPECT_TRUE(handler.Restarts().empty());
   loop.Fire();
-  EXPECT_EQ(handler.restarts, (std::vector<int32>{kLatencyChanged}));
+  EXPECT_EQ(handler.Restarts(), (std::vector<int32>{kLatencyChanged}));
   a->terminate();
   EXPECT_TRUE(loop.timers.empty());
   EXPECT_EQ(loop.references.load(), 1u);

@@ -55,7 +55,7 @@ TEST(Vst3BoundControl, ADragOfABoundControlIsOneEditForTheHost) {
 
   EXPECT_EQ(plugin->mode.value.Get(), 2);
   std::vector<Edit> seen;
-  for (const Edit& e : handler.edits) {
+  for (const Edit& e : handler.Edits()) {
     if (e.id == 1) seen.push_back(e);
   }
   const std::vector<Edit> expected = {{"begin", 1, 0}, {"perform", 1, 2.0 / 3.0}, {"end", 1, 0}};

@@ -5,6 +5,7 @@
 // calls straight back into the plug-in from its restart handling.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ class EchoingHandler final : public Counted<IComponentHandler> {
   tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
   tresult endEdit(ParamID) override { return kResultOk; }
   tresult restartComponent(int32 flags) override {
-    restarts.push_back(flags);
+    {
+      std::lock_guard<std::mutex> hold(calls_);
+      restarts_.push_back(flags);
+    }
     if (adapter != nullptr) {
       const int32 rows = adapter->getParameterCount();
       for (int32 i = 0; i < rows; ++i) {
@@ -37,19 +41,35 @@ class EchoingHandler final : public Counted<IComponentHandler> {
         if (adapter->getParameterInfo(i, info) != kResultTrue || info.id >= yvst3::kMidiControllerParameterBase) continue;
         adapter->setParamNormalized(info.id, adapter->getParamNormalized(info.id));
       }
-      latencyRead.push_back(adapter->getLatencySamples());
+      const uint32 latency = adapter->getLatencySamples();
+      std::lock_guard<std::mutex> hold(calls_);
+      latencyRead_.push_back(latency);
     }
     return kResultOk;
   }
+  // The event drive may restart from its own thread while the test reads.
   bool Restarted(int32 flag) const {
-    for (int32 f : restarts) {
+    std::lock_guard<std::mutex> hold(calls_);
+    for (int32 f : restarts_) {
       if ((f & flag) != 0) return true;
     }
     return false;
   }
+  std::vector<uint32> LatencyRead() const {
+    std::lock_guard<std::mutex> hold(calls_);
+    return latencyRead_;
+  }
+  void ClearCalls() {
+    std::lock_guard<std::mutex> hold(calls_);
+    restarts_.clear();
+    latencyRead_.clear();
+  }
   yvst3::YAudioPluginVST3Adapter* adapter = nullptr;
-  std::vector<int32> restarts;
-  std::vector<uint32> latencyRead;
+
+ private:
+  mutable std::mutex calls_;
+  std::vector<int32> restarts_;
+  std::vector<uint32> latencyRead_;
 };
 
 yvst3::YAudioPluginVST3Adapter* MakeProductAdapter() {
@@ -72,12 +92,11 @@ TEST(Vst3HostThreadValues, AModeSetBeforeAnyBlockBringsItsLatencyAndIsSaved) {
     ASSERT_EQ(a->setupProcessing(setup), kResultOk);
     ASSERT_EQ(a->setActive(1), kResultOk);
     ASSERT_EQ(a->getLatencySamples(), 0u);
-    handler.restarts.clear();
-    handler.latencyRead.clear();
+    handler.ClearCalls();
     ASSERT_EQ(a->setParamNormalized(kModeId, kSpectrum), kResultTrue);
     EXPECT_TRUE(handler.Restarted(kLatencyChanged));
-    ASSERT_FALSE(handler.latencyRead.empty());
-    EXPECT_EQ(handler.latencyRead.back(), kSpectrumLatency);
+    ASSERT_FALSE(handler.LatencyRead().empty());
+    EXPECT_EQ(handler.LatencyRead().back(), kSpectrumLatency);
     EXPECT_EQ(a->getLatencySamples(), kSpectrumLatency);
     ASSERT_EQ(a->getState(&saved), kResultOk);
     a->setActive(0);
