@@ -21,6 +21,7 @@
 #include "core/yrealtime.h"
 #include "hosts/host_signal.h"
 #include "hosts/lock_held_elsewhere.h"
+#include "hosts/product_rows.h"
 #include "hosts/vst2/vst2_fake_host.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "hosts/vst3/vst3_test_host.h"
@@ -80,13 +81,7 @@ struct Rendered {
   bool kept = true;
 };
 
-int32_t MultiRow(YAudioPlugin* plugin, const char* name) {
-  YLock settings(plugin->GetSettingsLock(), true, true);
-  for (YMultiParameter* multi : plugin->MultiParameters) {
-    if (multi->Name == YString::ConstructFromAscii(name)) return plugin->GetParameterRowIndex(&multi->GetValueParameter());
-  }
-  return -1;
-}
+using hosttest::MultiRow;
 
 int32_t ModeRow(YAudioPlugin* plugin) { return MultiRow(plugin, "Mode"); }
 
@@ -130,16 +125,7 @@ void AwaitReport(Told told) {
 // One block through process(): the main input and the side-chain in pointers 0-3, the output
 // in 4-5.
 void ProcessBlock(vst3test::AdapterHolder& holder, float** pointers, vst::IParameterChanges* changes, bool offline) {
-  vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
-  vst::ProcessData data{};
-  data.processMode = offline ? vst::kOffline : vst::kRealtime;
-  data.numSamples = kBlock;
-  data.numInputs = 2;
-  data.numOutputs = 1;
-  data.inputs = buses;
-  data.outputs = buses + 2;
-  data.inputParameterChanges = changes;
-  holder->process(data);
+  vst3test::ProcessMainSideOut(holder.adapter, pointers, kBlock, offline ? vst::kOffline : vst::kRealtime, changes);
 }
 
 // Whether the host has a new latency to be told of after a render of the change c with the
