@@ -190,7 +190,7 @@ void YArp::Store(YArchive& archive, bool withEnabled) {
   if (storing) {
     if (Rate.value.Get() != 4) SetIntAttribute(item, "Rate", Rate.value.Get());
   } else {
-    int32_t rate = GetIntAttribute(item, "Rate", 4);
+    int32_t rate = yxml::ReadInt(item, "Rate", 4);
     Rate.value.SetUnchecked(rate < 0 ? 0 : (rate > kRateCount - 1 ? kRateCount - 1 : rate));
   }
   Octaves.TransferInt(archive, YString("Octaves"), Octaves.value.def);

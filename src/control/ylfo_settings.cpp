@@ -142,7 +142,7 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
   if (inputs) {
     YArchive env = archive.ForSubItem("Envelope");
     if (!storing && env.item->HasAttribute(YHashedName("Enabled"))) {
-      mode = GetBoolAttribute(*env.item, "Enabled", false) ? kModulatorFollower : kModulatorNormal;
+      mode = yxml::ReadBool(*env.item, "Enabled", false) ? kModulatorFollower : kModulatorNormal;
     }
     if (!storing) {
       // A kind that analyses gets its analyzer and tracker before its settings load into
@@ -357,7 +357,7 @@ void YAudioPlugin::YLFO::StoreParameters(YArchive& archive) {
   if (archive.IsStoring()) {
     if (on) SetBoolAttribute(item, "Enabled", true);
   } else {
-    enabled.SetOn(GetBoolAttribute(item, "Enabled", false));
+    enabled.SetOn(yxml::ReadBool(item, "Enabled", false));
   }
   if (archive.IsStoring()) {
     YLock guard(&ListLock, true, true);
@@ -379,7 +379,7 @@ void YAudioPlugin::YLFO::StoreParameters(YArchive& archive) {
     savedTargetValues.Clear();
     for (YXmlItem* child = item.subItems.first; child != nullptr; child = child->next) {
       if (!SameTextNoCase(child->name, YString("Parameter"))) continue;
-      savedTargetValues.Add(GetDoubleAttribute(*child, "ValueBackup", -1.0));
+      savedTargetValues.Add(yxml::ReadDouble(*child, "ValueBackup", -1.0));
     }
     while (savedTargetValues.count < Links.count) savedTargetValues.Add(-1.0);
     RefreshLinkOwners();

@@ -102,7 +102,7 @@ bool TransferControllerTarget(YArchive& archive, YSwitchParameter& enabled, YStr
     SetTextAttribute(item, "ParameterName", name);
     return true;
   }
-  const YString loaded = item.HasAttribute("ParameterName") ? item.GetAttribute().ToString() : YString();
+  const YString loaded = yxml::ReadText(item, "ParameterName");
   if (loaded.IsEmpty()) return false;
   name = loaded;
   targetIndex = owner != nullptr ? owner->FindParameterIndexByName(loaded) : -1;

@@ -127,7 +127,7 @@ void YParameterLink::Transfer(YArchive& archive) {
     }
     return;
   }
-  ParameterEnabled = GetBoolAttribute(item, "ParameterEnabled", true);
+  ParameterEnabled = yxml::ReadBool(item, "ParameterEnabled", true);
   ParameterName = item.GetAttributeText(YHashedName(YString("ParameterName")), YString());
   if (ParameterName.IsEmpty()) {
     ParameterEnabled = false;
@@ -139,14 +139,14 @@ void YParameterLink::Transfer(YArchive& archive) {
   Value.TransferDouble(archive, YString("Value"), 0.5);
   MaxValue.TransferDouble(archive, YString("MaxValue"), 1);
   Range.TransferDouble(archive, YString("Range"), 1);
-  FullRange = GetIntAttribute(item, "FullRange", 0);
-  Invert = GetBoolAttribute(item, "Invert", false);
-  UseFirstRange = GetBoolAttribute(item, "UseFirstRange", false);
-  ParameterExpressionEnabled = GetBoolAttribute(item, "ParameterExpressionEnabled", false);
-  ParameterExpressionPostProcess = GetBoolAttribute(item, "ParameterExpressionPostProcess", false);
+  FullRange = yxml::ReadInt(item, "FullRange", 0);
+  Invert = yxml::ReadBool(item, "Invert", false);
+  UseFirstRange = yxml::ReadBool(item, "UseFirstRange", false);
+  ParameterExpressionEnabled = yxml::ReadBool(item, "ParameterExpressionEnabled", false);
+  ParameterExpressionPostProcess = yxml::ReadBool(item, "ParameterExpressionPostProcess", false);
   ParameterExpression = item.GetAttributeText(YHashedName(YString("ParameterExpression")), YString("x"));
   if (YXmlItem* shape = item.FindSubItem(YString("Shape"))) {
-    ShapeEnabled = GetBoolAttribute(item, "ShapeEnabled", false);
+    ShapeEnabled = yxml::ReadBool(item, "ShapeEnabled", false);
     if (ShapeEnabled) {
       YArchive child = archive.ForChild(shape);
       YLinkShape& made = MakeShape();
@@ -175,7 +175,7 @@ void YParameterLink::TransferInterpolation(YArchive& archive, YMultiParameter* c
     item.SetBinaryValue(stored, static_cast<int64_t>(count) * 8, false);
     return;
   }
-  const bool extended = GetBoolAttribute(item, "ExtRes", false);
+  const bool extended = yxml::ReadBool(item, "ExtRes", false);
   if (extended) {
     ReadBankValues<double>(item, BankValues.Write(count), count);
   } else {

@@ -28,7 +28,7 @@ void TransferCount(YArchive& archive, int32_t& field) {
   if (archive.IsStoring()) {
     if (field != 0) SetIntAttribute(*archive.item, name, field);
   } else {
-    field = std::clamp(GetIntAttribute(*archive.item, name, 0), 0, 4);
+    field = std::clamp(yxml::ReadInt(*archive.item, name, 0), 0, 4);
   }
 }
 
@@ -115,7 +115,7 @@ void YParameterModulation::StoreSlot(YArchive& archive, int32_t slot) {
         }
       } else if (YXmlItem* found = child.item->FindSubItem(curveName)) {
         YArchive curve = child.ForChild(found);
-        e.transformationEnabled = GetBoolAttribute(*found, "Enabled", false);
+        e.transformationEnabled = yxml::ReadBool(*found, "Enabled", false);
         e.EnsureTransformation();
         e.transformation->Store(curve, false);
       } else {

@@ -123,18 +123,18 @@ void YTempoSync::Transfer(YArchive& archive) {
     if (length != 0) SetIntAttribute(item, "Length", length);
     if (syncType.value.Get() != 0) SetIntAttribute(item, "Type", syncType.value.Get());
   } else {
-    Switch.SetOn(GetBoolAttribute(item, "Enabled", false));
+    Switch.SetOn(yxml::ReadBool(item, "Enabled", false));
     // The loaded index goes through 64-bit arithmetic so that no stored number overflows.
-    const int64_t length = static_cast<int64_t>(GetIntAttribute(item, "Length", 0)) + kWholeNote;
+    const int64_t length = static_cast<int64_t>(yxml::ReadInt(item, "Length", 0)) + kWholeNote;
     SetChoice(syncLength, static_cast<int32_t>(std::clamp<int64_t>(length, 0, kLengthCount - 1)));
-    SetChoice(syncType, std::clamp(GetIntAttribute(item, "Type", 0), 0, 3));
+    SetChoice(syncType, std::clamp(yxml::ReadInt(item, "Type", 0), 0, 3));
   }
   if ((options & kPhase) != 0) TransferSettled(archive, syncPhase, "Phase", 0.25);
   if (HasCount()) {
     if (storing) {
       if (syncCount.value.Get() != 1) SetIntAttribute(item, "Count", syncCount.value.Get());
     } else {
-      syncCount.value.Set(std::clamp(GetIntAttribute(item, "Count", 1), 1, 64));
+      syncCount.value.Set(std::clamp(yxml::ReadInt(item, "Count", 1), 1, 64));
     }
   }
   if ((options & kModify) != 0) TransferSettled(archive, syncModify, "Modify", 1.0);

@@ -558,7 +558,7 @@ void YSignalGenerator::StoreCustomSample(YArchive& archive) {
   }
   float* const table = MakeCustomSampleTable();
   SampleLoaded = true;
-  e.CustomSampleDepth = GetDoubleAttribute(*child, "Depth", e.CustomSampleDepth);
+  e.CustomSampleDepth = yxml::ReadDouble(*child, "Depth", e.CustomSampleDepth);
   if (child->HasAttribute(YHashedName("flac"))) {
     YMemoryStream stream;
     child->WriteValueToStream(stream, false);

@@ -13,7 +13,7 @@ void StoreDoubleAttribute(YArchive& archive, const YXmlKey& key, double& value,
       SetDoubleAttribute(item, key, value);
     }
   } else {
-    value = GetDoubleAttribute(item, key, fallback);
+    value = yxml::ReadDouble(item, key, fallback);
   }
 }
 
@@ -22,7 +22,7 @@ void StoreBoolAttribute(YArchive& archive, const YXmlKey& key, bool& value, bool
   if (archive.IsStoring()) {
     if (value != fallback) SetBoolAttribute(item, key, value);
   } else {
-    value = GetBoolAttribute(item, key, fallback);
+    value = yxml::ReadBool(item, key, fallback);
   }
 }
 
@@ -32,20 +32,8 @@ void StoreIntAttribute(YArchive& archive, const YXmlKey& key, int32_t& value,
   if (archive.IsStoring()) {
     if (value != fallback) SetIntAttribute(item, key, value);
   } else {
-    value = GetIntAttribute(item, key, fallback);
+    value = yxml::ReadInt(item, key, fallback);
   }
-}
-
-double GetDoubleAttribute(const YXmlItem& item, const YXmlKey& key, double fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
-}
-
-bool GetBoolAttribute(const YXmlItem& item, const YXmlKey& key, bool fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToBool() != 0 : fallback;
-}
-
-int32_t GetIntAttribute(const YXmlItem& item, const YXmlKey& key, int32_t fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
 }
 
 void SetDoubleAttribute(YXmlItem& item, const YXmlKey& key, double value) {
@@ -83,7 +71,7 @@ void YArchive::TransferIndexFlag() {
     flags |= HashKeys;
     return;
   }
-  const bool marked = item != nullptr && (GetIntAttribute(*item, "#", 0) & 1) != 0;
+  const bool marked = item != nullptr && (yxml::ReadInt(*item, "#", 0) & 1) != 0;
   flags = static_cast<uint8_t>(marked ? flags | HashKeys : flags & ~HashKeys);
 }
 

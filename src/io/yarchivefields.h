@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "io/yarchive.h"
+#include "io/yattributes.h"
 
 class YString;
 
@@ -18,11 +19,6 @@ void StoreDoubleAttribute(YArchive& archive, const YXmlKey& key, double& value, 
 void StoreBoolAttribute(YArchive& archive, const YXmlKey& key, bool& value, bool fallback);
 // Written when it differs from fallback; loaded through YVariant::ToInt.
 void StoreIntAttribute(YArchive& archive, const YXmlKey& key, int32_t& value, int32_t fallback);
-
-// Plain readers: the attribute through the YVariant conversion, or fallback when absent.
-double GetDoubleAttribute(const YXmlItem& item, const YXmlKey& key, double fallback);
-bool GetBoolAttribute(const YXmlItem& item, const YXmlKey& key, bool fallback);
-int32_t GetIntAttribute(const YXmlItem& item, const YXmlKey& key, int32_t fallback);
 
 // Plain writers.
 void SetDoubleAttribute(YXmlItem& item, const YXmlKey& key, double value);

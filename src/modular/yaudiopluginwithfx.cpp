@@ -154,7 +154,7 @@ void YAudioPluginWithFX::Effect::Store(YArchive& archive) {
   if (archive.IsStoring()) {
     if (Renamed) SetBoolAttribute(item, "Renamed", true);
   } else {
-    Renamed = GetBoolAttribute(item, "Renamed", false);
+    Renamed = yxml::ReadBool(item, "Renamed", false);
   }
   YXmlItem* settings = item.GetOrAddSubItem(YString("PluginSettings"));
   if (Module != nullptr) {

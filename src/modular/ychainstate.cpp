@@ -78,7 +78,7 @@ void YAudioPluginModular::StoreOutputEnabled(uint8_t& flag, YArchive& archive) {
     if (flag == 0) SetBoolAttribute(item, "Enabled", false);
     return;
   }
-  flag = item.HasAttribute("Enabled") ? (item.GetAttribute().ToBool() != 0 ? 1 : 0) : 1;
+  flag = yxml::ReadBool(item, "Enabled", true) ? 1 : 0;
 }
 
 void YAudioPluginModular::AddLoadMessage(const YString& message, const YString& caption) {

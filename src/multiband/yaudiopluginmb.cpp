@@ -491,12 +491,12 @@ void YAudioPluginMB::Store(YArchive& archive) {
           *CrossoverType.value.GetVariable() = index < 0 ? 0 : index;
         } else {
           int32_t type = kAnalog;
-          if (GetBoolAttribute(item, Key("CrossoverDisabled"), false)) {
+          if (yxml::ReadBool(item, Key("CrossoverDisabled"), false)) {
             type = kParallel;
-          } else if (GetBoolAttribute(item, Key("CrossoverLevel"), false)) {
+          } else if (yxml::ReadBool(item, Key("CrossoverLevel"), false)) {
             type = kLevel;
-          } else if (GetBoolAttribute(item, Key("LinearPhaseCrossover"), false)) {
-            type = GetBoolAttribute(item, Key("LinearPhaseCrossoverFixedQ"), false) ? kHybrid : kLinearPhase;
+          } else if (yxml::ReadBool(item, Key("LinearPhaseCrossover"), false)) {
+            type = yxml::ReadBool(item, Key("LinearPhaseCrossoverFixedQ"), false) ? kHybrid : kLinearPhase;
           }
           *CrossoverType.value.GetVariable() = type;
           CrossoverType.value.changed = 1;

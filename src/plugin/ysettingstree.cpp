@@ -64,7 +64,7 @@ void YAudioPlugin::Store(YArchive& archive) {
     if (storing) {
       SetIntAttribute(*archive.item, "Version", kSettingsVersion);
     } else {
-      settings->loadedVersion = GetIntAttribute(*archive.item, "Version", 0);
+      settings->loadedVersion = yxml::ReadInt(*archive.item, "Version", 0);
     }
   }
   if (!preset) StoreGlobal(archive);
@@ -136,7 +136,7 @@ void YAudioPlugin::StoreProcessingOptions(YArchive& archive) {
   if (storing) {
     if (settings->MaxLFOBlockSize != 256) SetIntAttribute(item, "MaxLFOBlockSize", settings->MaxLFOBlockSize);
   } else if (!IsPresetTree(archive)) {
-    settings->MaxLFOBlockSize = GetIntAttribute(item, "MaxLFOBlockSize", 256);
+    settings->MaxLFOBlockSize = yxml::ReadInt(item, "MaxLFOBlockSize", 256);
     // Every module sharing the record looks at its limits again.
     NoteSteadySettingsChange();
   }
@@ -205,8 +205,8 @@ void YAudioPlugin::StoreGlobal(YArchive& archive) {
       if (normal > 0 && normal < kOversamplingItems) SetIntAttribute(item, "Upsampling", kOversamplingFactors[normal]);
       if (offline > 0 && offline < kOversamplingItems) SetIntAttribute(item, "UpsamplingOffline", kOversamplingFactors[offline]);
     } else {
-      SetChoiceItem(OversamplingNormal, ItemOfFactor(GetIntAttribute(item, "Upsampling", 1)));
-      SetChoiceItem(OversamplingOffline, ItemOfFactor(GetIntAttribute(item, "UpsamplingOffline", 1)));
+      SetChoiceItem(OversamplingNormal, ItemOfFactor(yxml::ReadInt(item, "Upsampling", 1)));
+      SetChoiceItem(OversamplingOffline, ItemOfFactor(yxml::ReadInt(item, "UpsamplingOffline", 1)));
     }
     bool hq = HQOversampling.IsOn();
     StoreBoolAttribute(archive, "HQUpsampling", hq, true);

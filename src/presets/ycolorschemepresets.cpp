@@ -46,8 +46,8 @@ bool YColorSchemeTarget::LoadPreset(YXmlItem& tree, YControl*) {
     style->userMainColors[i] = colors[i];
     style->mainColors[i] = colors[i];
   }
-  style->invertColors = GetBoolAttribute(tree, "InvertColors", false) ? 1 : 0;
-  style->enableUpperCase = GetBoolAttribute(tree, "EnableUpperCase", true) ? 1 : 0;
+  style->invertColors = yxml::ReadBool(tree, "InvertColors", false) ? 1 : 0;
+  style->enableUpperCase = yxml::ReadBool(tree, "EnableUpperCase", true) ? 1 : 0;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "core/yrandom.h"
 #include "core/yvariant.h"
 #include "io/yarchive.h"
+#include "io/yattributes.h"
 #include "plugin/ypresetable.h"
 #include "presets/ypresetmanager.h"
 
@@ -28,8 +29,7 @@ YXmlItem* FindRootFolder(YXmlItem& root, const char* folderName) {
 }
 
 int32_t IntAttribute(const YXmlItem& item, const char* key, int32_t fallback) {
-  const YHashedName hashed(YString::ConstructFromAscii(key));
-  return item.HasAttribute(hashed) ? item.GetAttribute().ToInt() : fallback;
+  return yxml::ReadInt(item, yxml::AsciiKey(key), fallback);
 }
 
 // The first entry whose weight, taken from r in order, leaves r at 0 or below; -1 when none.

@@ -103,7 +103,7 @@ const YPluginCreationContext& WithProductServices(const YPluginCreationContext& 
 YHashedName Key(const char* name) { return YHashedName(YString::ConstructFromAscii(name)); }
 
 int32_t ReadInt(const YXmlItem& item, const char* key, int32_t absent) {
-  return GetIntAttribute(item, Key(key), absent);
+  return yxml::ReadInt(item, Key(key), absent);
 }
 
 bool IsNamed(const YXmlItem& item, const char* name) {

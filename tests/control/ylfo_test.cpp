@@ -308,7 +308,7 @@ TEST(YLFO, TheFeedbackChannelIsStoredOnlyWhereItIsOffered) {
       YXmlItem root;
       YXmlItem* element = Stored(lfo, root);
       YXmlItem* envelope = element->FindSubItem(YString("Envelope"));
-      const int32_t stored = envelope != nullptr ? GetIntAttribute(*envelope, "FeedbackChannel", 0) : 0;
+      const int32_t stored = envelope != nullptr ? yxml::ReadInt(*envelope, "FeedbackChannel", 0) : 0;
       EXPECT_EQ(stored, offered ? 3 : 0) << kind;
       YLFO& back = b.Mod(0);
       Load(back, element);

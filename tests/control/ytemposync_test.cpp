@@ -91,7 +91,7 @@ TEST(YTempoSync, SyncElementRoundTripsAndClamps) {
   YXmlItem full;
   YArchive storeFull{YArchive::Storing, &full};
   sync.Transfer(storeFull);
-  EXPECT_EQ(GetIntAttribute(full, "Length", -99), 2);
+  EXPECT_EQ(yxml::ReadInt(full, "Length", -99), 2);
   EXPECT_FALSE(full.HasAttribute("Modify"));
   ModulatorSync loaded;
   YArchive loadFull{0, &full};
@@ -139,7 +139,7 @@ TEST(YTempoSync, OptionsDecideTheParameters) {
   YXmlItem item;
   YArchive store{YArchive::Storing, &item};
   all.Transfer(store);
-  EXPECT_EQ(GetDoubleAttribute(item, "Modify", 0), 1.25);
+  EXPECT_EQ(yxml::ReadDouble(item, "Modify", 0), 1.25);
 
   YTempoSync bare;
   bare.options = 0;

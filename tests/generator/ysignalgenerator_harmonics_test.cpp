@@ -283,7 +283,7 @@ TEST(YSignalGeneratorStore, CustomSampleRoundTripsAsFlac) {
   SaveInto(g, item);
   const YXmlItem* sample = item.FindSubItem(YString("CustomSample"));
   ASSERT_NE(sample, nullptr);
-  EXPECT_TRUE(GetBoolAttribute(*sample, "flac", false));
+  EXPECT_TRUE(yxml::ReadBool(*sample, "flac", false));
   YSignalGenerator loaded;
   Load(loaded, item);
   EXPECT_TRUE(loaded.SampleLoaded);

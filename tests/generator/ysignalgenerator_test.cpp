@@ -317,8 +317,8 @@ TEST(YSignalGenerator, ShapeOperationsRoundTripUnderOperations) {
   a.UpdateTable();
   const YXmlItem* operations = element->FindSubItem(YString("Operations"));
   ASSERT_NE(operations, nullptr);
-  EXPECT_DOUBLE_EQ(GetDoubleAttribute(*operations, "Harmonic5", 0), 0.3);
-  EXPECT_DOUBLE_EQ(GetDoubleAttribute(*operations, "HarmonicPhase2", 0), 0.125);
+  EXPECT_DOUBLE_EQ(yxml::ReadDouble(*operations, "Harmonic5", 0), 0.3);
+  EXPECT_DOUBLE_EQ(yxml::ReadDouble(*operations, "HarmonicPhase2", 0), 0.125);
   EXPECT_TRUE(operations->HasSubItem(YString("Transform")));
   EXPECT_FALSE(operations->HasSubItem(YString("AmplitudeTransform")));
   EXPECT_FALSE(operations->HasAttribute(YHashedName("FullSkew")));

@@ -133,7 +133,7 @@ TEST_F(ModularTest, AnEmptyModuleStateLeavesNoElementAndRenamedIsCarried) {
   YXmlItem item;
   YArchive store{YArchive::Storing, &item};
   effect->Store(store);
-  EXPECT_TRUE(GetBoolAttribute(item, "Renamed", false));
+  EXPECT_TRUE(yxml::ReadBool(item, "Renamed", false));
   EXPECT_TRUE(ChildNamesAre(item, {}));
   YXmlItem empty;
   YArchive load{0, &empty};
@@ -239,7 +239,7 @@ TEST_F(ModularTest, AbsentAttributesLoadTheirDefaults) {
   YXmlItem stored;
   slot->TNoteOn = false;
   StoreSlot(slot, stored);
-  EXPECT_FALSE(GetBoolAttribute(stored, "TNoteOn", true));
+  EXPECT_FALSE(yxml::ReadBool(stored, "TNoteOn", true));
   slot->TNoteOn = true;
   YXmlItem plain;
   StoreSlot(slot, plain);

@@ -116,8 +116,8 @@ TEST(YParameterGroups, TheMarkerSelectsTheKeyForm) {
   YArchive store{YArchive::Storing, &item};
   store.TransferIndexFlag();
   EXPECT_TRUE(Marked(store));
-  EXPECT_TRUE(GetBoolAttribute(item, "#", false));
-  EXPECT_EQ(GetIntAttribute(item, "#", 0), 1);
+  EXPECT_TRUE(yxml::ReadBool(item, "#", false));
+  EXPECT_EQ(yxml::ReadInt(item, "#", 0), 1);
 }
 
 TEST(YParameterGroups, ThePlainStoreWritesTheMarkerAndSkipsUnstoredParameters) {
@@ -128,8 +128,8 @@ TEST(YParameterGroups, ThePlainStoreWritesTheMarkerAndSkipsUnstoredParameters) {
   YArchive store{YArchive::Storing, &item};
   p.YAudioPluginBase::Store(store);
   // Nothing differs from its default but D; the marker is written all the same.
-  EXPECT_TRUE(GetBoolAttribute(item, "#", false));
-  EXPECT_DOUBLE_EQ(GetDoubleAttribute(item, "#D", -1), 0.5);
+  EXPECT_TRUE(yxml::ReadBool(item, "#", false));
+  EXPECT_DOUBLE_EQ(yxml::ReadDouble(item, "#D", -1), 0.5);
   EXPECT_FALSE(item.HasAttribute("parameterD"));
   // The markers are named "~", so they are not stored either.
   const StoreLog expected = {{"A", false}, {"B", false}, {"Band", false}, {"D", false},
@@ -143,7 +143,7 @@ TEST(YParameterGroups, ThePlainStoreWritesTheMarkerAndSkipsUnstoredParameters) {
   for (YParameter* q : none.ownParameters) q->optionsB &= static_cast<uint8_t>(~YValueEvent::kStorable);
   none.YAudioPluginBase::Store(storeEmpty);
   EXPECT_TRUE(none.log.empty());
-  EXPECT_TRUE(GetBoolAttribute(empty, "#", false));
+  EXPECT_TRUE(yxml::ReadBool(empty, "#", false));
   EXPECT_EQ(empty.subItems.count, 0);
 }
 
@@ -223,7 +223,7 @@ TEST(YParameterGroups, AGroupRunsToTheNextHeader) {
     YArchive store{YArchive::Storing, &item};
     EXPECT_TRUE(p.StoreParameterGroup(start, store)) << c.start;
     EXPECT_EQ(p.log, c.expected) << c.start;
-    EXPECT_TRUE(GetBoolAttribute(item, "#", false)) << c.start;
+    EXPECT_TRUE(yxml::ReadBool(item, "#", false)) << c.start;
   }
 }
 
@@ -239,7 +239,7 @@ TEST(YParameterGroups, AGroupStartsAtAHeaderToo) {
   EXPECT_EQ(p.log, expected);
   // Forced: every stored member is written, at its default too; A lies outside the group.
   EXPECT_TRUE(item.HasAttribute("#C"));
-  EXPECT_DOUBLE_EQ(GetDoubleAttribute(item, "#E", -1), 0.5);
+  EXPECT_DOUBLE_EQ(yxml::ReadDouble(item, "#E", -1), 0.5);
   EXPECT_FALSE(item.HasAttribute("#A"));
   EXPECT_FALSE(item.HasAttribute("#F"));
 }
@@ -278,7 +278,7 @@ TEST(YParameterGroups, AParameterOutsideTheListMovesOnlyTheMarker) {
     YXmlItem item;
     YArchive store{YArchive::Storing, &item};
     EXPECT_FALSE(p.StoreParameterGroup(start, store));
-    EXPECT_TRUE(GetBoolAttribute(item, "#", false));
+    EXPECT_TRUE(yxml::ReadBool(item, "#", false));
     YXmlItem old;
     SetDoubleAttribute(old, "parameterA", 0.25);
     SetIntAttribute(old, "#", 1);

@@ -125,8 +125,8 @@ TEST(YSettingsTree, TheLayoutOfAStoredTree) {
   // A new plug-in's tree: the marker, the version and the processing options.
   ASSERT_GE(item.attributes.count, 3);
   EXPECT_TRUE(item.HasAttribute("#"));
-  EXPECT_EQ(GetIntAttribute(item, "Version", 0), 133120);
-  EXPECT_EQ(GetIntAttribute(item, "MaxLFOBlockSize", 0), 32);
+  EXPECT_EQ(yxml::ReadInt(item, "Version", 0), 133120);
+  EXPECT_EQ(yxml::ReadInt(item, "MaxLFOBlockSize", 0), 32);
   EXPECT_FALSE(item.HasAttribute("ChannelMode"));
   EXPECT_FALSE(item.HasAttribute("Upsampling"));
   EXPECT_FALSE(item.HasAttribute("MC1"));

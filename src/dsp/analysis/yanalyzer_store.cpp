@@ -97,7 +97,7 @@ void StoreColorAlways(YArchive& archive, const YXmlKey& key, uint32_t& color) {
     SetTextAttribute(item, key, ColorToHexText(color));
     return;
   }
-  color = item.HasAttribute(key) ? HexTextToColor(item.GetAttribute().ToString()) : 0;
+  color = yxml::ReadColour(item, key, 0);
 }
 
 // The whole-number base-2 logarithm of an older size attribute, 0 below 2.

@@ -36,7 +36,7 @@ void StoreColor(YArchive& archive, const YXmlKey& key, uint32_t& color, uint32_t
     if (color != fallback) SetTextAttribute(item, key, ColorToHexText(color));
     return;
   }
-  color = item.HasAttribute(key) ? HexTextToColor(item.GetAttribute().ToString()) : fallback;
+  color = yxml::ReadColour(item, key, fallback);
 }
 
 float ClampUnit(float v, float fallback) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback; }
@@ -53,7 +53,7 @@ void StoreFloatAttribute(YArchive& archive, const YXmlKey& key, float& value, fl
     }
     return;
   }
-  value = item.HasAttribute(key) ? item.GetAttribute().ToFloat() : fallback;
+  value = yxml::ReadFloat(item, key, fallback);
 }
 
 void AnalyzerGraphSettings::Store(YArchive& archive) {

@@ -259,7 +259,7 @@ void YEnvelope::Store(YArchive& archive, bool validate) {
   }
 
   YLock lock(Lock, true, true);
-  Assignable = GetBoolAttribute(item, kKeyAssignable, true);
+  Assignable = yxml::ReadBool(item, kKeyAssignable, true);
   if (item.HasAttribute(kKeyPreset)) {
     const int32_t v = item.GetAttribute().ToInt();
     const double first = LevelValue(v & 3, MinY, MaxY);
@@ -273,11 +273,11 @@ void YEnvelope::Store(YArchive& archive, bool validate) {
     OverrideUnitsX = 0;
     OverrideUnitsY = 0;
   } else {
-    DrawingMode = GetBoolAttribute(item, kKeyDrawingMode, false);
-    SnapToGridX = GetBoolAttribute(item, kKeySnapToGridX, false);
-    SnapToGridY = GetBoolAttribute(item, kKeySnapToGridY, false);
-    OverrideUnitsX = GetIntAttribute(item, kKeyOverrideUnitsX, 0);
-    OverrideUnitsY = GetIntAttribute(item, kKeyOverrideUnitsY, 0);
+    DrawingMode = yxml::ReadBool(item, kKeyDrawingMode, false);
+    SnapToGridX = yxml::ReadBool(item, kKeySnapToGridX, false);
+    SnapToGridY = yxml::ReadBool(item, kKeySnapToGridY, false);
+    OverrideUnitsX = yxml::ReadInt(item, kKeyOverrideUnitsX, 0);
+    OverrideUnitsY = yxml::ReadInt(item, kKeyOverrideUnitsY, 0);
     if (StoreRanges) LoadRanges(archive);
     StorePoints(archive, YString("Point"), true);
     if (!StoreRanges && archive.HasPresetMark()) RescaleFromPreset(archive);

@@ -9,6 +9,7 @@
 #include "core/yvariant.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -47,7 +48,7 @@ void StoreEdge(YArchive& archive, double& value) {
     }
     return;
   }
-  value = item.HasAttribute(kKeyValue) ? item.GetAttribute().ToDouble() : YAreaRow::kDefaultEdge;
+  value = yxml::ReadDouble(item, kKeyValue, YAreaRow::kDefaultEdge);
   // Also takes a NaN to the lower edge.
   if (!(value >= YAreaRow::kMinEdge)) value = YAreaRow::kMinEdge;
   if (value > YAreaRow::kMaxEdge) value = YAreaRow::kMaxEdge;
@@ -76,7 +77,7 @@ void YAreaRow::Store(YArchive& archive) {
     return;
   }
   Color = HexTextToColor(item.GetAttributeText(kKeyColor, YString()));
-  Flags = item.HasAttribute(kKeyEnabled) ? static_cast<uint8_t>(item.GetAttribute().ToInt()) : 1;
+  Flags = static_cast<uint8_t>(yxml::ReadInt(item, kKeyEnabled, 1));
   if (item.HasAttribute(kKeyRow)) Row = item.GetAttribute().ToInt();
   if (item.HasAttribute(kKeyHeight)) Height = item.GetAttribute().ToInt();
   if (item.HasAttribute(kKeyName)) Name = item.GetAttribute().ToString();

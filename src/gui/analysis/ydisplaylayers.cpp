@@ -370,7 +370,7 @@ void YGraphLayer::Store(YArchive& archive) {
   if (archive.IsStoring()) {
     if (color != defaultColor) SetTextAttribute(*archive.item, key, ColorToHexText(color));
   } else {
-    color = archive.item->HasAttribute(key) ? HexTextToColor(archive.item->GetAttribute().ToString()) : defaultColor;
+    color = yxml::ReadColour(*archive.item, key, defaultColor);
   }
 }
 

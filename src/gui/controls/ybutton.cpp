@@ -6,6 +6,7 @@
 #include "core/yvariant.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/window/ywindowsystem.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -190,18 +191,18 @@ YCaptionHandle YButton::GetCaptionToPaint(YDrawer* drawer, int32_t width, int32_
 void YButton::LoadDescription(const YXmlItem& element) {
   YStaticControl::LoadDescription(element);
   bool b = false;
-  if (ReadBoolAttribute(element, "switchable", b)) SetFlagBits(buttonFlags, kSwitchable, b);
-  if (ReadBoolAttribute(element, "unswitchable", b)) SetFlagBits(buttonFlags, kUnswitchable, b);
-  if (ReadBoolAttribute(element, "buttoncolored", b)) {
+  if (yxml::ReadIfPresent(element, "switchable", b)) SetFlagBits(buttonFlags, kSwitchable, b);
+  if (yxml::ReadIfPresent(element, "unswitchable", b)) SetFlagBits(buttonFlags, kUnswitchable, b);
+  if (yxml::ReadIfPresent(element, "buttoncolored", b)) {
     SetFlagBits(buttonFlags2, kColoredByState, b);
   }
-  if (ReadBoolAttribute(element, "switched", b)) SetSwitched(b);
+  if (yxml::ReadIfPresent(element, "switched", b)) SetSwitched(b);
   int32_t n = 0;
-  if (ReadIntAttribute(element, "switchedvalue", n)) SetSwitchedValue(n);
-  if (ReadIntAttribute(element, "unswitchedvalue", n)) SetUnswitchedValue(n);
+  if (yxml::ReadIfPresent(element, "switchedvalue", n)) SetSwitchedValue(n);
+  if (yxml::ReadIfPresent(element, "unswitchedvalue", n)) SetUnswitchedValue(n);
   YString text;
-  if (ReadTextAttribute(element, "modalvalue", text)) modalValue = ParseModalValue(text);
-  if (ReadBoolAttribute(element, "showbackground", b)) SetFramed(b);
+  if (yxml::ReadIfPresent(element, "modalvalue", text)) modalValue = ParseModalValue(text);
+  if (yxml::ReadIfPresent(element, "showbackground", b)) SetFramed(b);
 }
 
 bool YButton::SaveWindowState(YXmlItem& state) {
@@ -218,14 +219,14 @@ void YButton::LoadWindowState(const YXmlItem& state) {
   YButtonBase::LoadWindowState(state);
   if (groupVariable != nullptr) {
     int32_t on = 0;
-    ReadIntAttribute(state, "switched", on);
+    yxml::ReadIfPresent(state, "switched", on);
     if (on != 0 && *groupVariable != switchedValue) {
       *groupVariable = switchedValue;
       Invalidate();
     }
   } else if ((buttonFlags & kSwitchable) != 0) {
     bool on = switched.Get() != 0;
-    ReadBoolAttribute(state, "switched", on);
+    yxml::ReadIfPresent(state, "switched", on);
     SetSwitched(on);
   }
 }

@@ -11,6 +11,7 @@
 #include "core/yvariant.h"
 #include "gui/window/ycontrolhelp.h"
 #include "gui/window/ywindowsystem.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -185,15 +186,15 @@ bool YCheckBox::ShowContextMenu() {
 void YCheckBox::LoadDescription(const YXmlItem& element) {
   YStaticControl::LoadDescription(element);
   bool b = false;
-  if (ReadBoolAttribute(element, "threestate", b)) {
+  if (yxml::ReadIfPresent(element, "threestate", b)) {
     SetFlagBits(boxFlags, kThreeState, b);
   }
-  if (ReadBoolAttribute(element, "default", b)) defaultState = b ? 1 : 0;
-  if (ReadBoolAttribute(element, "check", b) && state.Get() != (b ? 1 : 0)) {
+  if (yxml::ReadIfPresent(element, "default", b)) defaultState = b ? 1 : 0;
+  if (yxml::ReadIfPresent(element, "check", b) && state.Get() != (b ? 1 : 0)) {
     state.Put(b ? 1 : 0);
     Changed();
   }
-  if (ReadBoolAttribute(element, "radiobutton", b)) {
+  if (yxml::ReadIfPresent(element, "radiobutton", b)) {
     SetFlagBits(boxFlags, kRadioLook, b);
   }
 }
@@ -238,7 +239,7 @@ bool YCheckBox::SaveWindowState(YXmlItem& stateItem) {
 void YCheckBox::LoadWindowState(const YXmlItem& stateItem) {
   YStaticControl::LoadWindowState(stateItem);
   int32_t value = defaultState;
-  ReadIntAttribute(stateItem, "check", value);
+  yxml::ReadIfPresent(stateItem, "check", value);
   // Only the three states exist; a hostile file cannot plant another.
   state.Put(value >= 0 && value <= 2 ? static_cast<uint8_t>(value) : ClampState(static_cast<uint8_t>(value)));
 }

@@ -17,6 +17,7 @@
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/yinformationwindow.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -336,7 +337,7 @@ void YColorEditor::LoadWindowState(const YXmlItem& state) {
 }
 
 bool YColorEditor::GetPresetCaption(const YXmlItem& element, YCaptionHandle& newCaption) {
-  const uint32_t swatch = element.HasAttribute("value") ? HexTextToColor(element.GetAttribute().ToString()) : 0xFF000000u;
+  const uint32_t swatch = yxml::ReadColour(element, "value", 0xFF000000u);
   auto image = std::make_unique<YBitmap>(YSize{ScaleX(48), ScaleY(24)});
   uint32_t* pixels = image->GetPixels();
   const int64_t count = static_cast<int64_t>(image->GetWidth()) * image->GetHeight();

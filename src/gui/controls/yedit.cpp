@@ -16,6 +16,7 @@
 #include "gui/image/yfontface.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ycontrolwindow.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -241,26 +242,26 @@ void YEdit::LoadDescription(const YXmlItem& element) {
   // The common control attributes first: the element's own override what the class set.
   YControl::LoadDescription(element);
   bool b = false;
-  if (ReadBoolAttribute(element, "wraplines", b)) SetWrapLines(b);
-  if (ReadBoolAttribute(element, "readonly", b)) SetReadOnly(b);
-  if (ReadBoolAttribute(element, "multiline", b)) {
+  if (yxml::ReadIfPresent(element, "wraplines", b)) SetWrapLines(b);
+  if (yxml::ReadIfPresent(element, "readonly", b)) SetReadOnly(b);
+  if (yxml::ReadIfPresent(element, "multiline", b)) {
     SetFlagBits(editFlags, kMultiLine, b);
   }
-  if (ReadBoolAttribute(element, "centertext", b)) {
+  if (yxml::ReadIfPresent(element, "centertext", b)) {
     SetFlagBits(editFlags, kCentred, b);
   }
   int32_t n = 0;
-  if (ReadIntAttribute(element, "maxlength", n)) SetMaxLength(n);
+  if (yxml::ReadIfPresent(element, "maxlength", n)) SetMaxLength(n);
   YString value;
-  if (ReadTextAttribute(element, "text", value)) SetText(value);
-  if (ReadIntAttribute(element, "cursorpos", n)) SetCaretPos(n);
-  if (ReadTextAttribute(element, "showchar", value) && !value.IsEmpty()) maskCharacter = value.GetAt(0);
+  if (yxml::ReadIfPresent(element, "text", value)) SetText(value);
+  if (yxml::ReadIfPresent(element, "cursorpos", n)) SetCaretPos(n);
+  if (yxml::ReadIfPresent(element, "showchar", value) && !value.IsEmpty()) maskCharacter = value.GetAt(0);
   int32_t newAnchor = anchor;
   int32_t newEnd = selectionEnd;
-  ReadIntAttribute(element, "selectionstart", newAnchor);
-  ReadIntAttribute(element, "selectionend", newEnd);
+  yxml::ReadIfPresent(element, "selectionstart", newAnchor);
+  yxml::ReadIfPresent(element, "selectionend", newEnd);
   SetSelection(newAnchor, newEnd);
-  if (ReadTextAttribute(element, "filter", value)) {
+  if (yxml::ReadIfPresent(element, "filter", value)) {
     auto is = [&value](const char* word) {
       const YString w = YString::ConstructFromAscii(word);
       return value.GetLength() == w.GetLength() && value.CompareNoCase(0, w, 0, w.GetLength()) == 0;
@@ -515,7 +516,7 @@ bool YEdit::SaveWindowState(YXmlItem& state) {
 void YEdit::LoadWindowState(const YXmlItem& state) {
   YControl::LoadWindowState(state);
   YString loaded = *text;
-  ReadTextAttribute(state, "text", loaded);
+  yxml::ReadIfPresent(state, "text", loaded);
   *text = loaded;
   // A state file may hold a text shorter than the caret and selection in effect.
   ClampPositions();

@@ -1,11 +1,9 @@
-// Attribute forms of the skinned controls and their font template.
 #include "gui/controls/yfonttemplate.h"
 
 #include <cmath>
 
 #include "core/ycolor.h"
 #include "core/yexception.h"
-#include "core/yformatscanner.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/yimagecache.h"
 #include "io/yxmlitem.h"
@@ -13,17 +11,6 @@
 namespace {
 
 using yskin::Nearest;
-
-YPoint ScanPoint(const YString& text) {
-  YPoint point;
-  YFormatScanner comma("{0},{1}", text);
-  comma.ReadInt(point.x).ReadInt(point.y);
-  if (comma.GetCount() != 2) {
-    YFormatScanner semicolon("{0};{1}", text);
-    semicolon.ReadInt(point.x).ReadInt(point.y);
-  }
-  return point;
-}
 
 // The value of a font attribute: the control item's own, converted from its variant, else
 // the template item's text, parsed, else the default.
@@ -68,12 +55,6 @@ class AttributeSource {
 
 }  // namespace
 
-int32_t yskin::Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-int32_t yskin::ReadInt(YXmlItem& item, const YHashedName& key, int32_t fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
-}
-
 int32_t ReplaceChars(YString& target, const YString& units, const YString& text) {
   const YString set(units);
   const YString with(text);
@@ -96,25 +77,6 @@ uint8_t LayoutFromName(const YString& name) {
 
 }  // namespace
 
-YPoint ReadPointAttribute(const YXmlItem& item, const YString& key, YPoint fallback) {
-  if (!item.HasAttribute(YHashedName(key))) return fallback;
-  return ScanPoint(item.GetAttribute().ToString());
-}
-
-YColor ReadColorAttribute(const YXmlItem& item, const YString& key, YColor fallback) {
-  if (!item.HasAttribute(YHashedName(key))) return fallback;
-  return HexTextToColor(item.GetAttribute().ToString());
-}
-
-uint8_t ReadDisabledAlpha(const YXmlItem& item) {
-  int32_t alpha = 30;
-  if (item.parent != nullptr && item.parent->HasAttribute("disabledalpha")) {
-    alpha = item.parent->GetAttribute().ToInt();
-  }
-  if (item.HasAttribute("disabledalpha")) alpha = item.GetAttribute().ToInt();
-  return static_cast<uint8_t>(alpha);
-}
-
 void YFontTemplate::ReadXml(const YXmlItem& item) {
   const YXmlItem* shared = nullptr;
   if (item.HasAttribute("fonttemplate") && item.parent != nullptr) {
@@ -131,7 +93,7 @@ void YFontTemplate::ReadXml(const YXmlItem& item) {
   letterSpacing = source.Double("fontspacebetweenchars", 0.0);
   verticalShift = source.Int("fontverticalshift", 0);
   verticalSpace = source.Int("fontverticalspace", 0);
-  offset = ScanPoint(source.Text("fontshift", YString()));
+  offset = yskin::ScanPoint(source.Text("fontshift", YString()));
   upperCase = source.Flag("uppercase", false);
   removeUnits = source.Flag("removeunits", false);
   removeDecimals = source.Flag("removedecimals", false);

@@ -1,9 +1,10 @@
 #pragma once
-// What the skinned controls of the product editor share: the attribute forms of their
-// description items, and the font template that every text-drawing skinned control embeds.
+// The font template that every text-drawing skinned control of the product editor embeds,
+// and the skin images those controls paint.
 #include <cstdint>
 
 #include "core/ystring.h"
+#include "gui/controls/yskinrules.h"
 #include "gui/draw/ygeometry.h"
 #include "gui/image/yfont.h"
 
@@ -12,25 +13,6 @@ class YHashedName;
 class YImageVariants;
 class YXmlItem;
 
-// The small rules every skinned control applies.
-namespace yskin {
-// The nearest integer, halves to the even one.
-int32_t Nearest(double value);
-// The colour with its alpha replaced by the low 8 bits of alpha.
-inline YColor WithAlpha(YColor colour, uint32_t alpha) {
-  return (colour & 0x00FFFFFFu) | (static_cast<YColor>(alpha & 0xFF) << 24);
-}
-// The attribute's integer, or the fallback when the item lacks it.
-int32_t ReadInt(YXmlItem& item, const YHashedName& key, int32_t fallback);
-}  // namespace yskin
-
-// A pair written "x,y" or "x;y"; the default only when the item lacks the attribute, a
-// present but unreadable value reads as 0.
-YPoint ReadPointAttribute(const YXmlItem& item, const YString& key, YPoint fallback);
-// The attribute's hexadecimal colour text, or the default when the item lacks it.
-YColor ReadColorAttribute(const YXmlItem& item, const YString& key, YColor fallback);
-// 30, overridden by the parent's "disabledalpha", overridden by the item's own.
-uint8_t ReadDisabledAlpha(const YXmlItem& item);
 // ReplaceChar of target for each unit of the set in turn, so matched without regard to
 // case; the sum of the replacements.
 int32_t ReplaceChars(YString& target, const YString& units, const YString& text);

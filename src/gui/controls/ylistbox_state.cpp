@@ -5,6 +5,7 @@
 #include "gui/controls/ylistbox.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/window/ywindowstate.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -173,7 +174,7 @@ void YListBox::LoadWindowState(const YXmlItem& state) {
     YListItem* item = GetItem(found);
     if (item == nullptr) continue;
     if (ShowsChecks() && item->HasCheckBox()) {
-      SetItemCheck(found, entry->HasAttribute("check") ? entry->GetAttribute().ToInt() : 0, true);
+      SetItemCheck(found, yxml::ReadInt(*entry, "check", 0), true);
     }
     if (IsMultiSelect()) {
       SetItemSelected(found, entry->HasAttribute("selected") && entry->GetAttribute().ToInt() != 0,

@@ -15,6 +15,7 @@
 #include "gui/image/yalphamask.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolwindow.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -203,7 +204,7 @@ void YPopupMenu::LoadDescription(const YXmlItem& element) {
     // No "icon" is no icon; a name the table does not know is icon 0.
     int32_t icon = -1;
     if (child->HasAttribute("icon")) icon = std::max(0, FindIconName(child->GetAttributeText("icon", YString())));
-    const int64_t id = child->HasAttribute("id") ? child->GetAttribute().ToInt() : 0;
+    const int64_t id = yxml::ReadInt(*child, "id", 0);
     YMenuItem* item = AddItem(new YMenuItem(text, icon, id, false));
     if (child->HasSubItem(itemName)) {
       auto* sub = new YPopupMenu(dynamic_cast<YWindowControl*>(ownerWindow), YString());

@@ -9,6 +9,7 @@
 #include "gui/layout/yguityperegistry.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ywindowstate.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -19,10 +20,6 @@ constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
-}
-
-int32_t ReadInt(const YXmlItem& item, const YHashedName& key, int32_t fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
 }
 
 void WriteInt(YXmlItem& item, const YHashedName& key, int32_t value) {
@@ -340,10 +337,10 @@ void YScrollBar::LoadDescription(const YXmlItem& element) {
   // The common control attributes first: the element's own override what the class set.
   YControl::LoadDescription(element);
   if (element.HasAttribute("vertical")) SetOrientation(element.GetAttribute().ToBool() == 0);
-  minimum = ReadInt(element, "mmin", minimum);
-  maximum = ReadInt(element, "mmax", maximum);
-  page = ReadInt(element, "pagesize", page);
-  scrollPos = ReadInt(element, "position", scrollPos);
+  minimum = yxml::ReadInt(element, "mmin", minimum);
+  maximum = yxml::ReadInt(element, "mmax", maximum);
+  page = yxml::ReadInt(element, "pagesize", page);
+  scrollPos = yxml::ReadInt(element, "position", scrollPos);
 }
 
 bool YScrollBar::SaveWindowState(YXmlItem& state) {
@@ -357,10 +354,10 @@ bool YScrollBar::SaveWindowState(YXmlItem& state) {
 
 void YScrollBar::LoadWindowState(const YXmlItem& state) {
   YControl::LoadWindowState(state);
-  const int32_t newPage = ReadInt(state, "pagesize", page);
-  const int32_t newPosition = ReadInt(state, "pos", scrollPos);
-  const int32_t newMaximum = ReadInt(state, "mmax", maximum);
-  const int32_t newMinimum = ReadInt(state, "mmin", minimum);
+  const int32_t newPage = yxml::ReadInt(state, "pagesize", page);
+  const int32_t newPosition = yxml::ReadInt(state, "pos", scrollPos);
+  const int32_t newMaximum = yxml::ReadInt(state, "mmax", maximum);
+  const int32_t newMinimum = yxml::ReadInt(state, "mmin", minimum);
   SetRange(newMinimum, newMaximum, newPosition, newPage, false);
 }
 

@@ -6,6 +6,7 @@
 #include "core/ycolor.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/ycolorhelpers.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yvalue.h"
 
@@ -14,7 +15,7 @@ namespace {
 using E = YControlEvent;
 using yskin::Nearest;
 using yskin::WithAlpha;
-constexpr auto Int = yskin::ReadInt;
+constexpr auto Int = yxml::ReadInt;
 
 }  // namespace
 
@@ -48,8 +49,8 @@ void YSkinDropDown::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   clickSwitch = Int(item, "clickswitch", 0) != 0;
   hideCategory = Int(item, "hidecategory", 0) != 0;
   if (showArrows) {
-    arrowColor = ReadColorAttribute(item, "arrowcolor", 0);
-    arrowFillColor = ReadColorAttribute(item, "arrowfillcolor", 0);
+    arrowColor = yxml::ReadColour(item, "arrowcolor", 0);
+    arrowFillColor = yxml::ReadColour(item, "arrowfillcolor", 0);
     arrowX = Int(item, "arrowx", 0);
     arrowWidth = Int(item, "arroww", 0);
     arrowHeight = Int(item, "arrowh", 0);

@@ -7,6 +7,7 @@
 #include "gui/draw/ydrawer.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -36,7 +37,7 @@ YSkinImage::YSkinImage(YControl* parentControl, const YString& controlName)
 void YSkinImage::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   LoadNamed(item, "image", image, images);
   LoadNamed(item, "imagedisabled", disabledImage, images);
-  alpha = static_cast<uint8_t>(item.HasAttribute("alpha") ? item.GetAttribute().ToInt() : 255);
+  alpha = static_cast<uint8_t>(yxml::ReadInt(item, "alpha", 255));
   disabledAlpha = ReadDisabledAlpha(item);
   YSize extent{0, 0};
   if (image.GetCount() > 0) {

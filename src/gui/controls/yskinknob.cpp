@@ -13,6 +13,7 @@
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
 #include "io/yarchive.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yparameter.h"
 #include "plugin/yvalue.h"
@@ -80,11 +81,11 @@ void YSkinKnob::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
     LoadSkinImage(item, "imagehighlight", highlightImage, images, colours);
     LoadSkinImage(item, "imagehighlightdisabled", disabledHighlightImage, images, colours);
   }
-  const double degrees = item.HasAttribute("baseangle") ? item.GetAttribute().ToDouble() : 40.0;
+  const double degrees = yxml::ReadDouble(item, "baseangle", 40.0);
   baseAngle = degrees * 0.017453292519943295;
-  fillerInverted = ReadFlagAttribute(item, "fillerinverted", false);
-  alwaysShowArc = ReadFlagAttribute(item, "alwaysshowarc", false);
-  blend = ReadFlagAttribute(item, "blend", false);
+  fillerInverted = yxml::ReadFlag(item, "fillerinverted", false);
+  alwaysShowArc = yxml::ReadFlag(item, "alwaysshowarc", false);
+  blend = yxml::ReadFlag(item, "blend", false);
   font.disabledAlpha = ReadDisabledAlpha(item);
   if (item.HasAttribute("bitmapalpha")) {
     imageAlpha = static_cast<uint8_t>(item.GetAttribute().ToInt());
@@ -156,8 +157,8 @@ void YSkinKnob::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
     if (reference != nullptr) frameHeight = hr;
     frameCount = 1;
   } else {
-    const int32_t autoRows = item.HasAttribute("autofillery") ? item.GetAttribute().ToInt() : 0;
-    const int32_t autoColumns = item.HasAttribute("autofillerx") ? item.GetAttribute().ToInt() : 0;
+    const int32_t autoRows = yxml::ReadInt(item, "autofillery", 0);
+    const int32_t autoColumns = yxml::ReadInt(item, "autofillerx", 0);
     if (autoRows != 0) {
       if (reference != nullptr) frameHeight = hr;
       if (autoRows == 2) {
@@ -179,18 +180,18 @@ void YSkinKnob::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
     }
   }
   corner = ReadPointAttribute(item, "corner", {0, 0});
-  unitsInside = ReadFlagAttribute(item, "unitsinside", false);
+  unitsInside = yxml::ReadFlag(item, "unitsinside", false);
   if (unitsInside || unitsInsideWhenDragging) {
-    unitsInsideWhenDragging = ReadFlagAttribute(item, "unitsinsidewhendragging", false);
+    unitsInsideWhenDragging = yxml::ReadFlag(item, "unitsinsidewhendragging", false);
     if (item.HasAttribute("unitsinsidedepthwhennotdragging")) {
       unitsInsideDepth = static_cast<uint8_t>(item.GetAttribute().ToInt());
     }
-    unitsInsideColor = ReadColorAttribute(item, "unitsinsidecolor", 0xFFFFFFFFu);
-    unitsInsideBackground = ReadColorAttribute(item, "unitsinsidebgcolor", 0);
+    unitsInsideColor = yxml::ReadColour(item, "unitsinsidecolor", 0xFFFFFFFFu);
+    unitsInsideBackground = yxml::ReadColour(item, "unitsinsidebgcolor", 0);
     unitsInsideBorder = ReadPointAttribute(item, "unitsinsideborder", {0, 0});
     font.ReadXml(item);
   }
-  if (ReadFlagAttribute(item, "verticaldragging", true)) {
+  if (yxml::ReadFlag(item, "verticaldragging", true)) {
     dragState &= static_cast<uint8_t>(~kDragAlongX);
   } else {
     dragState |= kDragAlongX;

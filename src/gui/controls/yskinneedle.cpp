@@ -7,6 +7,7 @@
 
 #include "gui/draw/ydrawer.h"
 #include "gui/image/ycolorhelpers.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yparameter.h"
 #include "plugin/yvalue.h"
@@ -41,7 +42,7 @@ void YSkinNeedle::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   minimumPoint = relative(ReadRequiredPoint(item, "min"));
   maximumPoint = relative(ReadRequiredPoint(item, "max"));
   color = HexTextToColor(item.GetAttributeText("color", "000000FF"));
-  lineWidth = item.HasAttribute("linewidth") ? item.GetAttribute().ToInt() : 4;
+  lineWidth = yxml::ReadInt(item, "linewidth", 4);
   disabledAlpha = ReadDisabledAlpha(item);
 }
 

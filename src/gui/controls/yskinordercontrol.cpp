@@ -10,6 +10,7 @@
 #include "gui/draw/ydrawer.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -49,8 +50,8 @@ void YSkinOrderControl::ReadSkin(YXmlItem& item, const YSkinImageSource& images)
   const YPoint extent = ReadPointAttribute(item, "size", {0, 0});
   SetSize(extent.x, extent.y);
   disabledAlpha = ReadDisabledAlpha(item);
-  itemAlpha[0] = static_cast<uint8_t>(yskin::ReadInt(item, "bgalpha", itemAlpha[0]));
-  itemAlpha[1] = static_cast<uint8_t>(yskin::ReadInt(item, "bgalphaselected", itemAlpha[1]));
+  itemAlpha[0] = static_cast<uint8_t>(yxml::ReadInt(item, "bgalpha", itemAlpha[0]));
+  itemAlpha[1] = static_cast<uint8_t>(yxml::ReadInt(item, "bgalphaselected", itemAlpha[1]));
   const YColorizeSettings neutral;
   if (item.HasAttribute("image")) {
     image.Load(item.GetAttribute().ToString(), images.cache, neutral, images.folder);
@@ -62,7 +63,7 @@ void YSkinOrderControl::ReadSkin(YXmlItem& item, const YSkinImageSource& images)
     gap = 0;
   } else {
     font.ReadXml(item);
-    cornerRadius = yskin::ReadInt(item, "round", cornerRadius);
+    cornerRadius = yxml::ReadInt(item, "round", cornerRadius);
   }
   if (GetItemCount() > 0) return;
 
@@ -73,7 +74,7 @@ void YSkinOrderControl::ReadSkin(YXmlItem& item, const YSkinImageSource& images)
     for (int32_t i = 0; i < n; ++i) AddItem(YCaptionHandle(YString::FromInteger(i), 0), 0);
   } else {
     YString names = item.GetAttributeText("items", YString());
-    if (ReadFlagAttribute(item, "spaceisnewline", false)) {
+    if (yxml::ReadFlag(item, "spaceisnewline", false)) {
       names.ReplaceChar(u' ', "\n");
     }
     names.ReplaceChar(u'^', "\n");

@@ -12,6 +12,7 @@
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
 #include "io/yarchive.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yvalue.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using yskin::Nearest;
 using yskin::WithAlpha;
-constexpr auto Int = yskin::ReadInt;
+constexpr auto Int = yxml::ReadInt;
 
 YColorizeSettings ReadColorize(YXmlItem& item) {
   YColorizeSettings settings;

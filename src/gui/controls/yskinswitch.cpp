@@ -9,6 +9,7 @@
 #include "core/yfold.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/ybitmap.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yvalue.h"
 
@@ -17,7 +18,7 @@ namespace {
 using E = YControlEvent;
 using yskin::Nearest;
 using yskin::WithAlpha;
-constexpr auto Int = yskin::ReadInt;
+constexpr auto Int = yxml::ReadInt;
 
 bool CtrlAlone(const YControlEvent& event) {
   return (event.modifiers & yvalueinput::kModifierKeys) == E::kControl;

@@ -8,6 +8,7 @@
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
 #include "io/yarchive.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yparameter.h"
 #include "plugin/yvalue.h"
@@ -27,10 +28,6 @@ void LoadSkinImage(YXmlItem& item, const YHashedName& key, YImageVariants& targe
   if (item.HasAttribute(key)) {
     target.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
   }
-}
-
-bool ReadFlagAttribute(YXmlItem& item, const YHashedName& key, bool fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToInt() != 0 : fallback;
 }
 
 void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
@@ -74,7 +71,7 @@ void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
     if (item.HasAttribute("hlcolor")) {
       barColor = HexTextToColor(item.GetAttribute().ToString());
     } else {
-      const int32_t fade = item.HasAttribute("hlalpha") ? item.GetAttribute().ToInt() : 52;
+      const int32_t fade = yxml::ReadInt(item, "hlalpha", 52);
       barColor = WithAlpha(font.color, YFontTemplate::ScaleAlpha(font.color >> 24, fade));
     }
     if (item.HasAttribute("hlround")) barRounding = item.GetAttribute().ToInt();

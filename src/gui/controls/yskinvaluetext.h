@@ -22,8 +22,6 @@ void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVarian
 // The image set named by the attribute, when the item has it, loaded with the settings.
 void LoadSkinImage(YXmlItem& item, const YHashedName& key, YImageVariants& target,
                    const YSkinImageSource& images, const YColorizeSettings& colours);
-// A flag attribute: non-zero is true; the default when the item lacks it.
-bool ReadFlagAttribute(YXmlItem& item, const YHashedName& key, bool fallback);
 
 // PaintSkinImage over the whole control (0, 0 to area - 1), the variant chosen by the
 // control's width, as value texts and XY pads draw theirs; the given scale when the control

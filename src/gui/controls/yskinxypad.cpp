@@ -8,6 +8,7 @@
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
 #include "io/yarchive.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -50,8 +51,8 @@ void YSkinXYPad::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   corner = ReadPointAttribute(item, "corner", {0, 0});
   disabledAlpha = ReadDisabledAlpha(item);
   border = ReadPointAttribute(item, "border", border);
-  backgroundColor = ReadColorAttribute(item, "colorbg", backgroundColor);
-  lineColor = ReadColorAttribute(item, "colorlines", lineColor);
+  backgroundColor = yxml::ReadColour(item, "colorbg", backgroundColor);
+  lineColor = yxml::ReadColour(item, "colorlines", lineColor);
   if (item.HasAttribute("handlesize")) {
     const int32_t side = item.GetAttribute().ToInt();
     handleSize = {side, side};
@@ -64,10 +65,10 @@ void YSkinXYPad::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   if (item.HasAttribute("circle")) {
     shape = static_cast<uint8_t>(item.GetAttribute().ToInt() != 0 ? shape | kDisc : shape & ~kDisc);
   }
-  coloredLines = ReadFlagAttribute(item, "coloredlines", true);
-  paintLines = ReadFlagAttribute(item, "paintlines", false);
-  imageAlpha = static_cast<uint8_t>(yskin::ReadInt(item, "bitmapalpha", imageAlpha));
-  backgroundAlpha = static_cast<uint8_t>(yskin::ReadInt(item, "bitmapalphabg", backgroundAlpha));
+  coloredLines = yxml::ReadFlag(item, "coloredlines", true);
+  paintLines = yxml::ReadFlag(item, "paintlines", false);
+  imageAlpha = static_cast<uint8_t>(yxml::ReadInt(item, "bitmapalpha", imageAlpha));
+  backgroundAlpha = static_cast<uint8_t>(yxml::ReadInt(item, "bitmapalphabg", backgroundAlpha));
   item.GetRequiredAttribute("size");
   const YPoint extent = ReadPointAttribute(item, "size", {0, 0});
   SetSize(extent.x, extent.y);

@@ -9,6 +9,7 @@
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -110,8 +111,8 @@ void YSplitter::LoadDescription(const YXmlItem& element) {
   if (element.HasAttribute("background")) {
     controlType = element.GetAttribute().ToBool() != 0 ? kControlControl : kControlNoBackground;
   }
-  const int32_t columnCount = element.HasAttribute("columns") ? element.GetAttribute().ToInt() : 1;
-  const int32_t rowCount = element.HasAttribute("rows") ? element.GetAttribute().ToInt() : 1;
+  const int32_t columnCount = yxml::ReadInt(element, "columns", 1);
+  const int32_t rowCount = yxml::ReadInt(element, "rows", 1);
   SetCellCount(columnCount, rowCount);
   if (columnCount < 1 || rowCount < 1) return;
   int32_t next = 0;

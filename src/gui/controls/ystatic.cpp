@@ -58,24 +58,6 @@ YDrawer* CreateMeasuringDrawer(YControl* control) {
   return new YForwardingDrawer(nullptr, 0, 0, 0, 0, control, state, style);
 }
 
-bool ReadBoolAttribute(const YXmlItem& element, const YHashedName& name, bool& out) {
-  if (!element.HasAttribute(name)) return false;
-  out = element.GetAttribute().ToBool() != 0;
-  return true;
-}
-
-bool ReadIntAttribute(const YXmlItem& element, const YHashedName& name, int32_t& out) {
-  if (!element.HasAttribute(name)) return false;
-  out = element.GetAttribute().ToInt();
-  return true;
-}
-
-bool ReadTextAttribute(const YXmlItem& element, const YHashedName& name, YString& out) {
-  if (!element.HasAttribute(name)) return false;
-  out = element.GetAttribute().ToString();
-  return true;
-}
-
 // ---- caption control ----
 
 YStaticControl::YStaticControl(YControl* parentControl, const YString& controlName,

@@ -141,7 +141,3 @@ inline void SetFlagBits(uint8_t& flags, uint8_t bits, bool on) {
 inline void MakePassive(YControl& control) { control.flags.parentDrawn = 1; }
 // A style-side drawer for measuring a control outside painting; deleted by the caller.
 YDrawer* CreateMeasuringDrawer(YControl* control);
-// Reads a boolean, integer or text attribute when present; false when absent.
-bool ReadBoolAttribute(const YXmlItem& element, const YHashedName& name, bool& out);
-bool ReadIntAttribute(const YXmlItem& element, const YHashedName& name, int32_t& out);
-bool ReadTextAttribute(const YXmlItem& element, const YHashedName& name, YString& out);

@@ -4,6 +4,7 @@
 
 #include "core/yobject.h"
 #include "gui/layout/yguityperegistry.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -78,7 +79,7 @@ YTreeItem* YTreeControl::ReadNodeDescription(YTreeItem* node, const YXmlItem& el
   ApplyFlag(*node, element, "hascheckbox", YTreeViewItem::kHasCheckBox);
   ApplyFlag(*node, element, "enabled", YTreeViewItem::kEnabled);
   ApplyFlag(*node, element, "open", YTreeViewItem::kOpen);
-  const int32_t selected = element.HasAttribute("selected") ? element.GetAttribute().ToInt() : 0;
+  const int32_t selected = yxml::ReadInt(element, "selected", 0);
   YTreeItem* answer = selected != 0 ? node : nullptr;
   for (const YXmlItem* child = element.subItems.first; child != nullptr; child = child->next) {
     if (!IsItemElement(*child)) continue;

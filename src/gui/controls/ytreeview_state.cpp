@@ -5,6 +5,7 @@
 
 #include "core/yarray.h"
 #include "gui/controls/ytreeview.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -90,7 +91,7 @@ bool YTreeView::SaveWindowState(YXmlItem& state) {
 
 void YTreeView::LoadItemState(YTreeViewItem* item, const YXmlItem& element) {
   if (ShowsChecks()) {
-    const int32_t check = element.HasAttribute("check") ? element.GetAttribute().ToInt() & YTreeViewItem::kCheckMask : 0;
+    const int32_t check = yxml::ReadInt(element, "check", 0) & YTreeViewItem::kCheckMask;
     item->flags = static_cast<uint8_t>((item->flags & ~YTreeViewItem::kCheckMask) | check);
   }
   item->SetFlag(YTreeViewItem::kOpen, element.HasAttribute("open") && element.GetAttribute().ToInt() != 0);

@@ -10,6 +10,7 @@
 #include "gui/draw/ycaption.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/layout/ysidelayout.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -17,10 +18,6 @@ namespace {
 // Anything below the smallest normal double counts as no difference.
 constexpr double kTiny = 2.3e-308;
 constexpr double kBarPageLimit = 1073741824.0;
-
-double ReadDouble(const YXmlItem& item, const YHashedName& attribute, double fallback) {
-  return item.HasAttribute(attribute) ? item.GetAttribute().ToDouble() : fallback;
-}
 
 // The style's colour "red", its highlight.
 constexpr int32_t kLockedColor = 2;
@@ -228,11 +225,11 @@ void YZoomer::LoadDescription(const YXmlItem& element) {
   ClearLayouts();
   YControl::LoadDescription(element);
   const bool vertical = !element.HasAttribute("vertical") || element.GetAttribute().ToBool() != 0;
-  fullMinimum = ReadDouble(element, "mmin", fullMinimum);
-  fullMaximum = ReadDouble(element, "mmax", fullMaximum);
-  minimalPage = ReadDouble(element, "minpagesize", minimalPage);
-  page.Put(ReadDouble(element, "pagesize", page.Get()));
-  start.Put(ReadDouble(element, "position", start.Get()));
+  fullMinimum = yxml::ReadDouble(element, "mmin", fullMinimum);
+  fullMaximum = yxml::ReadDouble(element, "mmax", fullMaximum);
+  minimalPage = yxml::ReadDouble(element, "minpagesize", minimalPage);
+  page.Put(yxml::ReadDouble(element, "pagesize", page.Get()));
+  start.Put(yxml::ReadDouble(element, "position", start.Get()));
   Build(vertical ? 0 : 1, kAllButtons);
 }
 
@@ -247,10 +244,10 @@ bool YZoomer::SaveWindowState(YXmlItem& state) {
 
 void YZoomer::LoadWindowState(const YXmlItem& state) {
   YControl::LoadWindowState(state);
-  page.Put(ReadDouble(state, "pagesize", page.Get()));
-  start.Put(ReadDouble(state, "pos", start.Get()));
-  fullMaximum = ReadDouble(state, "mmax", fullMaximum);
-  fullMinimum = ReadDouble(state, "mmin", fullMinimum);
+  page.Put(yxml::ReadDouble(state, "pagesize", page.Get()));
+  start.Put(yxml::ReadDouble(state, "pos", start.Get()));
+  fullMaximum = yxml::ReadDouble(state, "mmax", fullMaximum);
+  fullMinimum = yxml::ReadDouble(state, "mmin", fullMinimum);
   Update(false);
 }
 

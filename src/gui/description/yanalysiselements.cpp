@@ -7,7 +7,6 @@
 #include "core/yexception.h"
 #include "gui/analysis/yanalyzergraphs.h"
 #include "gui/analysis/ytunercontrol.h"
-#include "gui/controls/yfonttemplate.h"
 #include "gui/description/yguidescription.h"
 #include "io/yarchive.h"
 #include "io/ystream.h"

@@ -2,6 +2,7 @@
 
 #include "core/yvariant.h"
 #include "gui/analysis/yanalyzerset.h"
+#include "io/yattributes.h"
 
 YGuiDescription::YGuiDescription()
     : oversampling(nullptr, 0, 0, kMaxOversamplingIndex) {
@@ -27,6 +28,5 @@ int32_t YGuiDescription::FindPresetIndex(const YString& id) const {
 }
 
 int32_t YGuiDescription::GetShowPresetFolders() const {
-  const YHashedName key(YString("presetfoldersshow"));
-  return root.HasAttribute(key) ? root.GetAttribute().ToInt() : 0;
+  return yxml::ReadInt(root, "presetfoldersshow", 0);
 }

@@ -12,9 +12,10 @@
 #include "core/yformatter.h"
 #include "core/yvariant.h"
 #include "gui/analysis/yanalyzerset.h"
-#include "gui/controls/yfonttemplate.h"
+#include "gui/controls/yskinrules.h"
 #include "gui/description/ycontrolbinding.h"
 #include "gui/description/yguidescription.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yconfiguration.h"
@@ -22,8 +23,7 @@
 namespace yeditordescription {
 
 int32_t ReadInt(const YXmlItem& item, const char* key, int32_t fallback) {
-  const YHashedName name(YString::ConstructFromAscii(key));
-  return item.HasAttribute(name) ? item.GetAttribute().ToInt() : fallback;
+  return yxml::ReadInt(item, yxml::AsciiKey(key), fallback);
 }
 
 YString ReadText(const YXmlItem& item, const char* key) {
@@ -164,7 +164,7 @@ void CustomPluginEditor::BuildControls(YXmlItem* givenRoot) {
 
   // The editor settings.
   bottomStretch = ReadInt(guiRoot, "BottomStretch", 0);
-  bottomColor = ReadColorAttribute(guiRoot, YString("BottomColor"), 0);
+  bottomColor = yxml::ReadColour(guiRoot, "BottomColor", 0);
   if (root.HasAttribute(YHashedName(YString::ConstructFromAscii("ResizingBorderSize")))) {
     resizingBorder = static_cast<uint8_t>(std::clamp(root.GetAttribute().ToInt(), 0, 255));
   }

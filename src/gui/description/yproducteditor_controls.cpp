@@ -25,6 +25,7 @@
 #include "gui/description/yproducteditor.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/yquickscreenshot.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
 
@@ -295,8 +296,8 @@ YControl* CustomPluginEditor::BuildOrderControl(YXmlItem& element, YMultiParamet
 YControl* CustomPluginEditor::BuildMeterControl(YXmlItem& element, YMultiParameter& multi) {
   auto* display = new YMeterElement(this, ReadText(element, "target"));
   followers.push_back(std::make_unique<RepaintOnChange>(multi.Value, display));
-  const YColor first = ReadColorAttribute(element, YString("color1"), HexTextToColor(YString("000000FF")));
-  const YColor second = ReadColorAttribute(element, YString("color2"), HexTextToColor(YString("000000FF")));
+  const YColor first = yxml::ReadColour(element, "color1", HexTextToColor(YString("000000FF")));
+  const YColor second = yxml::ReadColour(element, "color2", HexTextToColor(YString("000000FF")));
   display->lineSize = ReadInt(element, "linesize", 0);
   const int32_t index = multi.EditorKind == kMeterDownHorizontal || multi.EditorKind == kMeterDown ? 1 : 0;
   multi.MeterGraphs[index].colors[0] = first;

@@ -21,7 +21,7 @@ constexpr double kLargestStart = 0.9999999999;
 
 // A stored fraction, or fallback when it is missing or not a finite number.
 double ReadFraction(const YXmlItem& item, const YXmlKey& key, double fallback) {
-  const double v = GetDoubleAttribute(item, key, fallback);
+  const double v = yxml::ReadDouble(item, key, fallback);
   return std::isfinite(v) ? v : fallback;
 }
 
@@ -46,8 +46,8 @@ void YGraphView::Store(YArchive& archive, const char* elementName) {
     MaxX = std::clamp(ReadFraction(*element, "MaxX", 1), MinX + kViewTolerance, 1.0);
     MinY = std::clamp(ReadFraction(*element, "MinY", 0), 0.0, 1 - kViewTolerance);
     MaxY = std::clamp(ReadFraction(*element, "MaxY", 1), MinY + kViewTolerance, 1.0);
-    LX = GetBoolAttribute(*element, YXmlKey("LX"), false) ? 1 : 0;
-    LY = GetBoolAttribute(*element, YXmlKey("LY"), false) ? 1 : 0;
+    LX = yxml::ReadBool(*element, YXmlKey("LX"), false) ? 1 : 0;
+    LY = yxml::ReadBool(*element, YXmlKey("LY"), false) ? 1 : 0;
   }
   if (element->attributes.count == 0 && element->subItems.count == 0) {
     YXmlItem::RemoveSubItem(*archive.item, element, false);

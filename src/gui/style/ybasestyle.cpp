@@ -20,14 +20,6 @@ YXmlItem& RequireRoot(YXmlItem* root) {
 
 uint32_t LargestChannel(uint32_t c) { return std::max({c & 255u, (c >> 8) & 255u, (c >> 16) & 255u}); }
 
-int32_t IntegerOr(const YXmlItem& item, const YHashedName& key, int32_t fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
-}
-
-double RealOr(const YXmlItem& item, const YHashedName& key, double fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
-}
-
 }  // namespace
 
 bool IsStyleItemNamed(const YXmlItem& item, const YString& name) {
@@ -41,11 +33,11 @@ void YBaseStyle::ApplySettings(YXmlItem& settings) {
     root.SetAttribute("Resize", settings.GetAttribute());
   else
     SetTextAttribute(root, "Resize", "1");
-  colorScheme = settings.HasAttribute("ColorScheme") ? settings.GetAttribute().ToInt() : 0;
+  colorScheme = yxml::ReadInt(settings, "ColorScheme", 0);
   YStyleSettings::ApplyDefaultColors(*this, settings);
-  root.SetAttribute("InvertColors", YVariant()).SetInt32(IntegerOr(settings, "InvertColors", 0));
+  root.SetAttribute("InvertColors", YVariant()).SetInt32(yxml::ReadInt(settings, "InvertColors", 0));
   root.SetAttribute("EnableUpperCase", YVariant())
-      .SetInt32(IntegerOr(settings, "EnableUpperCase", 0));
+      .SetInt32(yxml::ReadInt(settings, "EnableUpperCase", 0));
   for (int32_t i = 0; i < YStyleSettings::kMainColorCount; ++i) {
     const YHashedName key(YStyleSettings::MainColorKey(i));
     if (settings.HasAttribute(key)) root.SetAttribute(key, settings.GetAttribute());
@@ -63,10 +55,10 @@ void YBaseStyle::SaveSettings(YXmlItem& item) const {
 }
 
 bool YBaseStyle::SettingsMatch(YXmlItem& settings) {
-  if (!(std::fabs(RealOr(settings, "Resize", 1) - resize) < 1e-10)) return false;
+  if (!(std::fabs(yxml::ReadDouble(settings, "Resize", 1) - resize) < 1e-10)) return false;
   YStyleSettings::ApplyDefaultColors(*this, settings);
-  if ((IntegerOr(settings, "InvertColors", 0) != 0) != (invertColors != 0)) return false;
-  if ((IntegerOr(settings, "EnableUpperCase", 0) != 0) != (enableUpperCase != 0)) return false;
+  if ((yxml::ReadInt(settings, "InvertColors", 0) != 0) != (invertColors != 0)) return false;
+  if ((yxml::ReadInt(settings, "EnableUpperCase", 0) != 0) != (enableUpperCase != 0)) return false;
   for (int32_t i = 0; i < YStyleSettings::kMainColorCount; ++i) {
     const YHashedName key(YStyleSettings::MainColorKey(i));
     if (settings.HasAttribute(key) &&
@@ -78,12 +70,12 @@ bool YBaseStyle::SettingsMatch(YXmlItem& settings) {
 
 void YBaseStyle::ReadDefinitionSettings(double defaultScale) {
   const YXmlItem& root = RequireRoot(definitionRoot);
-  invertColors = static_cast<uint8_t>(IntegerOr(root, "InvertColors", 0));
-  enableUpperCase = static_cast<uint8_t>(IntegerOr(root, "EnableUpperCase", 0));
+  invertColors = static_cast<uint8_t>(yxml::ReadInt(root, "InvertColors", 0));
+  enableUpperCase = static_cast<uint8_t>(yxml::ReadInt(root, "EnableUpperCase", 0));
   YStyleSettings::ReadMainColors(root, userMainColors);
   for (int32_t i = 0; i < YStyleSettings::kMainColorCount; ++i)
     mainColors[i] = invertColors != 0 ? InvertColorKeepHue(userMainColors[i]) : userMainColors[i];
-  resize = RealOr(root, "Resize", 1);
+  resize = yxml::ReadDouble(root, "Resize", 1);
   // Every size of the style goes through the factor, so one that is not a finite number
   // counts as too small.
   if (!(resize >= 0.1) || !std::isfinite(resize)) resize = 1;
@@ -103,7 +95,7 @@ void YBaseStyle::ReadMetrics() {
   const YXmlItem& root = RequireRoot(definitionRoot);
   for (int32_t i = 0; i < kStyleMetricCount; ++i) {
     const YStyleMetricRow& row = kStyleMetrics[i];
-    const int32_t value = IntegerOr(root, YHashedName(YString::ConstructFromAscii(row.key)),
+    const int32_t value = yxml::ReadInt(root, YHashedName(YString::ConstructFromAscii(row.key)),
                                     row.defaultValue);
     metrics[i] = row.scaling == YMetricScaling::kNone ? value : ScaleX(value);
   }
@@ -147,17 +139,17 @@ void YBaseStyle::ReadColors() {
   static const char* const kHueKeys[] = {"red", "green", "blue"};
   for (int32_t i = 2; i < 5; ++i) {
     const YHashedName key(YString::ConstructFromAscii(kHueKeys[i - 2]));
-    const uint32_t d = element.HasAttribute(key) ? HexTextToColor(element.GetAttribute().ToString()) : 0;
+    const uint32_t d = yxml::ReadColour(element, key, 0);
     uint8_t h, s, v;
     RGBToHSV(d, h, s, v);
     colors[i] = colors2[i] = d & 0xFF000000u;
     HSVToRGB(&colors[i], h, s, static_cast<uint8_t>(reference));
     HSVToRGB(&colors2[i], h, s, 128);
   }
-  disabledAlpha = static_cast<float>(RealOr(element, "disabledalpha", 1));
-  focusedAlpha = static_cast<float>(RealOr(element, "focusedalpha", 1));
-  highlightedAlpha = static_cast<float>(RealOr(element, "highlightedalpha", 1));
-  clickedAlpha = static_cast<float>(RealOr(element, "clickedalpha", 1));
+  disabledAlpha = static_cast<float>(yxml::ReadDouble(element, "disabledalpha", 1));
+  focusedAlpha = static_cast<float>(yxml::ReadDouble(element, "focusedalpha", 1));
+  highlightedAlpha = static_cast<float>(yxml::ReadDouble(element, "highlightedalpha", 1));
+  clickedAlpha = static_cast<float>(yxml::ReadDouble(element, "clickedalpha", 1));
 }
 
 void YBaseStyle::ReadTextShadowAlphas() {
@@ -165,7 +157,7 @@ void YBaseStyle::ReadTextShadowAlphas() {
   for (int32_t t = 0; t < kStyleControlTypeCount; ++t) {
     const YXmlItem& type =
         *element.GetOrAddSubItem(YString::ConstructFromAscii(kStyleControlTypeNames[t]));
-    textShadowAlpha[t] = static_cast<uint8_t>(IntegerOr(type, "textshadowalpha", 0));
+    textShadowAlpha[t] = static_cast<uint8_t>(yxml::ReadInt(type, "textshadowalpha", 0));
   }
 }
 
@@ -228,7 +220,7 @@ void YBaseStyle::LoadBitmapResource(YBitmap& bitmap, const YString& id, bool res
 }
 
 void YBaseStyle::ReadMessageBitmaps() {
-  const bool invert = IntegerOr(RequireRoot(definitionRoot), "invertbitmaps", 0) != 0;
+  const bool invert = yxml::ReadInt(RequireRoot(definitionRoot), "invertbitmaps", 0) != 0;
   static const char* const kNames[kBitmapCount] = {"bitmapyes", "bitmapno", "bitmapnotice",
                                                    "bitmapquestion", "bitmapexclamation"};
   for (int32_t i = 0; i < kBitmapCount; ++i) {

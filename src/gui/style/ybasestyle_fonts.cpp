@@ -2,6 +2,7 @@
 
 #include "core/yexception.h"
 #include "gui/style/ybasestyle.h"
+#include "io/yattributes.h"
 #include "io/yresourcelibrary.h"
 #include "io/yxmlitem.h"
 
@@ -10,12 +11,8 @@ namespace {
 const char* const kSlotNames[YBaseStyle::kFontCount] = {"normal", "bold",   "italic", "small",
                                                          "large1", "large2", "large3", "large4"};
 
-double RealOr(const YXmlItem& item, const YHashedName& key, double fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
-}
-
 bool Flag(const YXmlItem* item, const YHashedName& key) {
-  return item != nullptr && item->HasAttribute(key) && item->GetAttribute().ToInt() != 0;
+  return item != nullptr && yxml::ReadFlag(*item, key, false);
 }
 
 // Sizes from a file are held to what a face can be made at, so that truncating them to
@@ -105,9 +102,9 @@ void YBaseStyle::ReadFonts() {
       if (!done) ThrowYException("No fonts are available on the system.");
     }
     font.letterSpacing =
-        static_cast<int32_t>(std::nearbyint(Bounded(RealOr(*element, "spacebetweenchars", 0)) * 64));
-    font.verticalShift = element->HasAttribute("verticalshift") ? element->GetAttribute().ToInt() : 0;
-    font.verticalSpace = element->HasAttribute("verticalspace") ? element->GetAttribute().ToInt() : 0;
+        static_cast<int32_t>(std::nearbyint(Bounded(yxml::ReadDouble(*element, "spacebetweenchars", 0)) * 64));
+    font.verticalShift = yxml::ReadInt(*element, "verticalshift", 0);
+    font.verticalSpace = yxml::ReadInt(*element, "verticalspace", 0);
   }
 }
 

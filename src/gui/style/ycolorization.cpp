@@ -6,6 +6,7 @@
 #include "core/ykeywordtable.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -30,10 +31,7 @@ YString Key(const YString& prefix, const char* name, int32_t digit) {
 }
 
 bool ReadInt(const YXmlItem& item, const YString& key, int32_t& value) {
-  const YHashedName name(key);
-  if (!item.HasAttribute(name)) return false;
-  value = item.GetAttribute().ToInt();
-  return true;
+  return yxml::ReadIfPresent(item, YHashedName(key), value);
 }
 
 int32_t LargestOfFirstFour(const uint8_t (&amounts)[YColorization::kMainColorCount]) {

@@ -4,6 +4,7 @@
 
 #include "core/ykeywordtable.h"
 #include "gui/style/ybasestyle.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -13,8 +14,7 @@ const char* const kFontNames[] = {"normal", "bold",   "italic", "small",
 YKeywordTable<8> fontTable(kFontNames);
 
 int32_t Int(const YXmlItem& item, const char* key, int32_t fallback) {
-  const YHashedName name(YString::ConstructFromAscii(key));
-  return item.HasAttribute(name) ? item.GetAttribute().ToInt() : fallback;
+  return yxml::ReadInt(item, yxml::AsciiKey(key), fallback);
 }
 
 uint8_t Byte(const YXmlItem& item, const char* key, uint8_t fallback) {
@@ -22,8 +22,7 @@ uint8_t Byte(const YXmlItem& item, const char* key, uint8_t fallback) {
 }
 
 double Real(const YXmlItem& item, const char* key, double fallback) {
-  const YHashedName name(YString::ConstructFromAscii(key));
-  return item.HasAttribute(name) ? item.GetAttribute().ToDouble() : fallback;
+  return yxml::ReadDouble(item, yxml::AsciiKey(key), fallback);
 }
 
 // A style font by name: absent gives the fallback, empty or unknown the normal font.

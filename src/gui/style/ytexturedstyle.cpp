@@ -6,6 +6,7 @@
 #include "gui/control/ycaptionbutton.h"
 #include "gui/control/ycontrol.h"
 #include "gui/style/ycaptionpanel.h"
+#include "io/yattributes.h"
 #include "io/yresourcelibrary.h"
 #include "io/yxmlitem.h"
 
@@ -20,8 +21,7 @@ YXmlItem* Present(YXmlItem& root, const char* name) {
 }
 
 int32_t Int(const YXmlItem& item, const char* key, int32_t fallback) {
-  const YHashedName name(YString::ConstructFromAscii(key));
-  return item.HasAttribute(name) ? item.GetAttribute().ToInt() : fallback;
+  return yxml::ReadInt(item, yxml::AsciiKey(key), fallback);
 }
 
 void ReadElementOf(YStyleElement& element, YXmlItem& parent, const char* name, YBaseStyle& style) {

@@ -10,6 +10,7 @@
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindowpointer.h"
 #include "gui/window/ywindows.h"
+#include "io/yattributes.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
 
@@ -260,7 +261,7 @@ bool YWindowsModule::EnsureWindowFitsTheScreen(YWindowControl* control, bool sav
   YXmlItem settings;
   SettingsOf(style).SaveSettings(settings);
   const YHashedName resizeKey("Resize");
-  const double resize = settings.HasAttribute(resizeKey) ? settings.GetAttribute().ToDouble() : 1.0;
+  const double resize = yxml::ReadDouble(settings, resizeKey, 1.0);
   int32_t step =
       static_cast<int32_t>(std::nearbyint(!(resize >= 0.1) ? 5.0 : std::min(resize, 1e6) * 5.0));
   const int32_t lowest = manager->GetDefaultScale() < 1.5 ? 5 : 3;

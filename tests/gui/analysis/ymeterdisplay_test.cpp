@@ -88,7 +88,7 @@ TEST(YMeterDisplay, WhileNotLiveTheElementComesBackAsItWasLoaded) {
   d.Store(store);
   EXPECT_EQ(S(out.name), "Meters2");
   EXPECT_EQ(S(out.GetAttributeText(YXmlKey("Unknown"), YString())), "kept");
-  EXPECT_DOUBLE_EQ(GetDoubleAttribute(out, "SecondsPerPixel", 0), 0.01);
+  EXPECT_DOUBLE_EQ(yxml::ReadDouble(out, "SecondsPerPixel", 0), 0.01);
   ASSERT_NE(out.FindSubItem(T("LevelT")), nullptr);
   // Connecting loads what was cached.
   d.Connect(nullptr, nullptr);
@@ -111,10 +111,10 @@ TEST(YMeterDisplay, ALiveElementHoldsOnlyWhatDiffersFromTheDefaults) {
   YArchive again = Storing(changed);
   d.Store(again);
   EXPECT_EQ(changed.attributes.count, 1);
-  EXPECT_FALSE(GetBoolAttribute(changed, "Enabled", true));
+  EXPECT_FALSE(yxml::ReadBool(changed, "Enabled", true));
   // Names lose spaces and punctuation; meter layers end in M, graph layers in T.
   ASSERT_NE(changed.FindSubItem(T("LevelMaxT")), nullptr);
-  EXPECT_DOUBLE_EQ(GetDoubleAttribute(*changed.FindSubItem(T("LevelMaxT")), "Alpha", 0), 0.75);
+  EXPECT_DOUBLE_EQ(yxml::ReadDouble(*changed.FindSubItem(T("LevelMaxT")), "Alpha", 0), 0.75);
   ASSERT_NE(changed.FindSubItem(T("LevelMaxM")), nullptr);
   EXPECT_EQ(changed.FindSubItem(T("RangeT")), nullptr);
 
@@ -478,7 +478,7 @@ TEST(ModulatorDisplay, AFollowersMetersAndTimeGraphFollowItsInputAndItsMarkersSe
   ASSERT_NE(follower, nullptr);
   const YXmlItem* meters = follower->FindSubItem(T("Meters2"));
   ASSERT_NE(meters, nullptr);
-  EXPECT_FALSE(GetBoolAttribute(*meters, "TimeGraphStatic", true));
+  EXPECT_FALSE(yxml::ReadBool(*meters, "TimeGraphStatic", true));
   d->staticHistory = true;
   YArchive load = Loading(*e);
   lfo.StoreSettings(load);

@@ -12,6 +12,7 @@
 #include "core/yvariant.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/yimagecache.h"
+#include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "text_util.h"
 
@@ -47,9 +48,9 @@ TEST(SkinAttributes, ColoursAndTheirDefault) {
   YXmlItem* item = root.AppendSubItem("control");
   Set(item, "six", "FF8000");
   Set(item, "eight", "FF800040");
-  EXPECT_EQ(ReadColorAttribute(*item, "six", 0), 0xFFFF8000u);
-  EXPECT_EQ(ReadColorAttribute(*item, "eight", 0), 0x40FF8000u);
-  EXPECT_EQ(ReadColorAttribute(*item, "none", 0x12345678u), 0x12345678u);
+  EXPECT_EQ(yxml::ReadColour(*item, "six", 0), 0xFFFF8000u);
+  EXPECT_EQ(yxml::ReadColour(*item, "eight", 0), 0x40FF8000u);
+  EXPECT_EQ(yxml::ReadColour(*item, "none", 0x12345678u), 0x12345678u);
 }
 
 // A control takes its own font attributes over its template's, and a template's disabled
