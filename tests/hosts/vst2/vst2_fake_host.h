@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,11 @@ struct FakeHost {
         opcode != audioMasterGetCurrentProcessLevel && opcode != audioMasterVersion) {
       yrealtime::ReportHostCall("VST2 host callback");
     }
-    host->calls.push_back({opcode, index, value, opt});
+    {
+      // The library's event drive calls the host from its own thread beside the test's calls.
+      const std::lock_guard<std::mutex> hold(host->recording);
+      host->calls.push_back({opcode, index, value, opt});
+    }
     switch (opcode) {
       case audioMasterVersion:
         return host->version;
@@ -98,6 +103,7 @@ struct FakeHost {
   VstTimeInfo* timeInfo = nullptr;
   std::function<void(AEffect*, int32_t, float)> onAutomate;
   std::vector<HostCall> calls;
+  std::mutex recording;
   std::vector<VstMidiEvent> midiOut;
 };
 
@@ -167,6 +173,22 @@ inline intptr_t Dispatch(YAudioPluginVSTAdapter& adapter, int32_t opcode, int32_
                          intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
   AEffect* effect = adapter.getAeffect();
   return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+// A host's calls before its first block (open, rate, block size, resume, start) and after its
+// last (stop, suspend, close, which deletes the adapter).
+inline void StartEffect(AEffect* effect, float rate, int32_t block) {
+  effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rate);
+  effect->dispatcher(effect, effSetBlockSize, 0, block, nullptr, 0.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  effect->dispatcher(effect, effStartProcess, 0, 0, nullptr, 0.0f);
+}
+
+inline void CloseEffect(AEffect* effect) {
+  effect->dispatcher(effect, effStopProcess, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
 // What a host that plays at 48 kHz answers the queries every block makes, from any thread:
