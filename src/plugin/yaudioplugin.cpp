@@ -26,7 +26,14 @@ int32_t YAudioPlugin::GetLongestBlock() {
 
 
 void YAudioPlugin::RestartFromSilence() {
+  // As the set-up leaves the processing state: reset, then the parameters' effect taken into
+  // it. A module's reset may start states afresh that its parameters then prepare (a
+  // follower's coefficients), and without the second step a path that came back after its
+  // restart ran otherwise than one that came back before the event drive restarted it (in
+  // real time) or had never been left out.
   ResetProcessing();
+  UpdateParameters();
+  flagsB &= static_cast<uint8_t>(~kParametersChanged);
   // The latency lines of the bypass and the dry mix hold the past input too.
   for (YOwnedPointerArray<YDelayBuffer>* lines : {&BypassDelayLines, &DryDelayLines}) {
     for (YDelayBuffer* line : *lines) {

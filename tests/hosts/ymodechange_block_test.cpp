@@ -237,11 +237,7 @@ Rendered RenderVST2Driven(const Change& c, Plan plan, bool offline, bool held, b
   // The adapter goes with effClose, as a host closes it.
   auto* adapter = new YAudioPluginVSTAdapter(&Host, std::unique_ptr<YAudioPlugin>(plugin), 0x58424D4F);
   vst2::AEffect* effect = adapter->getAeffect();
-  effect->dispatcher(effect, vst2::effOpen, 0, 0, nullptr, 0.0f);
-  effect->dispatcher(effect, vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-  effect->dispatcher(effect, vst2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
-  effect->dispatcher(effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
-  effect->dispatcher(effect, vst2::effStartProcess, 0, 0, nullptr, 0.0f);
+  vst2test::StartEffect(effect, static_cast<float>(kRate), kBlock);
   const int32_t row = ModeRow(plugin);
   EXPECT_GE(row, 0);
   Rendered rendered;
@@ -290,9 +286,7 @@ Rendered RenderVST2Driven(const Change& c, Plan plan, bool offline, bool held, b
     rendered.told = told();
     rendered.latency = effect->initialDelay;
   }
-  effect->dispatcher(effect, vst2::effStopProcess, 0, 0, nullptr, 0.0f);
-  effect->dispatcher(effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
-  effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+  vst2test::CloseEffect(effect);
   return rendered;
 }
 

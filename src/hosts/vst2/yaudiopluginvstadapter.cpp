@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/yexception.h"
+#include "core/ylock.h"
 #include "core/ymemorybuffer.h"
 #include "core/ymodule.h"
 #include "hosts/vst2/yvst2text.h"
@@ -163,8 +164,14 @@ void YAudioPluginVSTAdapter::setSampleRate(float rate) {
     SetOfflineFlag(IsOfflineNow());
     if (rate > 100.0f) {
       // A new rate sets the plug-in up again even when the channels stay: nothing else
-      // would bring its processing to the host's rate.
-      const bool changed = SetSampleRate(rate);
+      // would bring its processing to the host's rate. A host may set it while its audio
+      // thread still runs blocks, which read the rate: the change waits for the block in
+      // progress, and a block that meets it passes through as one beside a set-up does.
+      bool changed = false;
+      if (YAudioPlugin* p = GetPlugin()) {
+        const YLock processing(p->GetProcessingLock(), true, true);
+        changed = SetSampleRate(rate);
+      }
       UpdateChannelConfiguration(!changed);
     }
   });
