@@ -215,11 +215,11 @@ void YBandPass::RunCascade(Cascade& cascade, std::vector<ChannelStates>& states,
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(states.size()));
   const double v = frequency.GetProcessing();
   const double vp = frequency.previous;
-  const bool frequencyMoves = std::fabs(v - vp) >= kEqual;
+  const bool frequencyMoved = std::fabs(v - vp) >= kEqual;
   const double q = quality.GetProcessing();
   const double qp = quality.previous;
-  const bool qMoves = std::fabs(q - qp) >= kEqual;
-  if (!frequencyMoves && !qMoves) {
+  const bool qMoved = std::fabs(q - qp) >= kEqual;
+  if (!frequencyMoved && !qMoved && !frequency.glide.Moving() && !quality.glide.Moving()) {
     for (int32_t c = 0; c < channels; ++c) {
       YVectorKernels::ProcessBiquadCascade(cascade.sections, states[c].stage, cascade.stageCount, in[c], out[c], n,
                                            false);
@@ -229,12 +229,18 @@ void YBandPass::RunCascade(Cascade& cascade, std::vector<ChannelStates>& states,
   frequency.previous = v;
   quality.previous = q;
   const int32_t slope = SlopeOf(slopeParameter);
-  const double frequencyStep = frequencyMoves ? (v - vp) / n : 0;
-  const double qStep = qMoves ? (q - qp) / n : 0;
+  // A move glides over the call, or over the rest of the host's ramp cell that its blocks cut
+  // into several calls.
+  const int32_t span = frequencyMoved || qMoved ? RampSpan(n) : n;
+  double logFrequency = v;
+  double frequencyStep = 0;
+  if (!frequency.glide.Next(frequencyMoved, vp, v, n, span, logFrequency, frequencyStep)) logFrequency = v;
+  double currentQ = q;
+  double qStep = 0;
+  const bool qMoves = quality.glide.Next(qMoved, qp, q, n, span, currentQ, qStep);
+  if (!qMoves) currentQ = q;
   // An unchanged Q at the Butterworth value takes the table's Q unscaled.
   const bool tableQ = !qMoves && std::fabs(q - kDefaultQ) < 0.001;
-  double logFrequency = frequencyMoves ? vp : v;
-  double currentQ = qMoves ? qp : q;
   if (slope >= 2) {
     RunGlidingSections(cascade, states, channels, slope, logFrequency, frequencyStep, currentQ, qStep, tableQ,
                        isHighPass, in, out, n);

@@ -48,11 +48,11 @@ double YSquareLawGainParameter::ParseValue(const YString& text) {
 bool YSquareLawGainParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
   const double target = *processing;
   if (std::fabs(target - previous) >= kEqual && n > 0) {
-    start = previous * previous * scale;
-    increment = (target * target * scale - start) / n;
+    const double from = previous;
     previous = target;
-    return true;
+    return GlideGain(true, from * from * scale, target * target * scale, n, start, increment);
   }
+  if (glide.Moving()) return GlideGain(false, 0, 0, n, start, increment);
   start = target * target * scale;
   increment = 0;
   return false;
@@ -162,7 +162,7 @@ bool YMixer::IsInputUnheard(int32_t bus) {
   if (bus > 0 && std::clamp(in.Mode.value.Get(), 0, 7) != YSignalMergerMode::Mix) return false;
   // The gain the volume's ramp starts from and keeps (YSquareLawGainParameter::GetGainRamp).
   const double v = in.Volume.GetProcessing();
-  return std::fabs(v - in.Volume.previous) < kEqual && v * v == 0.0;
+  return std::fabs(v - in.Volume.previous) < kEqual && !in.Volume.glide.Moving() && v * v == 0.0;
 }
 
 void YMixer::CombineInput(int32_t k, float** input, float** output, float** temporary, int32_t n) {

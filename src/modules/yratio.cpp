@@ -73,12 +73,14 @@ void YRatio::CreateParameters() {
 void YRatio::Setup_Locked() {
   YAudioPlugin::Setup_Locked();
   lastRatio = Processing(Ratio);
+  glideDone = glideLength = 0;
   StopDelay();
 }
 
 void YRatio::StartRampsAtTargets() {
   YAudioPlugin::StartRampsAtTargets();
   lastRatio = Processing(Ratio);
+  glideDone = glideLength = 0;
   StopDelay();
 }
 
@@ -174,7 +176,7 @@ void YRatio::MergeConstant(float** outputs, float** side, int32_t n, double rati
 }
 
 bool YRatio::IsInputUnheard(int32_t bus) {
-  if ((bus != 0 && bus != 1) || delaying || Bypass.IsOn()) return false;
+  if ((bus != 0 && bus != 1) || delaying || glideDone < glideLength || Bypass.IsOn()) return false;
   const double ratio = Processing(Ratio);
   if (ratio != lastRatio) return false;
   float gainSide = 1;
@@ -206,36 +208,32 @@ void YRatio::StopDelay() {
   steadySamples = 0;
 }
 
-void YRatio::KeepSpan(double from, double to, int32_t n) {
-  // As the undelayed merge would take the block: constant at the new ratio, or a ramp.
-  const bool still = std::fabs(to - from) < kEqual;
-  if (still) from = to;
-  keptSamples += n;
+void YRatio::KeepSpan(const Span& piece) {
+  const bool still = piece.from == piece.to;
+  keptSamples += piece.length;
   if (spanCount > 0) {
     Span& last = spans[(spanFirst + spanCount - 1) % kSpanCapacity];
-    const bool lastStill = last.from == last.to;
-    if (still && lastStill && last.to == to) {
+    if (still && last.from == last.to && last.to == piece.to) {
       // A constant merge is the same however its samples are cut.
-      last.length += n;
-      steadySamples += n;
+      last.length += piece.length;
+      steadySamples += piece.length;
       return;
     }
     if (spanCount == kSpanCapacity) {
-      // No room (blocks of a few samples through a long latency): the newest span joins the
+      // No room (calls of a few samples through a long latency): the newest span joins the
       // last one's ramp, near the course if not on it.
       const int32_t played = spanCount == 1 ? spanPlayed : 0;
-      const double at = last.from + (last.to - last.from) * played / std::max(last.length, 1);
-      last.from = at;
-      last.length = last.length - played + n;
+      const double at = last.from == last.to ? last.to : last.from + (last.to - last.from) * (last.offset + played) / last.total;
+      const int32_t length = last.length - played + piece.length;
+      last = {length, at, piece.End(), 0, length};
       if (spanCount == 1) spanPlayed = 0;
-      last.to = to;
       steadySamples = 0;
       return;
     }
   }
-  spans[(spanFirst + spanCount) % kSpanCapacity] = {n, from, to};
+  spans[(spanFirst + spanCount) % kSpanCapacity] = piece;
   ++spanCount;
-  steadySamples = still ? n : 0;
+  steadySamples = still ? piece.length : 0;
 }
 
 void YRatio::PlayDelayed(float** outputs, float** side, int32_t n) {
@@ -255,18 +253,18 @@ void YRatio::PlayDelayed(float** outputs, float** side, int32_t n) {
     if (span.from == span.to) {
       MergeConstant(outs, sides, count, span.to);
     } else {
-      MergeRamp(outs, sides, count, span.from, span.to, spanPlayed, span.length);
+      MergeRamp(outs, sides, count, span.from, span.to, span.offset + spanPlayed, span.total);
     }
     at += count;
     spanPlayed += count;
     keptSamples -= count;
     if (spanPlayed == span.length) {
-      heldRatio = span.to;
+      heldRatio = span.End();
       spanFirst = (spanFirst + 1) % kSpanCapacity;
       --spanCount;
       spanPlayed = 0;
-    } else {
-      heldRatio = span.from + (span.to - span.from) * spanPlayed / span.length;
+    } else if (span.from != span.to) {
+      heldRatio = span.from + (span.to - span.from) * (span.offset + spanPlayed) / span.total;
     }
   }
   // Only what a hold that grew since the spans were kept leaves over: the ratio in use.
@@ -279,7 +277,7 @@ void YRatio::PlayDelayed(float** outputs, float** side, int32_t n) {
 void YRatio::EndDelayIfSteady(double ratio) {
   if (waitSamples > 0 || steadySamples < keptSamples) return;
   // Every span still kept is the ratio as it stands: played now or later, it merges alike.
-  if (spanCount > 0 && spans[(spanFirst + spanCount - 1) % kSpanCapacity].to != ratio) return;
+  if (spanCount > 0 && spans[(spanFirst + spanCount - 1) % kSpanCapacity].End() != ratio) return;
   if (spanCount == 0 && heldRatio != ratio) return;
   StopDelay();
 }
@@ -323,27 +321,67 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   MergeMode = CurrentMode();
   const double ratio = Processing(Ratio);
   const double previous = lastRatio;
+  lastRatio = ratio;
+  Span pieces[2];
+  const int32_t count = Course(n, previous, ratio, pieces);
   if (copyPending) {
-    lastRatio = ratio;
-    if (std::fabs(ratio - previous) < kEqual) {
+    if (count == 1 && pieces[0].from == pieces[0].to) {
       float gainSide = 0;
       float gainMain = 1;
       CrossfadeGains(static_cast<uint32_t>(MergeMode), ratio, gainSide, gainMain);
       for (int32_t c = 0; c < channels; ++c) YVectorKernels::MixTwo(outputs[c], inputs[c], side[c], n, gainMain, gainSide);
     } else {
       CopyChannelsIfDistinct(inputs, outputs, n);
-      MergeRamp(outputs, side, n, previous, ratio);
+      MergeSpans(outputs, side, pieces, count);
     }
     return;
   }
-  lastRatio = ratio;
   if (delaying) {
-    KeepSpan(previous, ratio, n);
+    for (int32_t k = 0; k < count; ++k) KeepSpan(pieces[k]);
     PlayDelayed(outputs, side, n);
     EndDelayIfSteady(ratio);
     return;
   }
-  MergeSpan(outputs, side, n, previous, ratio);
+  MergeSpans(outputs, side, pieces, count);
+}
+
+int32_t YRatio::Course(int32_t n, double previous, double ratio, Span pieces[2]) {
+  if (std::fabs(ratio - previous) >= kEqual) {
+    // Where the mix stands: on a glide not yet complete, or at the last ratio.
+    const double from =
+        glideDone < glideLength ? glideFrom + (glideTo - glideFrom) * glideDone / glideLength : previous;
+    glideFrom = from;
+    glideTo = ratio;
+    glideLength = RampSpan(n);
+    glideDone = 0;
+  }
+  if (glideDone >= glideLength || glideFrom == glideTo) {
+    glideDone = glideLength;
+    pieces[0] = {n, ratio, ratio, 0, n};
+    return 1;
+  }
+  const int32_t count = std::min(n, glideLength - glideDone);
+  pieces[0] = {count, glideFrom, glideTo, glideDone, glideLength};
+  glideDone += count;
+  if (count == n) return 1;
+  pieces[1] = {n - count, glideTo, glideTo, 0, n - count};
+  return 2;
+}
+
+void YRatio::MergeSpans(float** outputs, float** side, const Span* pieces, int32_t count) {
+  float* outs[kMaximumChannels];
+  float* sides[kMaximumChannels];
+  int32_t at = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const Span& piece = pieces[k];
+    OffsetChannels(outputs, side, at, outs, sides);
+    if (piece.from == piece.to) {
+      MergeConstant(outs, sides, piece.length, piece.to);
+    } else {
+      MergeRamp(outs, sides, piece.length, piece.from, piece.to, piece.offset, piece.total);
+    }
+    at += piece.length;
+  }
 }
 
 void YRatio::OffsetChannels(float** outputs, float** side, int32_t offset, float** outs, float** sides) const {
@@ -351,14 +389,6 @@ void YRatio::OffsetChannels(float** outputs, float** side, int32_t offset, float
   for (int32_t c = 0; c < channels; ++c) {
     outs[c] = outputs[c] + offset;
     sides[c] = side[c] + offset;
-  }
-}
-
-void YRatio::MergeSpan(float** outputs, float** side, int32_t n, double previous, double ratio) {
-  if (std::fabs(ratio - previous) < kEqual) {
-    MergeConstant(outputs, side, n, ratio);
-  } else {
-    MergeRamp(outputs, side, n, previous, ratio);
   }
 }
 

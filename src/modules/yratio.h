@@ -53,8 +53,6 @@ class YRatio : public YAudioPlugin {
   // The channel pointers of both, offset samples on; at most kMaximumChannels.
   static constexpr int32_t kMaximumChannels = 16;
   void OffsetChannels(float** outputs, float** side, int32_t offset, float** outs, float** sides) const;
-  // MergeConstant when the two are equal, else MergeRamp.
-  void MergeSpan(float** outputs, float** side, int32_t n, double from, double to);
   int32_t CurrentMode() const;
   // GetCrossfadeGains of the mode and ratio; the last pair's gains are kept, since the host's
   // unheard-path walk and the merge ask for the same ones on every block, and handed out here
@@ -71,19 +69,34 @@ class YRatio : public YAudioPlugin {
 
   // The ratio of the last block, where the next ramp starts.
   double lastRatio = 0.5;
-  // A returning input arrives late by its path's latency: the merge holds the ratio it had
-  // for as long as the input is still silent, then plays the ratio's course from where the
-  // input went back, delayed by that hold, so the change lands in the mix at its own sample
-  // (as the host shifts the output back by the latency) with its own ramp, however the
-  // host cuts its blocks. The course is kept as the spans of the blocks that made it.
+  // A stretch of the merge's ratio: samples offset to offset + length of a ramp from `from`
+  // to `to` over total samples, or the constant `to` when from equals to.
   struct Span {
     int32_t length;
     double from;
     double to;
+    int32_t offset;
+    int32_t total;
+    double End() const { return from == to ? to : from + (to - from) * (offset + length) / total; }
   };
+  // The ratio's course over a call of n samples, in one or two spans: a new ratio glides from
+  // where the mix stands, over the call or, when the host above cuts a cell of its ramp grid
+  // into several calls, over the rest of the cell (RampSpan), so the glide lies at the same
+  // samples whatever the host's block size.
+  int32_t Course(int32_t n, double previous, double ratio, Span pieces[2]);
+  void MergeSpans(float** outputs, float** side, const Span* pieces, int32_t count);
+  double glideFrom = 0.5;
+  double glideTo = 0.5;
+  int32_t glideLength = 0;
+  int32_t glideDone = 0;
+
+  // A returning input arrives late by its path's latency: the merge holds the ratio it had
+  // for as long as the input is still silent, then plays the ratio's course from where the
+  // input went back, delayed by that hold, so the change lands in the mix at its own sample
+  // (as the host shifts the output back by the latency) with its own ramp, however the
+  // host cuts its blocks. The course is kept as the spans of the calls that made it.
   static constexpr int32_t kSpanCapacity = 4096;
-  // The course of the last blocks as spans (played from the oldest) and the hold before them.
-  void KeepSpan(double from, double to, int32_t n);
+  void KeepSpan(const Span& piece);
   void PlayDelayed(float** outputs, float** side, int32_t n);
   // The delay is over once the course kept is all the ratio as it stands.
   void EndDelayIfSteady(double ratio);

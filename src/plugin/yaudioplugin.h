@@ -394,11 +394,20 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t ModulationGridPhase = 0;
   // While a host's change ramps, the sub-blocks end on a grid of kRampGrid samples counted
   // from the set-up as well: what reads a parameter once per sub-block then sees the ramp's
-  // steps at the same samples whatever the host's block size (where the host's blocks are
-  // multiples of the grid; shorter ones split its cells). RampGridPhase is where the current
-  // sub-block starts on it.
+  // steps at the same samples whatever the host's block size (a host's block that splits a
+  // cell, below). RampGridPhase is where the current sub-block starts on it.
   static constexpr int32_t kRampGrid = 32;
   int32_t RampGridPhase = 0;
+  // A host's block that ends inside a cell of the ramp grid (or before a scheduled point)
+  // splits it: its sub-block then takes the ramp's values where the cell ends, and
+  // RampSegmentLength holds the samples from the sub-block's start to there (0 while the
+  // sub-block ends there itself, or nothing ramps). What glides to a value over a sub-block
+  // glides over that length instead, however many calls the cell takes (RampSpan): the
+  // values and their glides are then the same samples whatever the host's block size.
+  int32_t RampSegmentLength = 0;
+  // The samples to glide over from the start of a call of n samples of this plug-in (a
+  // module, within its root's sub-block): n, or more while the root's cell goes on beyond.
+  int32_t RampSpan(int32_t n) const;
   std::unique_ptr<YOversampler> Oversampler;
   // Written by set-ups and latency re-checks on the host's threads and the event drive.
   std::atomic<int32_t> TotalLatency{0};

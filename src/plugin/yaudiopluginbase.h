@@ -376,8 +376,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // The block driver's steps around its sub-blocks, on the audio thread under the data lock:
   // the first sub-block's length (limit may become shortLimit), the next one's, the end.
   int32_t InterpolationPrepare(int32_t blockLength, int32_t& limit, int32_t shortLimit);
-  int32_t InterpolationProcess(int32_t processed, int32_t limit);
-  void InterpolationFinish();
+  // ahead: as YParameterSchedule::Process.
+  int32_t InterpolationProcess(int32_t processed, int32_t limit, int32_t ahead = 0);
+  void InterpolationFinish(int32_t ahead = 0);
   // A host-rate time as a processing-rate schedule time, within 1 .. kEndOfBlock - 1.
   int32_t ToScheduleTime(int32_t time) const;
   // The same for the sample a change starts at, within 0 .. kEndOfBlock - 1.

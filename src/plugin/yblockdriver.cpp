@@ -538,6 +538,14 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   };
   int32_t limit = toGrid(std::min(step, firstEvent));
   SubBlockOffset = 0;
+  // A sub-block of len samples that ends inside a cell of the ramp grid, before the cell's
+  // end or the next scheduled point: the samples from its end to there.
+  const auto rampAhead = [&](int32_t len) {
+    if (ScheduleIdle(schedule) || !schedule.IsGridRampMoving()) return 0;
+    const int32_t end = std::min(kRampGrid - RampGridPhase, schedule.GetNextTime());
+    return end > len ? end - len : 0;
+  };
+  int32_t ahead = 0;
 
   const int32_t stride = ChannelStride;
   const int32_t inputSlots = in != nullptr ? InputBusCount * stride : 0;
@@ -547,7 +555,9 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   const bool whole = limit >= n || inputSlots > kMaximumSlots || outputSlots > kMaximumSlots;
   if (whole) {
     DispatchDueMIDIEvents(n, false);
-    if (!ScheduleIdle(schedule)) InterpolationProcess(n, n);
+    ahead = rampAhead(n);
+    RampSegmentLength = ahead > 0 ? n + ahead : 0;
+    if (!ScheduleIdle(schedule)) InterpolationProcess(n, n, ahead);
     RunSubBlock(in, out, n);
     ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
     RampGridPhase = WrapToGrid(RampGridPhase + n, kRampGrid);
@@ -562,7 +572,9 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       len = DispatchDueMIDIEvents(len, true);
       // An event or point at the current position cannot make an empty sub-block.
       len = std::max(1, std::min(len, remaining));
-      limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable);
+      ahead = rampAhead(len);
+      RampSegmentLength = ahead > 0 ? len + ahead : 0;
+      limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable, ahead);
       RunSubBlock(in != nullptr ? localIn : nullptr, localOut, len);
       ModulationGridPhase = WrapToGrid(ModulationGridPhase + len, grid);
       RampGridPhase = WrapToGrid(RampGridPhase + len, kRampGrid);
@@ -582,10 +594,20 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   }
   // MIDI sent between blocks (MIDI thru) is at the start of the next one.
   SubBlockOffset = 0;
-  if (!ScheduleIdle(schedule)) InterpolationFinish();
+  RampSegmentLength = 0;
+  // The last sub-block's values stay where it took them, for the rest of its cell.
+  if (!ScheduleIdle(schedule)) InterpolationFinish(ahead);
   if (!whole || block.mode >= 0 || AuditionDifference) clippedPeakChannels = 0;
   ConvertChannelModeOutput(block, n);
   if (AuditionDifference) ApplyAuditionDifference(inputs, outputs, n);
+}
+
+int32_t YAudioPlugin::RampSpan(int32_t n) const {
+  int64_t offset = 0;
+  const YAudioPlugin* root = this;
+  for (; root->Parent != nullptr; root = root->Parent) offset += root->SubBlockOffset;
+  const int64_t rest = root->RampSegmentLength - offset;
+  return root->RampSegmentLength > 0 && rest > n ? static_cast<int32_t>(rest) : n;
 }
 
 int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomation) {

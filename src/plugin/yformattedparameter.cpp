@@ -7,6 +7,7 @@
 #include "control/ymodulatorvalues.h"
 #include "control/ytempoparameter.h"
 #include "core/yvalueformat.h"
+#include "plugin/yaudioplugin.h"
 #include "control/ymultiparametervalue.h"
 #include "io/yxmlitem.h"
 #include "plugin/ycentreweightedvalue.h"
@@ -28,6 +29,16 @@ constexpr double kLogToDecibel = 8.685889638065037;
 // ---- YFormattedParameter ----
 
 YFormattedParameter::~YFormattedParameter() = default;
+
+bool YFormattedParameter::GlideGain(bool moved, double begin, double end, int32_t n, double& start,
+                                    double& increment) {
+  if (glide.Next(moved, begin, end, n, moved ? GlideSpan(n) : n, start, increment)) return true;
+  start = end;
+  increment = 0;
+  return false;
+}
+
+int32_t YFormattedParameter::GlideSpan(int32_t n) const { return owner != nullptr ? owner->RampSpan(n) : n; }
 
 bool YFormattedParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
   static_cast<void>(n);
@@ -97,8 +108,10 @@ bool YDecibelParameter::GetGainRamp(int32_t n, double& start, double& increment,
   if (std::fabs(target - previous) >= 1e-10 && n > 0) {
     const double from = previous;
     previous = target;
-    return DecibelRampStart(from, target, n, scale, true, start, increment);
+    return GlideGain(true, std::exp(from * kDecibelToExponent) * scale, std::exp(target * kDecibelToExponent) * scale,
+                     n, start, increment);
   }
+  if (glide.Moving()) return GlideGain(false, 0, 0, n, start, increment);
   // Most gains of a chain sit at 0 dB on most blocks: e^0 is exactly 1, without the call.
   if (target * kDecibelToExponent != 0) return DecibelRampStart(previous, target, n, scale, false, start, increment);
   start = 1.0 * scale;
@@ -207,11 +220,11 @@ bool YRampedGainParameter::ApplyGainFactor(double factor) {
 bool YRampedGainParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
   const double target = *processing;
   if (std::fabs(target - previous) >= 1e-10 && n > 0) {
-    start = previous * previous * scale;
-    increment = (target * target * scale - start) / n;
+    const double from = previous;
     previous = target;
-    return true;
+    return GlideGain(true, from * from * scale, target * target * scale, n, start, increment);
   }
+  if (glide.Moving()) return GlideGain(false, 0, 0, n, start, increment);
   start = target * target * scale;
   increment = 0;
   return false;

@@ -8,6 +8,7 @@
 
 #include "control/yparametermodulation.h"
 #include "plugin/yparameter.h"
+#include "plugin/yspanglide.h"
 #include "plugin/yvalue.h"
 
 class YFormattedParameter : public YParameter {
@@ -20,6 +21,14 @@ class YFormattedParameter : public YParameter {
   // Start gain and per-sample increment over a block of n samples, times scale; true while
   // the gain moves. None in the base.
   virtual bool GetGainRamp(int32_t n, double& start, double& increment, double scale);
+  // The gain ramps' course for a call of n samples (see YSpanGlide): a moved target ramps
+  // from begin to end over the rest of the owner's ramp cell.
+  bool GlideGain(bool moved, double begin, double end, int32_t n, double& start, double& increment);
+  // The samples a glide that starts in a call of n samples takes (YAudioPlugin::RampSpan).
+  int32_t GlideSpan(int32_t n) const;
+  // Where the processing's ramp of the last move stands (a gain's, or a module's own of the
+  // value: a filter's frequency).
+  YSpanGlide glide;
   // The number written to a settings tree for a value, and back.
   virtual double ToStored(double value) const { return value; }
   virtual double FromStored(double stored) const { return stored; }
@@ -50,8 +59,14 @@ class YValueParameterOf : public YFormattedParameter {
   double GetNormalizedTarget() override;
   double GetNormalized() override { return value.max == value.min ? 0 : value.ToNormalized(value.Get()); }
   void SnapToTarget() override;
-  void ResetPrevious() override { previous = value.Get(); }
-  void StartRampAtTarget() override { previous = GetProcessing(); }
+  void ResetPrevious() override {
+    previous = value.Get();
+    glide.Stop();
+  }
+  void StartRampAtTarget() override {
+    previous = GetProcessing();
+    glide.Stop();
+  }
   double GetDefaultNormalized() override;
   int32_t GetStepCount() override { return 0; }
   void Validate() override { value.Clamp(); }

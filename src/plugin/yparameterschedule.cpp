@@ -329,7 +329,12 @@ int32_t YParameterSchedule::Prepare(YScheduleTarget& target, int32_t blockLength
   return length;
 }
 
-int32_t YParameterSchedule::Process(YScheduleTarget& target, int32_t processed, int32_t limit) {
+double YParameterSchedule::ValueAhead(const YScheduledParameter& node, int32_t ahead) {
+  if (ahead <= 0 || !node.onGrid || node.Reached()) return node.ValueNow();
+  return node.ValueAt(ahead);
+}
+
+int32_t YParameterSchedule::Process(YScheduleTarget& target, int32_t processed, int32_t limit, int32_t ahead) {
   YScheduledParameter* node = active.first;
   while (node != nullptr) {
     YScheduledParameter* next = node->next;
@@ -342,7 +347,7 @@ int32_t YParameterSchedule::Process(YScheduleTarget& target, int32_t processed, 
       for (int32_t i = 1; i < node->pointCount; ++i) node->points[i - 1] = node->points[i];
       --node->pointCount;
     }
-    Record(target, node->row, node->ValueNow());
+    Record(target, node->row, ValueAhead(*node, ahead));
     if (node->Reached()) {
       Release(node);
     } else {
@@ -354,11 +359,11 @@ int32_t YParameterSchedule::Process(YScheduleTarget& target, int32_t processed, 
   return limit;
 }
 
-void YParameterSchedule::Finish(YScheduleTarget& target) {
+void YParameterSchedule::Finish(YScheduleTarget& target, int32_t ahead) {
   YScheduledParameter* node = active.first;
   while (node != nullptr) {
     YScheduledParameter* next = node->next;
-    Record(target, node->row, node->ValueNow());
+    Record(target, node->row, ValueAhead(*node, ahead));
     if (node->pointCount <= 2 && node->Reached()) Release(node);
     node = next;
   }
@@ -414,16 +419,16 @@ int32_t YAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& lim
                      });
 }
 
-int32_t YAudioPluginBase::InterpolationProcess(int32_t processed, int32_t limit) {
+int32_t YAudioPluginBase::InterpolationProcess(int32_t processed, int32_t limit, int32_t ahead) {
   return GuardedCall("YAudioPluginBase::InterpolationProcess", limit, [&] {
     RowTarget target(table);
-    return schedule.Process(target, processed, limit);
+    return schedule.Process(target, processed, limit, ahead);
   });
 }
 
-void YAudioPluginBase::InterpolationFinish() {
+void YAudioPluginBase::InterpolationFinish(int32_t ahead) {
   GuardedRun("YAudioPluginBase::InterpolationFinish", [&] {
     RowTarget target(table);
-    schedule.Finish(target);
+    schedule.Finish(target, ahead);
   });
 }

@@ -131,14 +131,19 @@ class YParameterSchedule {
   // The three per-block steps of the block driver (see the definitions).
   int32_t Prepare(YScheduleTarget& target, int32_t blockLength, int32_t& limit,
                   int32_t shortLimit, bool flush);
-  int32_t Process(YScheduleTarget& target, int32_t processed, int32_t limit);
-  void Finish(YScheduleTarget& target);
+  // ahead: samples from the current position on to where the host's changes take their
+  // values (see YAudioPlugin::RampSegmentLength), 0 for the position itself.
+  int32_t Process(YScheduleTarget& target, int32_t processed, int32_t limit, int32_t ahead = 0);
+  void Finish(YScheduleTarget& target, int32_t ahead = 0);
 
   // The earliest next time of any node, kEndOfBlock when nothing is scheduled: where the
   // driver's MIDI dispatch must also end a sub-block.
   int32_t GetNextTime() const;
   // Whether a host's change is ramping now (from the current position on).
   bool IsGridRampMoving() const;
+  // Where a host's change that ramps takes its value: ahead samples past the current
+  // position, on the line through its points (at the position itself for other nodes).
+  static double ValueAhead(const YScheduledParameter& node, int32_t ahead);
 
   const YScheduleList& GetActive() const { return active; }
   const YScheduleList& GetFree() const { return freeList; }

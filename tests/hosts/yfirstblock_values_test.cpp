@@ -248,37 +248,18 @@ INSTANTIATE_TEST_SUITE_P(ModesAndKinds, FirstBlockValues,
                            return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
                          });
 
-// How a mode's render follows a change at every block size.
-enum class Follows {
-  // Bit for bit at the block sizes that are multiples of the ramp's grid (64, 512, 4096),
-  // through both kinds; blocks of 1 and 7 split the grid's cells, which moves what a module
-  // reads once per sub-block by part of a step.
-  kGrid,
-  // As kGrid, and at blocks of 1 and 7 within what sub-blocks of other lengths do to the
-  // arithmetic.
-  kGridFine,
-  // Bit for bit at every block size (what reads the ramp follows its line; a path that comes
-  // back from silence replays the ramp from there once its latency has passed).
-  kLine,
-  // Follower: its detector's sub-blocks move the result by -70 dB through VST2, whose host
-  // splits its block at the change.
-  kNear,
-};
+// Filter, Dynamics and Follower: sub-blocks of other lengths change the arithmetic of their
+// filters' per-sample designs, their modulators' and detectors' steps and float gain ramps,
+// by less than -120 dB; every other mode renders bit for bit at every block size.
+const bool kBitForBit[16] = {false, true, true, true, true, true, false, false,
+                             true,  true, true, true, true, true, true,  true};
 
 class ChangeAtASample : public testing::TestWithParam<int32_t> {};
 
 // Every mode: A/B at 1 before the render goes to 0 at kChangeAt. Nothing changes before that
 // sample, and the ramp from there is the same whatever the block size and the interface.
 TEST_P(ChangeAtASample, LandsThereWithTheSameRampAtEveryBlockSizeThroughBothKinds) {
-  // Filter, Spectrum, Morph, Stereo; Pan, Transients, Dynamics, Follower; Liquid, Multi,
-  // Diffuser, Wash; Blur, Pitch, Shift, Redux.
-  static const Follows kFollows[16] = {
-      Follows::kGridFine, Follows::kGrid, Follows::kLine, Follows::kGrid,
-      Follows::kGrid,     Follows::kGrid, Follows::kGrid, Follows::kNear,
-      Follows::kLine,     Follows::kGrid, Follows::kLine, Follows::kLine,
-      Follows::kLine,     Follows::kLine, Follows::kLine, Follows::kLine};
   const int32_t m = GetParam();
-  const Follows follows = kFollows[m];
   const struct {
     const char* name;
     Render render;
@@ -303,14 +284,10 @@ TEST_P(ChangeAtASample, LandsThereWithTheSameRampAtEveryBlockSizeThroughBothKind
       EXPECT_LT(DifferenceDb(before, still, first), -120.0) << kind.name << " block " << block << " at " << first;
       size_t at = 0;
       const double across = DifferenceDb(out, reference, at);
-      if (follows == Follows::kNear) {
-        EXPECT_LT(across, -35.0) << kind.name << " block " << block << " from sample " << at;
-      } else if (follows == Follows::kLine || block % YAudioPlugin::kRampGrid == 0) {
+      if (kBitForBit[m]) {
         EXPECT_EQ(across, -INFINITY) << kind.name << " block " << block << " from sample " << at;
-      } else if (follows == Follows::kGridFine) {
-        EXPECT_LT(across, -120.0) << kind.name << " block " << block << " from sample " << at;
       } else {
-        EXPECT_LT(across, -35.0) << kind.name << " block " << block << " from sample " << at;
+        EXPECT_LT(across, -120.0) << kind.name << " block " << block << " from sample " << at;
       }
     }
   }

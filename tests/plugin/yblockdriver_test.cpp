@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,6 +262,55 @@ TEST(YBlockDriver, SubBlocksEndAtScheduleStepsAndEventsAlike) {
     p.ProcessAudio_Locked(ins, outs, 512, transport);
     EXPECT_EQ(p.lengths, c.lengths) << testing::PrintToString(c.points) << " "
                                     << testing::PrintToString(c.events);
+  }
+}
+
+// A host's change ramps on the grid of the set-up: a host's block that ends inside a cell
+// gives its sub-block the ramp's value at the cell's end and the glide's length to there, so
+// each sample sees the same target, and a glide that ends at the same sample, whatever the
+// host's block size.
+TEST(YBlockDriver, AHostsRampGivesEverySampleTheSameTargetAndGlideAtEveryBlockSize) {
+  struct LoggingPlugin : automationtest::SchedulePlugin {
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
+      for (int32_t i = 0; i < n; ++i) {
+        targets.push_back(Target(0));
+        glideEnds.push_back(at + RampSpan(n));
+      }
+      at += n;
+      SchedulePlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    std::vector<double> targets;
+    std::vector<int64_t> glideEnds;
+    int64_t at = 0;
+  };
+  constexpr int32_t kLength = 1536;
+  const auto render = [](int32_t block) {
+    auto p = std::make_unique<LoggingPlugin>();
+    p->AddValue("V", 0.1);
+    p->SampleRate = kRate;
+    p->Start();
+    p->Setup();
+    p->processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+    // Off the grid of 32, and ramping over 960 samples from there.
+    p->SetParameterEditedAtSample(100, 0, 0.9);
+    std::vector<float> l(static_cast<size_t>(block), 0.25f), r = l, ol = l, orr = l;
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {ol.data(), orr.data()};
+    YTransportInfo transport;
+    for (int32_t at = 0; at < kLength; at += block) p->ProcessAudio_Locked(ins, outs, block, transport);
+    return p;
+  };
+  const auto reference = render(kLength);
+  for (const int32_t block : {1, 7, 32, 96, 512}) {
+    const auto p = render(block);
+    ASSERT_GE(p->targets.size(), reference->targets.size()) << block;
+    int32_t wrong = 0;
+    for (size_t i = 0; i < reference->targets.size(); ++i) {
+      // Where the glide lands, while the ramp moves (elsewhere a glide has nothing to move).
+      const bool moves = i >= 100 && i < 100 + 960;
+      wrong += p->targets[i] != reference->targets[i] || (moves && p->glideEnds[i] != reference->glideEnds[i]);
+    }
+    EXPECT_EQ(wrong, 0) << "blocks of " << block;
   }
 }
 
