@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ struct FakeHost {
         opcode != audioMasterGetCurrentProcessLevel && opcode != audioMasterVersion) {
       yrealtime::ReportHostCall("VST2 host callback");
     }
-    host->calls.push_back({opcode, index, value, opt});
+    host->Record({opcode, index, value, opt});
     switch (opcode) {
       case audioMasterVersion:
         return host->version;
@@ -76,9 +77,22 @@ struct FakeHost {
     }
   }
 
+  // The plug-in may call back from its event drive while a test reads on its own thread.
+  void Record(const HostCall& call) {
+    std::lock_guard<std::mutex> hold(callsLock);
+    calls.push_back(call);
+  }
+  std::vector<HostCall> Calls() const {
+    std::lock_guard<std::mutex> hold(callsLock);
+    return calls;
+  }
+  void ClearCalls() {
+    std::lock_guard<std::mutex> hold(callsLock);
+    calls.clear();
+  }
   int Count(int32_t opcode) const {
     int n = 0;
-    for (const HostCall& c : calls) n += c.opcode == opcode ? 1 : 0;
+    for (const HostCall& c : Calls()) n += c.opcode == opcode ? 1 : 0;
     return n;
   }
 
@@ -97,8 +111,11 @@ struct FakeHost {
   intptr_t processLevel = kVstProcessLevelUser;
   VstTimeInfo* timeInfo = nullptr;
   std::function<void(AEffect*, int32_t, float)> onAutomate;
-  std::vector<HostCall> calls;
   std::vector<VstMidiEvent> midiOut;
+
+ private:
+  mutable std::mutex callsLock;
+  std::vector<HostCall> calls;
 };
 
 // Main and side-chain inputs, one output: output channel k = main k + 10 x side-chain k, so
