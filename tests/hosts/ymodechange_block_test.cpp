@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,11 +147,17 @@ void ProcessBlock(vst3test::AdapterHolder& holder, float** pointers, vst::IParam
 // plan: a render whose latency stays has none, and waiting for it would run out the rounds.
 bool Reports(const Change& c, Plan plan) { return plan != Plan::kNone && c.hold != c.back; }
 
+// Held by a render from the plug-in's creation to its first block and from its last block on,
+// as a host makes and sets up its instances on one thread: renders on several threads at
+// once then meet only in their blocks.
+std::mutex g_setUpLock;
+
 // With held, another thread holds the settings lock through the blocks of the changes of a
 // real-time render.
 Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
   const double from = c.from;
   const double to = c.to;
+  std::unique_lock<std::mutex> setUp(g_setUpLock);
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   vst3test::Handler handler;
@@ -179,6 +186,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
   Rendered rendered;
   std::vector<float>& out = rendered.out;
   std::unique_ptr<testhost::LockHeldElsewhere> busy;
+  setUp.unlock();
   for (int32_t block = 0; block < kBlocks; ++block) {
     const size_t at = static_cast<size_t>(block) * kBlock;
     std::copy_n(Input().left.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
@@ -200,6 +208,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
     out.insert(out.end(), channels[4].begin(), channels[4].end());
     if (block == kChangeBlock + kHeldBlocks - 1 || block == kBackBlock + kHeldBlocks - 1) busy.reset();
   }
+  setUp.lock();
   ReadMode(plugin, row, rendered);
   // The host hears of a new latency through a restart on its user-interface thread.
   const int32_t latency = plugin->GetTotalLatency();
@@ -484,6 +493,28 @@ TEST(ModeChangeInABlock, LandsAtItsBlockWhileAnotherThreadHoldsTheSettingsLockTh
 TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksWhileAnotherThreadHoldsTheSettingsLock) {
   ExpectLandsThereAndBackAtTheirBlocks(&RenderVST3, kChanges[1], true);
   ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, kLatencyChanges[0], true);
+}
+
+// Offline renders of several instances at once, each on a thread of its own as a host's
+// export of many tracks runs them: every change lands where it lands in a render alone.
+TEST(ModeChangeInABlock, OfflineRendersOnSeveralThreadsAtOnceLandTheirChangesAsAlone) {
+  const Change changes[] = {kChanges[0], kChanges[2], kLatencyChanges[0], kLatencyChanges[1]};
+  std::vector<Rendered> alone;
+  for (const Change& c : changes) alone.push_back(RenderVST3(c, Plan::kBack, true, false));
+  std::vector<std::future<Rendered>> renders;
+  for (const Change& c : changes) {
+    renders.push_back(std::async(std::launch::async, [&c] { return RenderVST3(c, Plan::kBack, true, false); }));
+  }
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(changes[i].name);
+    const Rendered together = renders[i].get();
+    ASSERT_EQ(together.out.size(), alone[i].out.size());
+    EXPECT_EQ(LargestDifference(alone[i].out, together.out, 0, alone[i].out.size()), 0.0)
+        << "from sample " << FirstDifference(alone[i].out, together.out);
+    EXPECT_EQ(together.latency, alone[i].latency);
+    EXPECT_NEAR(together.mode, changes[i].from, 1e-9);
+    EXPECT_FALSE(together.kept);
+  }
 }
 
 // A headless host (Ardour's session tool) sets "Mode" as a change queued for the next block
