@@ -7,6 +7,7 @@
 // plug-in's settings lock through the block of a change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -147,6 +148,19 @@ void ProcessBlock(vst3test::AdapterHolder& holder, float** pointers, vst::IParam
 // plan: a render whose latency stays has none, and waiting for it would run out the rounds.
 bool Reports(const Change& c, Plan plan) { return plan != Plan::kNone && c.hold != c.back; }
 
+// An adapter made for plugin, set up at the file's rate and block and processing, in real
+// time or offline, with the handler when given.
+yvst3::YAudioPluginVST3Adapter* StartedAdapter(YAudioPlugin* plugin, bool offline, vst3test::Handler* handler = nullptr) {
+  auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
+  made->initialize(nullptr);
+  if (handler != nullptr) made->setComponentHandler(handler);
+  vst::ProcessSetup setup{offline ? vst::kOffline : vst::kRealtime, vst::kSample32, kBlock, kRate};
+  made->setupProcessing(setup);
+  made->setActive(1);
+  made->setProcessing(1);
+  return made;
+}
+
 // Held by a render from the plug-in's creation to its first block and from its last block on,
 // as a host makes and sets up its instances on one thread: renders on several threads at
 // once then meet only in their blocks.
@@ -161,13 +175,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   vst3test::Handler handler;
-  auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
-  made->initialize(nullptr);
-  made->setComponentHandler(&handler);
-  vst::ProcessSetup setup{offline ? vst::kOffline : vst::kRealtime, vst::kSample32, kBlock, kRate};
-  made->setupProcessing(setup);
-  made->setActive(1);
-  made->setProcessing(1);
+  auto* made = StartedAdapter(plugin, offline, &handler);
   vst3test::AdapterHolder holder(made);
   const int32_t row = ModeRow(plugin);
   EXPECT_GE(row, 0);
@@ -517,6 +525,46 @@ TEST(ModeChangeInABlock, OfflineRendersOnSeveralThreadsAtOnceLandTheirChangesAsA
   }
 }
 
+// A block that meets a set-up passes its input on delayed by the latency the host was told.
+// After a host's deactivate and activate (Ardour flushes its inserts between two exports),
+// which start the plug-in's own delays over, such a block passes on silence as the processed
+// blocks would, never the end of what the blocks before the flush heard: two renders of one
+// session then differ in no such block.
+TEST(AlignedDryBlock, AfterADeactivateAndActivateCarriesNothingOfTheBlocksBefore) {
+  YAudioPlugin* plugin = CreatePluginForEntryPoint();
+  ASSERT_NE(plugin, nullptr);
+  auto* made = StartedAdapter(plugin, false);
+  vst3test::AdapterHolder holder(made);
+  const int32_t row = ModeRow(plugin);
+  ASSERT_GE(row, 0);
+  // Spectrum: a latency of 2048 samples, eight blocks.
+  Start(plugin, row, 1 / 15.0, false);
+  ASSERT_EQ(made->getLatencySamples(), 2048u);
+  std::vector<std::vector<float>> channels(6, std::vector<float>(kBlock));
+  float* pointers[6];
+  for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
+  vst3test::Changes none;
+  const auto input = [&](float level) {
+    for (int k = 0; k < 4; ++k) std::fill(channels[static_cast<size_t>(k)].begin(), channels[static_cast<size_t>(k)].end(), level);
+  };
+  input(0.5f);
+  for (int32_t block = 0; block < 8; ++block) ProcessBlock(holder, pointers, &none, false);
+  made->setProcessing(0);
+  made->setActive(0);
+  made->setActive(1);
+  made->setProcessing(1);
+  input(0.0f);
+  {
+    testhost::LockHeldElsewhere setUp(plugin->GetProcessingLock());
+    ProcessBlock(holder, pointers, &none, false);
+  }
+  for (int k = 4; k < 6; ++k) {
+    const std::vector<float>& out = channels[static_cast<size_t>(k)];
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f) << "output " << k;
+  }
+  yeventpump::Withdraw(plugin);
+}
+
 // A headless host (Ardour's session tool) sets "Mode" as a change queued for the next block
 // while its transport stands: the input is silent, so the plug-in sleeps, and at Dry/Wet 0
 // nobody hears the wet path, whose blocks are left out. The switch still lands and the host
@@ -537,13 +585,7 @@ TEST(ModeChangeInABlock, ALatencyChangeReachesTheHostWhileThePlugInSleepsOrItsWe
     YAudioPlugin* plugin = CreatePluginForEntryPoint();
     ASSERT_NE(plugin, nullptr);
     vst3test::Handler handler;
-    auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
-    made->initialize(nullptr);
-    made->setComponentHandler(&handler);
-    vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, kBlock, kRate};
-    made->setupProcessing(setup);
-    made->setActive(1);
-    made->setProcessing(1);
+    auto* made = StartedAdapter(plugin, false, &handler);
     vst3test::AdapterHolder holder(made);
     const int32_t mode = ModeRow(plugin);
     const int32_t dryWet = MultiRow(plugin, "Dry/Wet");
