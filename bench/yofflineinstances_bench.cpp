@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <vector>
 
@@ -61,8 +62,6 @@ struct OfflineInstance : benchutil::Vst3Block {
   yvst3::YAudioPluginVST3Adapter* adapter;
 };
 
-// Argument: the mode (0 Filter, 11 Wash). Each thread renders its own instance; the time is
-// the wall time of the slowest.
 // The thread's waits (voluntary context switches: a lock, a condition, a sleep) so far.
 long Waits() {
   rusage usage{};
@@ -70,9 +69,20 @@ long Waits() {
   return usage.ru_nvcsw;
 }
 
+// The processor time the thread has had so far, in microseconds.
+double ThreadMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// Argument: the mode (0 Filter, 11 Wash). Each thread renders its own instance; the time is
+// the wall time of the slowest.
+
 void BM_OfflineInstancesOnTheirThreads(benchmark::State& state) {
   OfflineInstance instance(static_cast<int32_t>(state.range(0)));
   const long waits = Waits();
+  const double began = ThreadMicroseconds();
   for (auto _ : state) {
     for (int32_t i = 0; i < kBlocksPerIteration; ++i) instance.adapter->process(instance.data);
     benchmark::DoNotOptimize(instance.channels[4].data());
@@ -80,9 +90,14 @@ void BM_OfflineInstancesOnTheirThreads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlocksPerIteration * kBlock);
   // Per thousand blocks of each thread: a render that waits for another thread per block shows
   // here whatever the machine's load.
-  state.counters["waits_per_1000_blocks"] = benchmark::Counter(
-      1000.0 * static_cast<double>(Waits() - waits) / static_cast<double>(state.iterations() * kBlocksPerIteration),
-      benchmark::Counter::kAvgThreads);
+  const double blocks = static_cast<double>(state.iterations() * kBlocksPerIteration);
+  state.counters["waits_per_1000_blocks"] =
+      benchmark::Counter(1000.0 * static_cast<double>(Waits() - waits) / blocks, benchmark::Counter::kAvgThreads);
+  // The processor time of a block on its thread: on a machine without eight free cores the
+  // wall time of eight grows with the load, while renders that keep out of each other's way
+  // still take about what one alone takes per block.
+  state.counters["cpu_us_per_block"] =
+      benchmark::Counter((ThreadMicroseconds() - began) / blocks, benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(BM_OfflineInstancesOnTheirThreads)->Arg(0)->Arg(11)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -27,6 +27,13 @@ void YAlignedDry::Resize(int32_t length) {
 }
 
 void YAlignedDry::Adopt() {
+  TakeUpResized();
+  if (!clearing.exchange(false, std::memory_order_acq_rel) || line == nullptr) return;
+  std::fill(line->samples.get(), line->samples.get() + static_cast<std::ptrdiff_t>(line->length) * kChannels, 0.0f);
+  line->position = 0;
+}
+
+void YAlignedDry::TakeUpResized() {
   // The line given up waits to be freed off the audio thread; until it is, a new one waits.
   if (retired.load(std::memory_order_acquire) != nullptr) return;
   Line* fresh = pending.exchange(nullptr, std::memory_order_acq_rel);

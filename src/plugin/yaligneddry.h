@@ -33,6 +33,11 @@ class YAlignedDry {
   // the same buffers.
   void Pass(const float* const* inputs, int32_t inputCount, float* const* outputs, int32_t outputCount,
             int32_t sampleCount);
+  // Any thread: the line forgets what it kept, as a set-up forgets the plug-in's own delays
+  // (a host's deactivate and activate between two renders); the audio thread empties it at its
+  // next block. Kept, a block that met the next render's set-up would replay the end of the
+  // last render's input there.
+  void Clear() { clearing.store(true, std::memory_order_release); }
 
  private:
   struct Line {
@@ -43,12 +48,15 @@ class YAlignedDry {
     float* Channel(int32_t k) { return samples.get() + static_cast<std::ptrdiff_t>(k) * length; }
   };
 
-  // Takes up a line made by Resize, carrying over the newest samples.
+  // Takes up a line made by Resize, carrying over the newest samples, and empties the line
+  // when Clear asked for it.
   void Adopt();
+  void TakeUpResized();
 
   std::mutex resizing;
   int32_t madeLength = 0;
   Line* line = nullptr;
   std::atomic<Line*> pending{nullptr};
   std::atomic<Line*> retired{nullptr};
+  std::atomic<bool> clearing{false};
 };

@@ -268,6 +268,9 @@ void YAudioPluginInterface::UpdateChannelConfiguration(bool onlyIfChanged) {
     plugin->BusChannelCount = count;
     plugin->Setup();
   }
+  // The set-up started the plug-in's own delays over: a block that meets the next set-up
+  // passes on what came in since, not what the blocks before this one heard.
+  alignedDry.Clear();
   plugin->TotalLatency = plugin->GetTotalLatency();
   ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency.load() : 0);
   plugin->CancelChannelCheck();

@@ -14,6 +14,7 @@
 #include "core/ytimer.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/yownposts.h"
 #include "plugin/yparameter.h"
 
 namespace {
@@ -531,6 +532,12 @@ namespace {
 struct PostQueues {
   std::mutex mutex;
   std::vector<YAudioPostQueue*> queues;
+  // Held for their owners' own drains (yownposts::Hold): the feed passes them by.
+  std::vector<const YAudioPostQueue*> held;
+
+  bool IsHeld(const YAudioPostQueue* queue) const {
+    return !held.empty() && std::find(held.begin(), held.end(), queue) != held.end();
+  }
 };
 
 PostQueues& GetPostQueues() {
@@ -541,7 +548,9 @@ PostQueues& GetPostQueues() {
 void FeedGlobalQueue() {
   PostQueues& all = GetPostQueues();
   std::lock_guard<std::mutex> hold(all.mutex);
-  for (YAudioPostQueue* queue : all.queues) queue->Drain();
+  for (YAudioPostQueue* queue : all.queues) {
+    if (!all.IsHeld(queue)) queue->Drain();
+  }
 }
 
 constexpr uint32_t kPostMask = YAudioPostQueue::kCapacity - 1;
@@ -552,9 +561,23 @@ bool YAudioPostQueue::AnyPending() {
   PostQueues& all = GetPostQueues();
   std::lock_guard<std::mutex> hold(all.mutex);
   for (const YAudioPostQueue* queue : all.queues) {
-    if (!queue->IsEmpty()) return true;
+    if (!queue->IsEmpty() && !all.IsHeld(queue)) return true;
   }
   return false;
+}
+
+void yownposts::Hold(YAudioPostQueue* queue) {
+  if (queue == nullptr) return;
+  PostQueues& all = GetPostQueues();
+  // A feed holds the mutex while it drains: it has ended once the mutex is had.
+  std::lock_guard<std::mutex> hold(all.mutex);
+  if (!all.IsHeld(queue)) all.held.push_back(queue);
+}
+
+void yownposts::Release(YAudioPostQueue* queue) {
+  PostQueues& all = GetPostQueues();
+  std::lock_guard<std::mutex> hold(all.mutex);
+  std::erase(all.held, queue);
 }
 
 YAudioPostQueue::YAudioPostQueue() {
@@ -577,6 +600,7 @@ YAudioPostQueue::~YAudioPostQueue() {
     PostQueues& all = GetPostQueues();
     std::lock_guard<std::mutex> hold(all.mutex);
     all.queues.erase(std::remove(all.queues.begin(), all.queues.end(), this), all.queues.end());
+    std::erase(all.held, this);
   }
   // Events that outlive the queue must not point back at it.
   YLock hold(&consumer, true, true);

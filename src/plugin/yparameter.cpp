@@ -6,11 +6,39 @@
 #include "plugin/yautomation.h"
 #include "gui/control/ycontrol.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/yownposts.h"
 
 // ---- YValueEvent ----
 
 YValueEvent::~YValueEvent() {
   if (YAudioPostQueue* queue = queuedPost.load(std::memory_order_acquire)) queue->Forget(this);
+  if (yownposts::Catcher* catcher = yownposts::Current()) catcher->Forget(this);
+}
+
+// ---- an instance's own drain ----
+
+namespace {
+
+thread_local yownposts::Catcher* t_catcher = nullptr;
+thread_local uint64_t t_globalPosts = 0;
+
+}  // namespace
+
+yownposts::CatchScope::CatchScope(Catcher* catcher) : outer(t_catcher) { t_catcher = catcher; }
+
+yownposts::CatchScope::~CatchScope() { t_catcher = outer; }
+
+yownposts::Catcher* yownposts::Current() { return t_catcher; }
+
+uint64_t yownposts::GlobalPostsOnThisThread() { return t_globalPosts; }
+
+bool yownposts::Deliver(YValueEvent* event, bool fromAudioThread) {
+  if (event == nullptr || event->Changed.GetHandlerCount() == 0) return false;
+  YEventArgs args;
+  args.queue = &GlobalEventQueue;
+  args.sender = event;
+  if (fromAudioThread) args.data = YValueEvent::AudioThreadPost();
+  return event->Changed.ExecuteImmediately(&args);
 }
 
 YString YValueEvent::GetHelpText() const { return YString(helpText); }
@@ -78,13 +106,18 @@ void* YValueEvent::AudioThreadPost() {
 }
 
 void YValueEvent::PostChangeNow(bool fromAudioThread) {
+  // An instance's own drain runs it, without the process-wide lock. Most of what it is
+  // handed has no handler (a value that nobody listens to): nothing to keep.
+  if (yownposts::Catcher* catcher = t_catcher) {
+    if (Changed.GetHandlerCount() == 0 || catcher->Take(this, fromAudioThread)) return;
+  }
   // The handler and pending tests and the post are one step under the event lock.
   YEventLock lock;
   if (Changed.GetHandlerCount() > 0 && Changed.GetPendingCount() == 0) {
     YEventArgs args;
     args.sender = this;
     if (fromAudioThread) args.data = AudioThreadPost();
-    Changed.Post(&GlobalEventQueue, &args);
+    if (Changed.Post(&GlobalEventQueue, &args)) ++t_globalPosts;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "product/yeventpump.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 #include "plugin/yautomation.h"
+#include "plugin/yownposts.h"
 
 namespace yeventpump {
 namespace {
@@ -43,6 +45,7 @@ struct Drive {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
+      serving.store(false, std::memory_order_release);
       running = std::move(thread);
     }
     wake.notify_all();
@@ -67,10 +70,20 @@ struct Drive {
   // The preparation requests the last pass that found nothing left had seen.
   uint32_t preparationSeen = 0;
   bool preparationLeft = true;
-  // Offline instances whose chains were all ready before a block, with the preparation
-  // requests seen then: until the count moves, the next block has nothing to make ready.
-  std::vector<std::pair<const YAudioPlugin*, uint32_t>> offlineReady;
+  // Offline instances whose audio threads' posts their own blocks drain (yownposts::Hold).
+  std::vector<YAudioPlugin*> held;
   bool stopping = false;
+  // What an offline block reads without the mutex, written under it: whether the thread runs
+  // and is not stopping, how many GUI timers run, and a count moved by every registration,
+  // withdrawal and release of a hold, after which each rendering thread looks its instance
+  // up once more under the mutex.
+  std::atomic<bool> serving{false};
+  std::atomic<int32_t> guiTimersRunning{0};
+  std::atomic<uint64_t> epoch{1};
+  // Moved as a host's call on one of its threads begins to settle its change and again as
+  // it ends: what it posted may wait in the global queue, which an offline block then drains
+  // before it runs.
+  std::atomic<uint64_t> hostChanges{0};
   std::thread::id threadId;
   std::unique_ptr<YThread> thread;
   // Serialises starting and stopping, which wait for the thread outside the mutex.
@@ -109,9 +122,29 @@ thread_local ExitWatch t_exitWatch;
 // posts in its next round instead.
 thread_local int32_t t_drainDepth = 0;
 
-// The offline instance this thread last found with every chain ready, and the preparation
-// requests seen then (DrainBeforeOfflineBlock).
-thread_local std::pair<const YAudioPlugin*, uint32_t> t_offlineReady{nullptr, 0};
+// Set on the drive's own thread.
+thread_local bool t_onDrive = false;
+
+// What a rendering thread knows of the offline instances it renders, valid while the drive's
+// epoch stays: whether the instance is registered (and its posts held for its own blocks),
+// and the preparation requests seen when its chains were last all ready. Several instances
+// rendered in turn on one thread each keep theirs, so that no block of theirs needs the
+// drive's mutex.
+struct OfflineSeen {
+  const YAudioPlugin* plugin = nullptr;
+  uint64_t epoch = 0;
+  bool registered = false;
+  bool ready = false;
+  uint32_t requests = 0;
+  // The host changes seen when the global queue was last drained for this instance.
+  uint64_t hostChanges = 0;
+};
+constexpr int32_t kSeenSlots = 16;
+thread_local OfflineSeen t_seen[kSeenSlots];
+thread_local int32_t t_seenNext = 0;
+// The value changes this thread had posted to the global queue when its last offline block
+// looked (yownposts::GlobalPostsOnThisThread).
+thread_local uint64_t t_globalPostsSeen = 0;
 
 struct DrainScope {
   explicit DrainScope(Drive& drive) : hold(drive.draining) { ++t_drainDepth; }
@@ -235,7 +268,11 @@ bool PreparePass(Drive& drive) {
   std::vector<YAudioPlugin*> instances;
   {
     std::lock_guard<std::mutex> lock(drive.mutex);
-    instances = drive.instances;
+    // An offline instance whose blocks drain their own posts settles and prepares before
+    // each block, on its rendering thread; the drive keeps off its lock meanwhile.
+    for (YAudioPlugin* plugin : drive.instances) {
+      if (std::find(drive.held.begin(), drive.held.end(), plugin) == drive.held.end()) instances.push_back(plugin);
+    }
   }
   bool left = false;
   for (YAudioPlugin* plugin : instances) {
@@ -264,8 +301,32 @@ bool PreparePass(Drive& drive) {
   return left;
 }
 
+// Hands the posts of instances held for their own blocks back to the global feed: all of
+// them (a GUI timer took over), or those that render in real time again. Rendering threads
+// look their instances up again.
+void ReleaseHolds(Drive& drive, bool all) {
+  std::vector<YAudioPlugin*> released;
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    for (auto it = drive.held.begin(); it != drive.held.end();) {
+      if (all || ((*it)->ModeFlags & YAudioPlugin::kOffline) == 0) {
+        released.push_back(*it);
+        it = drive.held.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (released.empty()) return;
+    drive.epoch.fetch_add(1, std::memory_order_acq_rel);
+  }
+  for (YAudioPlugin* plugin : released) yownposts::Release(&plugin->audioPosts);
+  // What they left to settle and prepare is the drive's again.
+  YAudioPluginModular::preparationRequests.fetch_add(1, std::memory_order_acq_rel);
+}
+
 int Run() {
   Drive& drive = GetDrive();
+  t_onDrive = true;
   {
     std::lock_guard<std::mutex> lock(drive.mutex);
     drive.threadId = std::this_thread::get_id();
@@ -283,6 +344,7 @@ int Run() {
       if (drive.stopping) break;
       target = drive.requested;
     }
+    ReleaseHolds(drive, false);
     retry = !DrainOnce(drive, false);
     if (!LatencyPass(drive)) retry = true;
     preparing = PreparePass(drive);
@@ -312,6 +374,7 @@ void Register(YAudioPlugin* plugin) {
     std::lock_guard<std::mutex> lock(drive.mutex);
     if (IsRegistered(drive, plugin)) return;
     drive.instances.push_back(plugin);
+    drive.epoch.fetch_add(1, std::memory_order_acq_rel);
     if (drive.thread != nullptr) return;
     drive.stopping = false;
   }
@@ -328,6 +391,7 @@ void Register(YAudioPlugin* plugin) {
   }
   std::lock_guard<std::mutex> lock(drive.mutex);
   drive.thread = std::move(thread);
+  drive.serving.store(true, std::memory_order_release);
 }
 
 void Withdraw(YAudioPlugin* plugin) {
@@ -345,16 +409,22 @@ void Withdraw(YAudioPlugin* plugin) {
   std::unique_lock<std::recursive_mutex> hold(drive.draining);
   std::lock_guard<std::mutex> life(drive.lifecycle);
   std::unique_ptr<YThread> stopped;
+  bool wasHeld = false;
   {
     std::lock_guard<std::mutex> lock(drive.mutex);
     auto it = std::find(drive.instances.begin(), drive.instances.end(), plugin);
     if (it == drive.instances.end()) return;
     drive.instances.erase(it);
-    std::erase_if(drive.offlineReady, [plugin](const auto& entry) { return entry.first == plugin; });
-    if (!drive.instances.empty()) return;
-    drive.stopping = true;
-    stopped = std::move(drive.thread);
+    wasHeld = std::erase(drive.held, plugin) > 0;
+    drive.epoch.fetch_add(1, std::memory_order_acq_rel);
+    if (drive.instances.empty()) {
+      drive.stopping = true;
+      drive.serving.store(false, std::memory_order_release);
+      stopped = std::move(drive.thread);
+    }
   }
+  if (wasHeld) yownposts::Release(&plugin->audioPosts);
+  if (stopped == nullptr) return;
   // The drive's last round may need the drain to end.
   hold.unlock();
   drive.wake.notify_all();
@@ -367,40 +437,174 @@ void Withdraw(YAudioPlugin* plugin) {
 
 void GuiTimerStarted() {
   Drive& drive = GetDrive();
-  std::lock_guard<std::mutex> lock(drive.mutex);
-  ++drive.guiTimers;
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    ++drive.guiTimers;
+    drive.guiTimersRunning.store(drive.guiTimers, std::memory_order_release);
+  }
+  // The timer's drain feeds every instance's posts, an offline render's too.
+  ReleaseHolds(drive, true);
 }
 
 void GuiTimerStopped() {
   Drive& drive = GetDrive();
   std::lock_guard<std::mutex> lock(drive.mutex);
   if (drive.guiTimers > 0) --drive.guiTimers;
+  drive.guiTimersRunning.store(drive.guiTimers, std::memory_order_release);
+  // An offline render's blocks that found a timer running look again, and hold their posts.
+  drive.epoch.fetch_add(1, std::memory_order_acq_rel);
 }
+
+namespace {
+
+// What an offline block's own drain was handed: the value changes its audio thread posted and
+// those its handlers post in turn, each once, oldest first.
+class OwnPosts final : public yownposts::Catcher {
+ public:
+  bool Take(YValueEvent* event, bool fromAudioThread) override {
+    for (const Post& post : waiting) {
+      if (post.event == event) return true;
+    }
+    waiting.push_back({event, fromAudioThread});
+    return true;
+  }
+  void Forget(const YValueEvent* event) override {
+    std::erase_if(waiting, [event](const Post& post) { return post.event == event; });
+    for (Post& post : running) {
+      if (post.event == event) post.event = nullptr;
+    }
+  }
+  bool IsEmpty() const { return waiting.empty(); }
+  // One round: what waits now runs; what it posts waits for the next round.
+  void Run() {
+    running.swap(waiting);
+    waiting.clear();
+    for (std::size_t i = 0; i < running.size(); ++i) {
+      if (YValueEvent* event = running[i].event) yownposts::Deliver(event, running[i].fromAudioThread);
+    }
+    running.clear();
+  }
+  // What the rounds left (a handler that posts itself forever) goes to the global queue.
+  void PostLeft() {
+    std::vector<Post> left;
+    left.swap(waiting);
+    for (const Post& post : left) post.event->PostChangeNow(post.fromAudioThread);
+  }
+
+ private:
+  struct Post {
+    YValueEvent* event;
+    bool fromAudioThread;
+  };
+  std::vector<Post> waiting;
+  std::vector<Post> running;
+};
+
+// Marks a drain of this thread's own, which holds none of the drive's locks.
+struct OwnScope {
+  OwnScope() { ++t_drainDepth; }
+  ~OwnScope() { --t_drainDepth; }
+  OwnScope(const OwnScope&) = delete;
+  OwnScope& operator=(const OwnScope&) = delete;
+};
+
+// The posts of the instance's audio thread, and what their handlers post, run on this thread
+// with the instance's settings lock alone. False when the lock was busy (a state load).
+bool OwnDrain(YAudioPlugin* plugin) {
+  YLockable* settings = plugin->GetSettingsLock();
+  if (!settings->TryLock(true)) return false;
+  {
+    const OwnScope own;
+    OwnPosts posts;
+    {
+      const yownposts::CatchScope catching(&posts);
+      GuardedRun("YEventPump::OwnDrain", [&] {
+        plugin->audioPosts.Drain();
+        for (int32_t pass = 0; pass < kPassesPerDrain && !posts.IsEmpty(); ++pass) posts.Run();
+      });
+    }
+    GuardedRun("YEventPump::OwnDrain", [&] { posts.PostLeft(); });
+  }
+  settings->Unlock(true);
+  return true;
+}
+
+// The rendering thread's note of plugin for the drive's current epoch: found, or made anew
+// under the mutex (registered or not), with its posts held for its own blocks from here on.
+// Sets fresh when the note is new.
+OfflineSeen& SeenFor(Drive& drive, YAudioPlugin* plugin, bool& fresh) {
+  const uint64_t epoch = drive.epoch.load(std::memory_order_acquire);
+  OfflineSeen* slot = nullptr;
+  for (OfflineSeen& seen : t_seen) {
+    if (seen.plugin == plugin) {
+      if (seen.epoch == epoch) {
+        fresh = false;
+        return seen;
+      }
+      slot = &seen;
+      break;
+    }
+  }
+  if (slot == nullptr) {
+    slot = &t_seen[t_seenNext];
+    t_seenNext = (t_seenNext + 1) % kSeenSlots;
+  }
+  fresh = true;
+  bool hold = false;
+  OfflineSeen made;
+  made.plugin = plugin;
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    made.epoch = drive.epoch.load(std::memory_order_acquire);
+    made.registered = IsRegistered(drive, plugin) && !drive.stopping && drive.guiTimers == 0;
+    if (made.registered && std::find(drive.held.begin(), drive.held.end(), plugin) == drive.held.end()) {
+      drive.held.push_back(plugin);
+      hold = true;
+    }
+  }
+  // A feed of the drive's that was taking from it has ended once this returns.
+  if (hold) yownposts::Hold(&plugin->audioPosts);
+  *slot = made;
+  return *slot;
+}
+
+}  // namespace
 
 void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
   Drive& drive = GetDrive();
-  {
-    std::lock_guard<std::mutex> lock(drive.mutex);
-    if (drive.thread == nullptr || drive.stopping || drive.guiTimers > 0) return;
-    if (std::this_thread::get_id() == drive.threadId || !IsRegistered(drive, plugin)) return;
+  if (t_onDrive || !drive.serving.load(std::memory_order_acquire)) return;
+  if (drive.guiTimersRunning.load(std::memory_order_acquire) > 0) return;
+  bool fresh = false;
+  OfflineSeen& seen = SeenFor(drive, plugin, fresh);
+  if (!seen.registered) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineWaitMilliseconds);
+  // The global queue holds work of this instance only when this thread posted there itself
+  // (host changes kept while the locks were busy, applied before the block), when a host's
+  // call on another thread has settled a change since (or is settling one), or, the first
+  // time, when the drive's feed had taken its posts before they were held: that work runs
+  // here as a host's call settles its own change, and a drain under way ends before the block.
+  const uint64_t hostChanges = drive.hostChanges.load(std::memory_order_acquire);
+  const bool posted = yownposts::GlobalPostsOnThisThread() != t_globalPostsSeen;
+  if (fresh || posted || hostChanges != seen.hostChanges) {
+    if (fresh && YAudioPostQueue::AnyPending()) GlobalEventQueue.Feed();
+    if (GlobalEventQueue.GetCount() > 0) {
+      // Another thread holds an instance's settings lock (a state load): a moment later.
+      while (!DrainOnce(drive, true) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
+      }
+    }
+    if (t_drainDepth == 0 && (fresh || hostChanges != seen.hostChanges)) {
+      const std::lock_guard<std::recursive_mutex> wait(drive.draining);
+    }
+    t_globalPostsSeen = yownposts::GlobalPostsOnThisThread();
+    seen.hostChanges = hostChanges;
   }
-  // What the blocks posted goes over (posts that nobody listens to come to
-  // nothing), and what has handlers runs here, on the rendering thread, as a host's call
-  // settles its own change. Handed to the drive's round, every offline block of every instance
-  // waited for that one thread, and for the posts of the other instances' blocks that came
-  // meanwhile: several renders at once ran one after the other.
-  if (YAudioPostQueue::AnyPending()) GlobalEventQueue.Feed();
-  if (GlobalEventQueue.GetCount() > 0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineWaitMilliseconds);
-    // Another thread holds an instance's settings lock (a state load): a moment later.
-    while (!DrainOnce(drive, true) && std::chrono::steady_clock::now() < deadline) {
+  // What the blocks posted runs here, before the next block, on the rendering thread with
+  // this instance's lock alone: several renders at once never wait on each other for it.
+  if (!plugin->audioPosts.IsEmpty()) {
+    while (!OwnDrain(plugin) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
     }
-  }
-  // The drive's own round may have taken a posted change off the queue just before the look
-  // above found it empty: its drain, under way, ends before the block, as one asked for does.
-  if (t_drainDepth == 0) {
-    const std::lock_guard<std::recursive_mutex> wait(drive.draining);
   }
   // A change of the chain's latency (a mode whose chain has latency switched on by the drain)
   // is re-checked here, before the block and on the rendering thread, where a real-time block
@@ -412,35 +616,19 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
     if (host->IsLatencyRecheckRequested()) host->RunLatencyWork();
   }
   // Every chain ready before the block, on this thread: a mode change inside it then lands
-  // at the same block as in a real-time render, whatever the drive's rounds.
+  // at the same block as in a real-time render, whatever the drive's rounds. Walking every
+  // nested host for nothing cost more than a light mode's whole block: until the requests
+  // move (every set-up of an instance moves them), there is nothing to make ready.
+  uint32_t requests = YAudioPluginModular::preparationRequests.load(std::memory_order_acquire);
+  if (seen.ready && seen.requests == requests) return;
   auto* modular = dynamic_cast<YAudioPluginModular*>(plugin);
   if (modular == nullptr) return;
-  // Walking every nested host for nothing cost more than a light mode's whole block.
-  auto seen = [&]() -> std::pair<const YAudioPlugin*, uint32_t>* {
-    for (auto& entry : drive.offlineReady) {
-      if (entry.first == plugin) return &entry;
-    }
-    return nullptr;
-  };
-  uint32_t requests = YAudioPluginModular::preparationRequests.load(std::memory_order_acquire);
-  // The rendering thread's own note of the last instance it found ready, so that the blocks of
-  // several renders at once do not meet on the drive's mutex for it. Every set-up of an
-  // instance (a new one at a freed address among them) moves the count.
-  if (t_offlineReady.first == plugin && t_offlineReady.second == requests) return;
-  {
-    std::lock_guard<std::mutex> lock(drive.mutex);
-    if (const auto* entry = seen(); entry != nullptr && entry->second == requests) {
-      t_offlineReady = *entry;
-      return;
-    }
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineWaitMilliseconds);
   for (;;) {
     bool left = true;
     bool held = false;
     requests = YAudioPluginModular::preparationRequests.load(std::memory_order_acquire);
     {
-      const DrainScope hold(drive);
+      const OwnScope own;
       YLockable* settings = plugin->GetSettingsLock();
       held = settings->TryLock(true);
       if (held) {
@@ -450,14 +638,8 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
       }
     }
     if (held && !left) {
-      std::lock_guard<std::mutex> lock(drive.mutex);
-      if (!IsRegistered(drive, plugin)) return;
-      if (auto* entry = seen()) {
-        entry->second = requests;
-      } else {
-        drive.offlineReady.emplace_back(plugin, requests);
-      }
-      t_offlineReady = {plugin, requests};
+      seen.ready = true;
+      seen.requests = requests;
       return;
     }
     if (!left || std::chrono::steady_clock::now() >= deadline) return;
@@ -479,6 +661,11 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
     plugin->ApplyPendingHostChanges();
     return;
   }
+  drive.hostChanges.fetch_add(1, std::memory_order_acq_rel);
+  struct Settled {
+    Drive& drive;
+    ~Settled() { drive.hostChanges.fetch_add(1, std::memory_order_acq_rel); }
+  } settled{drive};
   // The host's thread drains in the drive's place: its call returns with the change in
   // effect, whatever the drive's tick. Another thread holding a settings lock (the audio
   // thread never does) is waited for a little, never for good.

@@ -9,9 +9,11 @@
 // own, at the GUI timer's rate, for as long as a product instance exists.
 //
 // An offline render has no deadline and must not depend on the thread's timing: before each
-// offline block of an instance, the rendering thread asks for a drain and waits for it, so
-// a change posted before the block has taken effect when the block runs. A real-time block
-// never waits and never locks here; its changes land with the next tick.
+// offline block of an instance, the rendering thread drains what that instance's blocks
+// posted, itself and with that instance's lock alone (the drive's feed passes its posts by
+// meanwhile), so a change posted before the block has taken effect when the block runs, and
+// offline renders of several instances on their threads never wait on each other for it. A
+// real-time block never waits and never locks here; its changes land with the next tick.
 //
 // Handlers run on the drive's thread with the settings lock of every product instance held,
 // so they never interleave with a host's parameter change, a state load or an instance's
@@ -40,8 +42,10 @@ void GuiTimerStarted();
 void GuiTimerStopped();
 
 // The hook of every offline block (installed by the first registration): a drain of what
-// is pending, waited for. Does nothing for an unregistered plug-in, while a GUI timer runs,
-// on the drive's own thread, or when nothing is pending.
+// the instance's blocks posted, run on the calling thread, and of the global queue when a
+// host's call settled a change since the last block; then the latency re-check and every
+// chain made ready. Does nothing for an unregistered plug-in, while a GUI timer runs, on the
+// drive's own thread, or when nothing is pending.
 void DrainBeforeOfflineBlock(YAudioPlugin* plugin);
 
 // The hook of a host change or state load applied on a host's thread other than the audio

@@ -7,11 +7,13 @@
 // plug-in's settings lock through the block of a change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,21 +134,34 @@ void ProcessBlock(vst3test::AdapterHolder& holder, float** pointers, vst::IParam
 // plan: a render whose latency stays has none, and waiting for it would run out the rounds.
 bool Reports(const Change& c, Plan plan) { return plan != Plan::kNone && c.hold != c.back; }
 
+// An adapter made for plugin, set up at the file's rate and block and processing, in real
+// time or offline, with the handler when given.
+yvst3::YAudioPluginVST3Adapter* StartedAdapter(YAudioPlugin* plugin, bool offline, vst3test::Handler* handler = nullptr) {
+  auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
+  made->initialize(nullptr);
+  if (handler != nullptr) made->setComponentHandler(handler);
+  vst::ProcessSetup setup{offline ? vst::kOffline : vst::kRealtime, vst::kSample32, kBlock, kRate};
+  made->setupProcessing(setup);
+  made->setActive(1);
+  made->setProcessing(1);
+  return made;
+}
+
+// Held by a render from the plug-in's creation to its first block and from its last block on,
+// as a host makes and sets up its instances on one thread: renders on several threads at
+// once then meet only in their blocks.
+std::mutex g_setUpLock;
+
 // With held, another thread holds the settings lock through the blocks of the changes of a
 // real-time render.
 Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
   const double from = c.from;
   const double to = c.to;
+  std::unique_lock<std::mutex> setUp(g_setUpLock);
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   vst3test::Handler handler;
-  auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
-  made->initialize(nullptr);
-  made->setComponentHandler(&handler);
-  vst::ProcessSetup setup{offline ? vst::kOffline : vst::kRealtime, vst::kSample32, kBlock, kRate};
-  made->setupProcessing(setup);
-  made->setActive(1);
-  made->setProcessing(1);
+  auto* made = StartedAdapter(plugin, offline, &handler);
   vst3test::AdapterHolder holder(made);
   const int32_t row = ModeRow(plugin);
   EXPECT_GE(row, 0);
@@ -165,6 +180,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
   Rendered rendered;
   std::vector<float>& out = rendered.out;
   std::unique_ptr<testhost::LockHeldElsewhere> busy;
+  setUp.unlock();
   for (int32_t block = 0; block < kBlocks; ++block) {
     const size_t at = static_cast<size_t>(block) * kBlock;
     std::copy_n(Input().left.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
@@ -186,6 +202,7 @@ Rendered RenderVST3(const Change& c, Plan plan, bool offline, bool held) {
     out.insert(out.end(), channels[4].begin(), channels[4].end());
     if (block == kChangeBlock + kHeldBlocks - 1 || block == kBackBlock + kHeldBlocks - 1) busy.reset();
   }
+  setUp.lock();
   ReadMode(plugin, row, rendered);
   // The host hears of a new latency through a restart on its user-interface thread.
   const int32_t latency = plugin->GetTotalLatency();
@@ -483,6 +500,68 @@ TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksWhileAnotherThreadHoldsThe
   ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, kLatencyChanges[0], true);
 }
 
+// Offline renders of several instances at once, each on a thread of its own as a host's
+// export of many tracks runs them: every change lands where it lands in a render alone.
+TEST(ModeChangeInABlock, OfflineRendersOnSeveralThreadsAtOnceLandTheirChangesAsAlone) {
+  const Change changes[] = {kChanges[0], kChanges[2], kLatencyChanges[0], kLatencyChanges[1]};
+  std::vector<Rendered> alone;
+  for (const Change& c : changes) alone.push_back(RenderVST3(c, Plan::kBack, true, false));
+  std::vector<std::future<Rendered>> renders;
+  for (const Change& c : changes) {
+    renders.push_back(std::async(std::launch::async, [&c] { return RenderVST3(c, Plan::kBack, true, false); }));
+  }
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(changes[i].name);
+    const Rendered together = renders[i].get();
+    ASSERT_EQ(together.out.size(), alone[i].out.size());
+    EXPECT_EQ(LargestDifference(alone[i].out, together.out, 0, alone[i].out.size()), 0.0)
+        << "from sample " << FirstDifference(alone[i].out, together.out);
+    EXPECT_EQ(together.latency, alone[i].latency);
+    EXPECT_NEAR(together.mode, changes[i].from, 1e-9);
+    EXPECT_FALSE(together.kept);
+  }
+}
+
+// A block that meets a set-up passes its input on delayed by the latency the host was told.
+// After a host's deactivate and activate (Ardour flushes its inserts between two exports),
+// which start the plug-in's own delays over, such a block passes on silence as the processed
+// blocks would, never the end of what the blocks before the flush heard: two renders of one
+// session then differ in no such block.
+TEST(AlignedDryBlock, AfterADeactivateAndActivateCarriesNothingOfTheBlocksBefore) {
+  YAudioPlugin* plugin = CreatePluginForEntryPoint();
+  ASSERT_NE(plugin, nullptr);
+  auto* made = StartedAdapter(plugin, false);
+  vst3test::AdapterHolder holder(made);
+  const int32_t row = ModeRow(plugin);
+  ASSERT_GE(row, 0);
+  // Spectrum: a latency of 2048 samples, eight blocks.
+  Start(plugin, row, 1 / 15.0, false);
+  ASSERT_EQ(made->getLatencySamples(), 2048u);
+  std::vector<std::vector<float>> channels(6, std::vector<float>(kBlock));
+  float* pointers[6];
+  for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
+  vst3test::Changes none;
+  const auto input = [&](float level) {
+    for (int k = 0; k < 4; ++k) std::fill(channels[static_cast<size_t>(k)].begin(), channels[static_cast<size_t>(k)].end(), level);
+  };
+  input(0.5f);
+  for (int32_t block = 0; block < 8; ++block) ProcessBlock(holder, pointers, &none, false);
+  made->setProcessing(0);
+  made->setActive(0);
+  made->setActive(1);
+  made->setProcessing(1);
+  input(0.0f);
+  {
+    testhost::LockHeldElsewhere setUp(plugin->GetProcessingLock());
+    ProcessBlock(holder, pointers, &none, false);
+  }
+  for (int k = 4; k < 6; ++k) {
+    const std::vector<float>& out = channels[static_cast<size_t>(k)];
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f) << "output " << k;
+  }
+  yeventpump::Withdraw(plugin);
+}
+
 // A headless host (Ardour's session tool) sets "Mode" as a change queued for the next block
 // while its transport stands: the input is silent, so the plug-in sleeps, and at Dry/Wet 0
 // nobody hears the wet path, whose blocks are left out. The switch still lands and the host
@@ -503,13 +582,7 @@ TEST(ModeChangeInABlock, ALatencyChangeReachesTheHostWhileThePlugInSleepsOrItsWe
     YAudioPlugin* plugin = CreatePluginForEntryPoint();
     ASSERT_NE(plugin, nullptr);
     vst3test::Handler handler;
-    auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
-    made->initialize(nullptr);
-    made->setComponentHandler(&handler);
-    vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, kBlock, kRate};
-    made->setupProcessing(setup);
-    made->setActive(1);
-    made->setProcessing(1);
+    auto* made = StartedAdapter(plugin, false, &handler);
     vst3test::AdapterHolder holder(made);
     const int32_t mode = ModeRow(plugin);
     const int32_t dryWet = MultiRow(plugin, "Dry/Wet");

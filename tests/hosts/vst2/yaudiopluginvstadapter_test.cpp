@@ -120,7 +120,7 @@ TEST(YAudioPluginVSTAdapter, SynthFlagAndEarlyHostsInputs) {
     EXPECT_EQ(adapter->getAeffect()->numInputs, c.expectedInputs) << c.version;
     EXPECT_NE(adapter->getAeffect()->flags & effFlagsIsSynth, 0);
     EXPECT_EQ(Dispatch(*adapter, effGetPlugCategory), kPlugCategSynth);
-    host.calls.clear();
+    host.ClearCalls();
     Dispatch(*adapter, effMainsChanged, 0, 1);
     EXPECT_EQ(host.Count(audioMasterWantMidi), 1);
   }
@@ -300,7 +300,7 @@ TEST(YAudioPluginVSTAdapter, TransportFromTheHostsTimeInfo) {
       EXPECT_DOUBLE_EQ(t.position, -1);
     }
     bool asked = false;
-    for (const HostCall& call : host.calls) {
+    for (const HostCall& call : host.Calls()) {
       asked = asked || (call.opcode == audioMasterGetTime && call.value == 0x3EC7);
     }
     EXPECT_TRUE(asked);
@@ -337,10 +337,10 @@ TEST(YAudioPluginVSTAdapter, MIDIPassesThroughInOrderWithoutSysEx) {
   // A block of no samples leaves the queue for the next one.
   float buffer[4][32] = {};
   float* channels[4] = {buffer[0], buffer[1], buffer[2], buffer[3]};
-  host.calls.clear();
+  host.ClearCalls();
   RunBlock(*adapter, channels, channels, 0);
   RunBlock(*adapter, channels, nullptr, 32);
-  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(host.Calls().empty());
   RunBlock(*adapter, channels, channels, 32);
   ASSERT_EQ(host.midiOut.size(), 2u);
   EXPECT_EQ(host.midiOut[0].deltaFrames, 3);
@@ -469,9 +469,9 @@ TEST(YAudioPluginVSTAdapter, AutomationEchoIsIgnored) {
   EXPECT_EQ(echoes, 1);
   EXPECT_FLOAT_EQ(e->getParameter(e, 0), 0.6f);
   EXPECT_EQ(plugin->GetAutomationSuppression(), 0);
-  ASSERT_FALSE(host.calls.empty());
-  EXPECT_EQ(host.calls.back().opcode, audioMasterAutomate);
-  EXPECT_FLOAT_EQ(host.calls.back().opt, 0.6f);
+  ASSERT_FALSE(host.Calls().empty());
+  EXPECT_EQ(host.Calls().back().opcode, audioMasterAutomate);
+  EXPECT_FLOAT_EQ(host.Calls().back().opt, 0.6f);
   // Afterwards the host is heard again.
   e->setParameter(e, 0, 0.3f);
   EXPECT_FLOAT_EQ(e->getParameter(e, 0), 0.3f);
@@ -480,7 +480,7 @@ TEST(YAudioPluginVSTAdapter, AutomationEchoIsIgnored) {
 TEST(YAudioPluginVSTAdapter, NotificationsReachTheHost) {
   FakeHost host;
   auto adapter = MakeAdapter(new SideChainPlugin);
-  host.calls.clear();
+  host.ClearCalls();
   adapter->ReportLatency(256);
   EXPECT_EQ(adapter->getAeffect()->initialDelay, 256);
   EXPECT_EQ(host.Count(audioMasterIOChanged), 1);
@@ -499,7 +499,7 @@ TEST(YAudioPluginVSTAdapter, ALatencyReportedOnTheProcessingThreadOnlySetsTheFie
   // that is not its real-time one.
   FakeHost host;
   auto adapter = MakeAdapter(new SideChainPlugin);
-  host.calls.clear();
+  host.ClearCalls();
   host.processLevel = kVstProcessLevelRealtime;
   adapter->ReportLatency(300);
   EXPECT_EQ(adapter->getAeffect()->initialDelay, 300);

@@ -81,8 +81,8 @@ TEST(Vst2Editor, OpenIdleKeysResizeAndClose) {
   // The editor's own resize goes to the host.
   root->SetSize(360, 240);
   ASSERT_EQ(host.Count(audioMasterSizeWindow), 1);
-  EXPECT_EQ(host.calls.back().index, 360);
-  EXPECT_EQ(host.calls.back().value, 240);
+  EXPECT_EQ(host.Calls().back().index, 360);
+  EXPECT_EQ(host.Calls().back().value, 240);
 
   EXPECT_EQ(Dispatch(*adapter, effEditClose), 1);
   EXPECT_FALSE(plugin->IsEditorVisible());

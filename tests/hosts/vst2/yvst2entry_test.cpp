@@ -23,8 +23,8 @@ TEST(VST2EntryPoints, AHostWithoutAVersionGetsNoInstance) {
   EXPECT_EQ(VSTPluginMain(&FakeHost::Callback), nullptr);
   EXPECT_EQ(MAIN(&FakeHost::Callback), nullptr);
   // Nothing was made: the version query was the only call.
-  ASSERT_EQ(host.calls.size(), 2u);
-  EXPECT_EQ(host.calls[0].opcode, audioMasterVersion);
+  ASSERT_EQ(host.Calls().size(), 2u);
+  EXPECT_EQ(host.Calls()[0].opcode, audioMasterVersion);
   EXPECT_EQ(VSTPluginMain(nullptr), nullptr);
 }
 
