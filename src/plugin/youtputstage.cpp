@@ -20,6 +20,9 @@ constexpr double kDecibelToExponent = 0.11512925464970228;
 constexpr double kHalfPi = 1.5707963267948966;
 // -0.05 dBFS.
 constexpr double kLimiterCeiling = 0.9942600727081299;
+// The ceiling is a float's value, so a float's magnitude compares with it as its double does.
+constexpr float kLimiterCeilingFloat = static_cast<float>(kLimiterCeiling);
+static_assert(static_cast<double>(kLimiterCeilingFloat) == kLimiterCeiling);
 // The mean-square level that stands for the input of a plug-in without inputs.
 constexpr float kSilentInputLevel = 0.05f;
 // Samples per control step of a width that moves within the block.
@@ -38,6 +41,18 @@ void PassChannel(const float* in, float* out, int32_t n, bool add) {
   } else {
     CopyFloats(out, in, n);
   }
+}
+
+// The first sample from i on whose magnitude reaches the limiter's ceiling or is NaN, else n:
+// eight samples a step with no exit inside, which the compiler forms as a vector compare.
+int32_t FirstReachingCeiling(const float* x, int32_t i, int32_t n) {
+  for (; i + 8 <= n; i += 8) {
+    int32_t reach = 0;
+    for (int32_t j = 0; j < 8; ++j) reach |= std::fabs(x[i + j]) < kLimiterCeilingFloat ? 0 : 1;
+    if (reach != 0) break;
+  }
+  while (i < n && std::fabs(x[i]) < kLimiterCeilingFloat) ++i;
+  return i;
 }
 
 // The pan law with a per-sample gain c[i] (volume squared) and pan p[i].
@@ -110,19 +125,36 @@ void YAudioPlugin::ProcessOutputStageOutput(float** outputs, int32_t n) {
                                ? ProcessChannelCount
                                : LimiterChannels.GetCount();
   const double release = LimiterRelease;
+  // A gain below the ceiling stays below it while the levels do (each step lands between the
+  // level and the gain before it), and the first level at or above the ceiling, which then lies
+  // above the gain, becomes the gain itself, whatever the gain was. Below the ceiling the gain
+  // changes no sample and decides nothing later, so such a stretch is only scanned for its
+  // first level that reaches the ceiling (or a NaN, which the steps take as before), the gain
+  // from before the stretch standing for the stepped one, and the gain is followed step by
+  // step only from there while it stays at or above the ceiling.
+  const bool decays = release >= 0 && release < 1;
   for (int32_t k = 0; k < channels; ++k) {
     float* out = outputs[k];
     if (out == nullptr) continue;
     YLimiterChannel& state = LimiterChannels[k];
     double gain = state.gain;
-    for (int32_t i = 0; i < n; ++i) {
+    // The envelope is the last sample's square as it came in.
+    const double last = out[n - 1];
+    int32_t i = 0;
+    while (i < n) {
+      if (decays && gain < kLimiterCeiling) {
+        i = FirstReachingCeiling(out, i, n);
+        if (i == n) break;
+      }
       const double x = out[i];
-      // The attack is instantaneous, so no sample leaves above the ceiling.
-      state.envelope = x * x;
-      const double level = std::sqrt(state.envelope);
+      // The attack is instantaneous, so no sample leaves above the ceiling. The level is
+      // |x|, the square root of x * x, which a float's exact square gives to the bit.
+      const double level = std::fabs(x);
       gain = level > gain ? level : level + (gain - level) * release;
       if (gain >= kLimiterCeiling) out[i] = static_cast<float>(x * kLimiterCeiling / gain);
+      ++i;
     }
+    state.envelope = last * last;
     state.gain = gain;
   }
 }

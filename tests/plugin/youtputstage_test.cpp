@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -79,6 +80,64 @@ TEST(OutputStage, LimiterHoldsASampleOfTwoAtTheCeilingAndRecoversIn10Ms) {
   EXPECT_EQ(left[k], 0.5f);
   const double held = 0.1f + (2.0 - 0.1f) * std::exp(-100.0 / 48000);
   EXPECT_EQ(right[1], static_cast<float>(0.1f * 0.9942600727081299 / held));
+}
+
+// The limiter's rule taken a sample at a time (instantaneous attack, release r towards the
+// level), which the output stage must give to the bit however it reaches the samples: levels
+// that stay below the ceiling, ones at and next to it, bursts that hold the gain up across a
+// block's end, and a NaN, after which the gain is NaN and limits nothing.
+TEST(OutputStage, LimiterGivesEverySampleOfItsStepByStepRule) {
+  constexpr double kCeiling = 0.9942600727081299;
+  const float at = static_cast<float>(kCeiling);
+  const float below = std::nextafter(at, 0.0f);
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    std::function<float(int32_t)> sample;
+  };
+  const std::vector<Case> cases = {
+      {"quiet", [](int32_t i) { return 0.9f * std::sin(0.05f * i); }},
+      {"just below", [=](int32_t i) { return i % 2 == 0 ? below : -below; }},
+      {"at the ceiling now and then", [=](int32_t i) { return i % 97 == 5 ? -at : 0.3f; }},
+      {"bursts", [](int32_t i) { return (i / 150) % 3 == 1 ? 1.7f * std::sin(0.3f * i) : 0.98f * std::cos(0.2f * i); }},
+      {"one loud sample before each block end", [](int32_t i) { return i % 64 == 63 ? 1.2f : 0.99f; }},
+      {"NaN", [=](int32_t i) { return i == 300 ? nan : (i % 50 == 0 ? 1.5f : 0.5f); }},
+  };
+  constexpr int32_t kLength = 900;
+  for (const Case& c : cases) {
+    for (const int32_t block : {1, 37, 64, 256}) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      testhost::GainPlugin plugin;
+      plugin.SampleRate = 48000;
+      plugin.Limiter = true;
+      plugin.SetupLimiter();
+      std::vector<float> left(kLength), right(kLength);
+      for (int32_t i = 0; i < kLength; ++i) {
+        left[i] = c.sample(i);
+        right[i] = -0.5f * c.sample(kLength - 1 - i);
+      }
+      std::vector<float> wantLeft = left, wantRight = right;
+      const double release = std::exp(-100.0 / 48000);
+      for (std::vector<float>* want : {&wantLeft, &wantRight}) {
+        double gain = 0;
+        for (float& v : *want) {
+          const double x = v;
+          const double level = std::sqrt(x * x);
+          gain = level > gain ? level : level + (gain - level) * release;
+          if (gain >= kCeiling) v = static_cast<float>(x * kCeiling / gain);
+        }
+      }
+      for (int32_t start = 0; start < kLength; start += block) {
+        float* out[2] = {left.data() + start, right.data() + start};
+        plugin.ProcessOutputStageOutput(out, std::min(block, kLength - start));
+      }
+      auto same = [](float a, float b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+      for (int32_t i = 0; i < kLength; ++i) {
+        ASSERT_TRUE(same(left[i], wantLeft[i])) << i << ": " << left[i] << " against " << wantLeft[i];
+        ASSERT_TRUE(same(right[i], wantRight[i])) << i << ": " << right[i] << " against " << wantRight[i];
+      }
+    }
+  }
 }
 
 TEST(OutputStage, AuditionDifferenceOfANoOpIsSilenceAlsoWithLatency) {
