@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "win32/virtual_memory.h"
+
 namespace platform {
 namespace {
 
@@ -15,6 +17,29 @@ struct Header {
 
 Header* HeaderOf(void* block) { return static_cast<Header*>(block) - 1; }
 
+std::size_t PageSize() {
+  static const auto page = static_cast<std::size_t>(GetSystemPageSize());
+  return page;
+}
+
+// A block with pages of its own starts its reservation and carries no header, so that not
+// even its first page is written before the caller writes it. Only a page-aligned block can
+// be one; the reservations' record tells.
+std::size_t MappedLength(void* block) {
+  if (reinterpret_cast<std::uintptr_t>(block) % PageSize() != 0) return 0;
+  return VirtualReservationSize(block);
+}
+
+void* Place(void* raw, std::size_t size, std::size_t alignment) {
+  const auto start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(Header);
+  const auto aligned = (start + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
+  void* block = reinterpret_cast<void*>(aligned);
+  Header* header = HeaderOf(block);
+  header->raw = raw;
+  header->size = size;
+  return block;
+}
+
 }  // namespace
 
 void* AlignedMalloc(std::size_t size, std::size_t alignment) {
@@ -23,13 +48,25 @@ void* AlignedMalloc(std::size_t size, std::size_t alignment) {
   if (total < size) throw std::bad_alloc();
   void* raw = std::malloc(total);
   if (raw == nullptr) throw std::bad_alloc();
-  auto start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(Header);
-  auto aligned = (start + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
-  void* block = reinterpret_cast<void*>(aligned);
-  Header* header = HeaderOf(block);
-  header->raw = raw;
-  header->size = size;
-  return block;
+  return Place(raw, size, alignment);
+}
+
+void* AlignedZeroedMalloc(std::size_t size, std::size_t alignment) {
+  if (alignment < alignof(Header)) alignment = alignof(Header);
+  if (size >= kZeroedPagesFrom && alignment <= PageSize()) {
+    const std::size_t length = (size + PageSize() - 1) / PageSize() * PageSize();
+    if (length < size) throw std::bad_alloc();
+    if (void* base = VirtualReserve(length)) {
+      if (VirtualCommit(base, length)) return base;
+      VirtualRelease(base);
+    }
+    // Without pages to map, from the heap.
+  }
+  const std::size_t total = size + alignment + sizeof(Header);
+  if (total < size) throw std::bad_alloc();
+  void* raw = std::calloc(1, total);
+  if (raw == nullptr) throw std::bad_alloc();
+  return Place(raw, size, alignment);
 }
 
 void* AlignedRealloc(void* block, std::size_t size, std::size_t alignment) {
@@ -39,14 +76,20 @@ void* AlignedRealloc(void* block, std::size_t size, std::size_t alignment) {
     return nullptr;
   }
   void* fresh = AlignedMalloc(size, alignment);
-  const std::size_t old = HeaderOf(block)->size;
+  const std::size_t mapped = MappedLength(block);
+  const std::size_t old = mapped != 0 ? mapped : HeaderOf(block)->size;
   std::memcpy(fresh, block, old < size ? old : size);
   AlignedFree(block);
   return fresh;
 }
 
 void AlignedFree(void* block) {
-  if (block != nullptr) std::free(HeaderOf(block)->raw);
+  if (block == nullptr) return;
+  if (MappedLength(block) != 0) {
+    VirtualRelease(block);
+    return;
+  }
+  std::free(HeaderOf(block)->raw);
 }
 
 }  // namespace platform

@@ -14,6 +14,14 @@ void* AlignedMalloc(std::size_t size, std::size_t alignment);
 // AlignedMalloc; size 0 frees the block and returns null.
 void* AlignedRealloc(void* block, std::size_t size, std::size_t alignment);
 
+// As AlignedMalloc, the block reading as zero. A block of a page or more is given fresh pages
+// of its own (as VirtualAlloc commits them), which take no memory until they are first
+// touched, so a buffer that is made ready but never used costs address space only.
+void* AlignedZeroedMalloc(std::size_t size, std::size_t alignment);
+
+// The size from which AlignedZeroedMalloc maps pages of its own.
+inline constexpr std::size_t kZeroedPagesFrom = 4096;
+
 void AlignedFree(void* block);
 
 }  // namespace platform

@@ -85,4 +85,11 @@ bool VirtualRelease(void* base) {
   return munmap(base, size) == 0;
 }
 
+std::size_t VirtualReservationSize(const void* base) {
+  Registry& registry = GetRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto it = registry.sizes.find(reinterpret_cast<std::uintptr_t>(base));
+  return it == registry.sizes.end() ? 0 : it->second;
+}
+
 }  // namespace platform

@@ -24,4 +24,7 @@ bool VirtualDecommit(void* address, std::size_t size);
 // Returns the whole reservation that starts at base. Unknown bases are refused (false).
 bool VirtualRelease(void* base);
 
+// The bytes of the reservation that starts at base; 0 for any other address.
+std::size_t VirtualReservationSize(const void* base);
+
 }  // namespace platform

@@ -298,11 +298,14 @@ void YDoubleFFTFilter::PrepareKernel() {
 void YDoubleFFTFilter::PrepareState(YDoubleFFTFilterState& state) const {
   const int32_t hop = fftSize / 2;
   for (YDoubleArray* a : {&state.ring, &state.tail}) {
-    for (int32_t i = a->count; i < hop; ++i) {
-      if (a->capacity <= i) a->SetCapacity(std::max(hop, 2 * a->capacity));
-      a->data[i] = 0.0;
+    if (a->count >= hop) continue;
+    // Grown storage reads zero as it comes, its pages untouched until the state runs.
+    if (a->capacity < hop) {
+      a->SetCapacityZeroed(std::max(hop, 2 * a->capacity));
+    } else {
+      std::fill(a->data + a->count, a->data + hop, 0.0);
     }
-    a->count = std::max(a->count, hop);
+    a->count = hop;
   }
 }
 

@@ -14,8 +14,10 @@ bool YDelayRing::SetLength(int32_t n) {
   const int32_t wanted = n < 2 ? 1 : n;
   if (wanted == Length) return false;
   Linearize();
+  const int32_t had = storage.count;
   if (storage.count < wanted) storage.AppendFill(wanted - storage.count, 0.0f);
-  StretchLinear(storage.data, Length, wanted);
+  // A new ring's pages stay untouched until it runs (see YDelayBuffer::SetDelay).
+  if (!(Length == 1 && had <= 1 && SilentSample(storage.data[0]))) StretchLinear(storage.data, Length, wanted);
   if (wanted < Length && wanted >= YDelayBuffer::kShrinkStorageLength) {
     storage.count = wanted;
     storage.SetCapacity(YFloatArray::FittedCapacity(wanted));

@@ -24,6 +24,13 @@ void* HeapReallocate(void* block, std::size_t bytes, bool aligned) {
   return fresh;
 }
 
+void* HeapAllocateZeroed(std::size_t bytes, bool aligned) {
+  if (aligned) return platform::AlignedZeroedMalloc(bytes, 32);
+  void* block = std::calloc(1, bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
 void HeapFree(void* block, bool aligned) {
   if (aligned) {
     platform::AlignedFree(block);

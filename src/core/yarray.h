@@ -15,6 +15,7 @@
 //
 // Arrays have no lock; their owners lock them where threads meet.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,8 @@ namespace yarray {
 // Heap blocks of the arrays. Reallocation of a null block allocates; both throw
 // std::bad_alloc when the heap has no block, leaving the old block as it was.
 void* HeapReallocate(void* block, std::size_t bytes, bool aligned);
+// A block whose bytes read as zero; a large one takes no memory until it is written.
+void* HeapAllocateZeroed(std::size_t bytes, bool aligned);
 void HeapFree(void* block, bool aligned);
 
 // The room of N elements inside the record, uninitialised until the array puts an element
@@ -141,6 +144,38 @@ class YArray {
       data = slots;
       capacity = n;
     }
+  }
+
+  // Changes the storage to n slots (n above the count and above N) in a fresh block whose
+  // slots from the count on read as zero, the elements moved there. Made ready and never
+  // written, a large block costs no memory, where filling it with zeros would take it all.
+  void SetCapacityZeroed(int32_t n)
+    requires std::is_trivially_copyable_v<T>
+  {
+    YASSERT(n > count && n > N);
+    void* block = yarray::HeapAllocateZeroed(SlotBytes(n), kAligned);
+    if (count > 0) std::memcpy(block, static_cast<const void*>(data), SlotBytes(count));
+    if (capacity > N) yarray::HeapFree(data, kAligned);
+    data = static_cast<T*>(block);
+    capacity = n;
+  }
+
+  // n zero elements (n < 0 counts as 0) in storage of the fitted capacity of n; storage that
+  // must change comes zeroed (SetCapacityZeroed), the old elements dropped first.
+  void SetCountZeroed(int32_t n)
+    requires std::is_trivially_copyable_v<T>
+  {
+    n = std::max(n, 0);
+    const int32_t fitted = FittedCapacity(n);
+    if (fitted != capacity && fitted > N) {
+      count = 0;
+      SetCapacityZeroed(fitted);
+    } else {
+      count = 0;
+      SetCapacity(fitted);
+      if (n > 0) std::memset(static_cast<void*>(data), 0, SlotBytes(n));
+    }
+    count = n;
   }
 
   // Appends a copy of value (or takes it over, for a temporary).
@@ -366,6 +401,12 @@ class YFloatArray : public YArray<float, 0, YArrayHeap::kAligned32> {
   void AppendFill(int32_t n, float value) {
     if (n < 1) return;
     const int64_t total = int64_t{count} + n;
+    if (total > capacity && std::bit_cast<uint32_t>(value) == 0) {
+      // Zeros in a grown block are there already: its pages stay untouched until written.
+      SetCapacityZeroed(FittedCapacity(total));
+      count = static_cast<int32_t>(total);
+      return;
+    }
     if (total > capacity) SetCapacity(FittedCapacity(total));
     std::fill(data + count, data + total, value);
     count = static_cast<int32_t>(total);

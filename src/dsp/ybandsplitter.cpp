@@ -136,6 +136,7 @@ void YFrameHistory::SetLayout(int32_t groupCount, int32_t rowCount, int32_t rowS
     // A layout that fits the block (one made at set-up for the longest block) takes it as it
     // is, zeroed as a new one would be: the audio thread never allocates for it.
     const int64_t floats = total * l;
+    bool zeroed = false;
     if (floats > capacity) {
       yarray::HeapFree(block, true);
       block = nullptr;
@@ -143,12 +144,13 @@ void YFrameHistory::SetLayout(int32_t groupCount, int32_t rowCount, int32_t rowS
       realRows = 0;
       allocatedRowLength = 0;
       if (floats > 0) {
-        block = static_cast<float*>(
-            yarray::HeapReallocate(nullptr, static_cast<size_t>(floats) * sizeof(float), true));
+        // Zero as it comes: a history made ready and not yet run keeps its pages untouched.
+        block = static_cast<float*>(yarray::HeapAllocateZeroed(static_cast<size_t>(floats) * sizeof(float), true));
         capacity = floats;
+        zeroed = true;
       }
     }
-    if (block != nullptr) std::fill(block, block + floats, 0.0f);
+    if (block != nullptr && !zeroed) std::fill(block, block + floats, 0.0f);
     realRows = static_cast<int32_t>(total);
     allocatedRowLength = l;
   }

@@ -41,8 +41,11 @@ bool YDelayBuffer::SetDelay(int32_t delay) {
   if (newLength == length) return false;
   Linearize();
   if (newLength > length) {
+    const int32_t had = samples.count;
     if (samples.count < newLength) samples.AppendFill(newLength - samples.count, 0.0f);
-    StretchLinear(samples.data, length, newLength);
+    // One silent sample stretched over fresh zeros is silence already: the pages of a new
+    // line stay untouched until it runs.
+    if (!(length == 1 && had <= 1 && SilentSample(samples.data[0]))) StretchLinear(samples.data, length, newLength);
   } else {
     StretchLinear(samples.data, length, newLength);
     if (newLength >= kShrinkStorageLength) {

@@ -7,6 +7,7 @@
 // a gap or a click. Processing never allocates; only SetDelay grows the storage, and the
 // storage is kept when the delay shrinks unless it is very long, so repeated latency changes
 // do not reallocate.
+#include <bit>
 #include <cstdint>
 
 #include "core/yarray.h"
@@ -16,6 +17,9 @@
 // Nothing changes for newLength < 2, for oldLength == newLength and for oldLength < 1. The
 // array must hold at least max(oldLength, newLength) values.
 void StretchLinear(float* samples, int32_t oldLength, int32_t newLength);
+
+// Whether a sample is +0, the value that fresh storage reads (a stretch of -0 writes -0).
+inline bool SilentSample(float sample) { return std::bit_cast<uint32_t>(sample) == 0; }
 
 class YDelayBuffer {
  public:

@@ -26,11 +26,7 @@ int32_t SaturateToInt(double value) {
 template <typename Array>
 void SizeArray(Array& array, int32_t n) {
   if (n < 0) n = 0;
-  if (array.count > n) array.count = n;
-  const int32_t fitted = Array::FittedCapacity(n);
-  if (array.capacity != fitted) array.SetCapacity(fitted);
-  array.count = n;
-  std::fill(array.data, array.data + n, typename Array::ValueType{});
+  array.SetCountZeroed(n);
 }
 
 // The first index of the largest of n values (0 for none) and that value. NaN never wins,

@@ -38,6 +38,17 @@ void ResizeNulled(YPointerArray<float>& array, int64_t n) {
 
 void Zero(YFloatArray& array) { std::fill(array.begin(), array.end(), 0.0f); }
 
+// GrowTo and Zero in one: storage that must grow comes zeroed, its pages untouched until the
+// frames run.
+void GrowZeroed(YFloatArray& array, int32_t n) {
+  if (array.capacity < n) {
+    array.SetCountZeroed(n);
+  } else {
+    GrowTo(array, n);
+    Zero(array);
+  }
+}
+
 void CopyOrZero(float* destination, const float* source, int32_t n) {
   if (n < 1) return;
   if (source != nullptr) {
@@ -158,6 +169,8 @@ void YSTFTProcessor::LayOut() {
   stride = std::max(stride, channels);
   const int64_t n = std::max(frameSize, 0);
   const int64_t c = channels;
+  // Grown from nothing, the two storages hold silence without having been written.
+  stateSilent = stateSilent || (inputFrameStorage.count == 0 && outputAccumulatorStorage.count == 0);
   ResizeNulled(inputFrames, int64_t{inputGroups} * stride);
   ResizeNulled(inputSpectra, int64_t{inputGroups} * stride);
   ResizeNulled(outputAccumulators, int64_t{outputGroups} * stride);
@@ -206,8 +219,13 @@ bool YSTFTProcessor::IsLaidOut() const {
 void YSTFTProcessor::Reset() {
   YFFTFrameBase::Reset();
   frameStart = 0;
-  Zero(inputFrameStorage);
-  Zero(outputAccumulatorStorage);
+  // What no block has written is zero already: a processor made ready and not yet run keeps
+  // its pages untouched.
+  if (!stateSilent) {
+    Zero(inputFrameStorage);
+    Zero(outputAccumulatorStorage);
+    stateSilent = true;
+  }
   std::fill(silentFrames.begin(), silentFrames.end(), 0);
 }
 
@@ -232,6 +250,7 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
   }
   PrepareTransform();
   if (count < 1) return;
+  stateSilent = false;
   CheckPositions();
   const int32_t n = frameSize;
   const int32_t kept = keptSamples;
@@ -330,12 +349,9 @@ YSpectralFilter::~YSpectralFilter() = default;
 void YSpectralFilter::Reset() {
   if (frameSize < 1) return;
   YFFTFrameBase::Reset();
-  GrowTo(inputFrame, frameSize);
-  GrowTo(outputAccumulator, 2 * frameSize);
-  GrowTo(spectrum, frameSize);
-  Zero(inputFrame);
-  Zero(outputAccumulator);
-  Zero(spectrum);
+  GrowZeroed(inputFrame, frameSize);
+  GrowZeroed(outputAccumulator, 2 * frameSize);
+  GrowZeroed(spectrum, frameSize);
 }
 
 void YSpectralFilter::OnFrame(int32_t, float*) {}

@@ -119,6 +119,9 @@ class YSTFTProcessor : public YFFTFrameBase {
   // Per output group, the frames left out since it was last synthesised, counted up to the
   // N / H after which its accumulators hold only zeros.
   YArray<int32_t, 8> silentFrames;
+  // The input frames and the output accumulators are all zero: no block has written them
+  // since they were made or last cleared.
+  bool stateSilent = false;
   // Where sample 0 of the current frame lies in every input frame buffer: the buffers are
   // rings, so a frame's K kept samples stay where they are instead of moving down by H.
   int32_t frameStart = 0;

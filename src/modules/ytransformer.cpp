@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "core/ylock.h"
@@ -294,14 +295,14 @@ void YTransformer::ResetProcessing() {
     channel->detector.Setup(FrameOverlap, rate, n, 3, 1, false);
     channel->phases.Reset(n);
     channel->nextPhases.assign(channel->phases.phases.size(), 0.0);
-    channel->peaks.assign(static_cast<size_t>(n / 2 + 1), 0);
-    channel->bounds.assign(static_cast<size_t>(n / 2 + 2), 0);
+    channel->peaks.Zero(static_cast<size_t>(n / 2 + 1));
+    channel->bounds.Zero(static_cast<size_t>(n / 2 + 2));
     const size_t moves = static_cast<size_t>(n / 6 + 2);
-    channel->moveBins.assign(3 * moves, 0);
-    channel->moveValues.assign(4 * moves, 0.0);
+    channel->moveBins.Zero(3 * moves);
+    channel->moveValues.Zero(4 * moves);
   }
   const size_t frame = static_cast<size_t>(count) * static_cast<size_t>(n);
-  feedback.assign(frame, 0.0f);
+  feedback.Zero(frame);
   if (workingSize != frame) {
     working.reset(frame > 0 ? new float[frame] : nullptr);
     workingSize = frame;
@@ -313,7 +314,6 @@ void YTransformer::ResetProcessing() {
   // None of the old sets are kept (a failed resize leaves none in use).
   historySets = 0;
   ResizeHistory(HistoryFramesWithin(Processing(Length), frame));
-  std::fill(HistorySet(0), HistorySet(historySets), 0.0f);
   historyWrittenFrames = 0;
   HistoryIndex = 0;
   RandomState = 0;
@@ -338,21 +338,22 @@ void YTransformer::OnLengthChanged(YEventArgs* args) {
   const int32_t wanted = HistoryFramesWithin(length, frame);
   if (wanted <= historySets) return;
   // The sets written so far keep their places; the block holds the new ones and no more.
-  const int32_t kept = historySets;
   ResizeHistory(wanted);
-  std::fill(HistorySet(kept), HistorySet(wanted), 0.0f);
 }
 
 void YTransformer::ResizeHistory(int32_t sets) {
-  const size_t bytes = static_cast<size_t>(std::max(sets, 0)) * workingSize * sizeof(float);
+  sets = std::max(sets, 0);
+  const size_t bytes = static_cast<size_t>(sets) * workingSize * sizeof(float);
   if (bytes == 0) {
     history.reset();
   } else {
-    // On failure the old block stays as it was, and so do the sets.
-    void* block = std::realloc(history.get(), bytes);
-    if (block == nullptr) throw std::bad_alloc();
-    static_cast<void>(history.release());
-    history.reset(static_cast<float*>(block));
+    // A fresh zeroed block: the sets beyond the kept ones hold silence without being written,
+    // so a ready chain's history takes no memory until its frames run, and the old block's
+    // pages go back whole. On failure the old block stays as it was, and so do the sets.
+    auto* block = static_cast<float*>(yarray::HeapAllocateZeroed(bytes, true));
+    const size_t kept = static_cast<size_t>(std::min(historySets, sets)) * workingSize;
+    if (kept > 0) std::memcpy(block, history.get(), kept * sizeof(float));
+    history.reset(block);
   }
   historySets = sets;
 }

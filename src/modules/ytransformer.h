@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/ymodulatorvalues.h"
+#include "core/yarray.h"
 #include "dsp/analysis/yanalyzer.h"
 #include "dsp/analysis/yscale.h"
 #include "dsp/envelope/yenvelope.h"
@@ -213,6 +214,31 @@ class YTransformer : public YSpectralModule {
   uint64_t RandomState = 0;
 
  private:
+  // n values that read zero as they come: a chain made ready keeps their pages untouched
+  // until its frames run.
+  template <typename T>
+  class ZeroedValues {
+   public:
+    ZeroedValues() = default;
+    ~ZeroedValues() { yarray::HeapFree(values, true); }
+    ZeroedValues(const ZeroedValues&) = delete;
+    ZeroedValues& operator=(const ZeroedValues&) = delete;
+    // n zeros in place of what there was.
+    void Zero(size_t n) {
+      T* fresh = n > 0 ? static_cast<T*>(yarray::HeapAllocateZeroed(n * sizeof(T), true)) : nullptr;
+      yarray::HeapFree(values, true);
+      values = fresh;
+      count = n;
+    }
+    T* data() { return values; }
+    const T* data() const { return values; }
+    size_t size() const { return count; }
+
+   private:
+    T* values = nullptr;
+    size_t count = 0;
+  };
+
   struct Channel {
     YPitchDetector detector;
     YPhaseArray phases;
@@ -220,16 +246,16 @@ class YTransformer : public YSpectralModule {
     // at the end of the frame. A frame whose moves come after its partial loop writes its
     // phases over the previous ones instead (every read of those comes first).
     std::vector<double> nextPhases;
-    std::vector<int32_t> peaks;
-    std::vector<int32_t> bounds;
+    ZeroedValues<int32_t> peaks;
+    ZeroedValues<int32_t> bounds;
     // A frame's moves when its bins are resynthesised by rotation: each partial's first target
     // bin, first source bin and bin count, and (in four rows of the same length) its level, its
     // turn and the turn's sine and cosine. Peaks lie at least three bins apart, so a row
     // holds every partial of a frame. Until the moves are made, the sines' row holds the
     // peaks' frequencies in their order and the cosines' row, after the draws, their phases
     // (see ListedPeaks).
-    std::vector<int32_t> moveBins;
-    std::vector<double> moveValues;
+    ZeroedValues<int32_t> moveBins;
+    ZeroedValues<double> moveValues;
   };
   struct FrameValues;
 
@@ -264,7 +290,7 @@ class YTransformer : public YSpectralModule {
   YEnvelopeEvaluator envelopeEvaluator;
   std::vector<std::unique_ptr<Channel>> channels;
   // Channel c's N floats at c x N.
-  std::vector<float> feedback;
+  ZeroedValues<float> feedback;
   // The same for W, which every frame writes in full before it reads it: made without zeros,
   // so that its pages cost nothing while nothing smears or feeds back (W is then read in the
   // history).
@@ -272,11 +298,10 @@ class YTransformer : public YSpectralModule {
   size_t workingSize = 0;
   // The smearing history: historySets frame sets of workingSize floats each, one after the
   // other in one block, so that a draw's element lies at its slot times the set's length
-  // from the first set's and no set's address is loaded. Resized in place where the heap
-  // can (a large block is remapped), so that a longer "Length" never leaves the shorter
-  // block's pages behind beside the new one, as a new block and a copy did.
+  // from the first set's and no set's address is loaded. A large block has pages of its
+  // own, returned whole when a longer "Length" moves the sets to a new one.
   struct FreeFloats {
-    void operator()(float* p) const { std::free(p); }
+    void operator()(float* p) const { yarray::HeapFree(p, true); }
   };
   std::unique_ptr<float, FreeFloats> history;
   int32_t historySets = 0;

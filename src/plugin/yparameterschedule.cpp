@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 
+#include "core/yarray.h"
 #include "core/yexception.h"
 #include "plugin/yaudiopluginbase.h"
 #include "plugin/yparameter.h"
@@ -28,6 +30,12 @@ int32_t ShiftTime(int32_t time, int32_t by) {
 }  // namespace
 
 // ---- one node ----
+
+YScheduledParameter::YScheduledParameter() : points(new YAutomationPoint[kPointCapacity]()), ownsPoints(true) {}
+
+YScheduledParameter::~YScheduledParameter() {
+  if (ownsPoints) delete[] points;
+}
 
 double YScheduledParameter::ValueNow() const {
   const YAutomationPoint& a = points[0];
@@ -119,6 +127,7 @@ void YScheduleList::Append(YScheduleList& other) {
 YParameterSchedule::~YParameterSchedule() {
   FreeNodes(freeList);
   FreeNodes(active);
+  for (void* slab : slabs) yarray::HeapFree(slab, true);
 }
 
 void YParameterSchedule::FreeNodes(YScheduleList& nodes) {
@@ -133,10 +142,10 @@ void YParameterSchedule::FreeNodes(YScheduleList& nodes) {
 
 YScheduleList YParameterSchedule::MakeNodes(int32_t n) {
   YScheduleList nodes;
-  for (int32_t i = 0; i < n; ++i) {
-    auto* node = new (std::nothrow) YScheduledParameter;
-    if (node == nullptr) break;
-    nodes.PushBack(node);
+  try {
+    for (int32_t i = 0; i < n; ++i) nodes.PushBack(new YScheduledParameter);
+  } catch (const std::bad_alloc&) {
+    // The nodes made so far are handed over.
   }
   return nodes;
 }
@@ -182,10 +191,25 @@ void YParameterSchedule::CheckFreeNodes() {
 }
 
 bool YParameterSchedule::Reserve(int32_t n) {
-  while (active.count + freeList.count < n) {
-    auto* node = new (std::nothrow) YScheduledParameter;
-    if (node == nullptr) return false;
-    freeList.PushBack(node);
+  const int32_t missing = n - (active.count + freeList.count);
+  if (missing > 0) {
+    // The nodes' points in one zeroed block: a table's nodes wait for rows that a host seldom
+    // automates, and their kilobyte each stays untouched until a node is taken.
+    const std::size_t bytes = static_cast<std::size_t>(missing) * YScheduledParameter::kPointCapacity * sizeof(YAutomationPoint);
+    void* slab = nullptr;
+    try {
+      slab = yarray::HeapAllocateZeroed(bytes, true);
+      slabs.push_back(slab);
+    } catch (const std::bad_alloc&) {
+      if (slab != nullptr) yarray::HeapFree(slab, true);
+      return false;
+    }
+    auto* points = static_cast<YAutomationPoint*>(slab);
+    for (int32_t i = 0; i < missing; ++i) {
+      auto* node = new (std::nothrow) YScheduledParameter(points + static_cast<std::ptrdiff_t>(i) * YScheduledParameter::kPointCapacity);
+      if (node == nullptr) return false;
+      freeList.PushBack(node);
+    }
   }
   const std::size_t nodes = static_cast<std::size_t>(active.count + freeList.count);
   if (applied.capacity() < nodes) {

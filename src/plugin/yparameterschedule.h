@@ -20,11 +20,21 @@ struct YAutomationPoint {
 struct YScheduledParameter {
   static constexpr int32_t kPointCapacity = 64;
 
+  // A node with points of its own.
+  YScheduledParameter();
+  // A node whose points lie in zeroed storage that outlives it (a schedule's slab).
+  explicit YScheduledParameter(YAutomationPoint* slabPoints) noexcept : points(slabPoints), ownsPoints(false) {}
+  ~YScheduledParameter();
+  YScheduledParameter(const YScheduledParameter&) = delete;
+  YScheduledParameter& operator=(const YScheduledParameter&) = delete;
+
   YScheduledParameter* prev = nullptr;
   YScheduledParameter* next = nullptr;
   int32_t row = -1;
-  // Ascending times; point 0 is the anchor the ramp starts from.
-  YAutomationPoint points[kPointCapacity] = {};
+  // Ascending times; point 0 is the anchor the ramp starts from. kPointCapacity of them, away
+  // from the node: the lists link nodes that were made ready and never used without
+  // touching the pages of their points.
+  YAutomationPoint* points;
   int8_t pointCount = 0;
   bool shortSteps = false;
   // A host's change (ScheduleRamp): while its ramp moves, the sub-blocks keep to the ramp
@@ -41,6 +51,9 @@ struct YScheduledParameter {
   int32_t NextTime() const;
   // Whether the ramp to point 1 is complete.
   bool Reached() const { return points[1].time <= 0 || points[1].time <= points[0].time; }
+
+ private:
+  bool ownsPoints;
 };
 
 // A list of nodes with its two ends and its count.
@@ -173,4 +186,6 @@ class YParameterSchedule {
   std::atomic<int32_t> topUpRequest{0};
   // Reserved with the nodes, so the audio thread never grows it.
   std::vector<Applied> applied;
+  // The points of the nodes Reserve made, one zeroed block per call, freed after the nodes.
+  std::vector<void*> slabs;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -527,6 +528,57 @@ TEST(YFloatArray, AppendFill) {
     EXPECT_EQ(a.count, s.count);
     EXPECT_EQ(a.capacity, s.capacity);
     EXPECT_EQ(Items(a), expected);
+  }
+}
+
+// Growth by zeros takes a block that reads zero already: what the old block held beyond the
+// count must not come along, zeros appended within the capacity are written, and -0 is not
+// taken for +0. The large steps get pages of their own.
+TEST(YFloatArray, AppendFillOfZerosNeverShowsOldStorage) {
+  YFloatArray a;
+  a.AppendFill(5, 7.0f);
+  a.count = 2;  // 7s left beyond the count
+  a.AppendFill(10, 0.0f);
+  EXPECT_EQ(a.capacity, 16);
+  std::vector<float> expected = {7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Items(a), expected);
+
+  std::fill(a.data + 3, a.data + a.capacity, 5.0f);
+  a.count = 3;
+  a.AppendFill(4, 0.0f);  // within the capacity
+  EXPECT_EQ(Items(a), (std::vector<float>{7, 7, 0, 0, 0, 0, 0}));
+
+  a.AppendFill(20, -0.0f);
+  EXPECT_EQ(a.capacity, 32);
+  for (int32_t i = 7; i < a.count; ++i) EXPECT_TRUE(std::signbit(a[i])) << i;
+
+  std::fill(a.data, a.data + a.capacity, 3.0f);
+  a.count = 1;
+  a.AppendFill(100000, 0.0f);
+  EXPECT_EQ(a.capacity, 131072);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a.data) % 32, 0u);
+  EXPECT_EQ(a[0], 3.0f);
+  EXPECT_EQ(std::count(a.begin() + 1, a.end(), 0.0f), 100000);
+  a.Free();
+}
+
+TEST(YArray, SetCountZeroedGivesZerosInTheFittedCapacity) {
+  struct Step {
+    int32_t n;
+    int32_t capacity;
+  };
+  // In place (same capacity), a smaller fresh block, a large one, inline, nothing.
+  const Step steps[] = {{5, 8}, {3, 4}, {50000, 65536}, {2, 2}, {0, 0}, {7, 8}};
+  YArray<double, 2, YArrayHeap::kAligned32> a;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.n);
+    for (int32_t i = 0; i < 8; ++i) a.Add(1.5);  // something to clear first
+    a.SetCountZeroed(s.n);
+    EXPECT_EQ(a.count, s.n);
+    EXPECT_EQ(a.capacity, s.capacity);
+    EXPECT_EQ(std::count(a.begin(), a.end(), 0.0), s.n);
+    if (a.capacity > 2) EXPECT_EQ(reinterpret_cast<uintptr_t>(a.data) % 32, 0u);
+    a.count = 0;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -189,6 +190,35 @@ TEST(YDelayBufferTest, ChangingTheDelayStretchesTheHeldSignalInTimeOrder) {
   EXPECT_TRUE(buffer.SetDelay(4));
   buffer.Process(next, out, 4);
   EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{10, 12, 14, 16}));
+}
+
+// A new line's storage reads zero without being written; a line whose storage was kept when
+// its delay shrank holds the old signal beyond its length, which a longer delay must not
+// play back: the one held sample is stretched over the new length, whatever it is.
+TEST(YDelayBufferTest, LengtheningFromOneSampleGivesThatSampleOnly) {
+  struct Case {
+    float held;  // the one sample the ring holds before it is lengthened
+    bool playedLong;  // whether a long delay ran before (storage holding its signal)
+  };
+  const Case cases[] = {{0.0f, false}, {0.0f, true}, {-0.0f, false}, {-0.0f, true}, {0.25f, false}, {0.25f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.held << (c.playedLong ? " after a long delay" : ""));
+    YDelayBuffer buffer;
+    std::vector<float> in(3000, 0.75f);
+    std::vector<float> out(3000);
+    if (c.playedLong) {
+      buffer.SetDelay(2000);
+      buffer.Process(in.data(), out.data(), 3000);
+    }
+    buffer.SetDelay(1);
+    buffer.Process(&c.held, out.data(), 1);
+    ASSERT_TRUE(buffer.SetDelay(1500));
+    std::vector<float> silence(1500, 0.0f);
+    buffer.Process(silence.data(), out.data(), 1500);
+    for (int32_t i = 0; i < 1500; ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(c.held)) << i;
+    }
+  }
 }
 
 TEST(YDelayBufferTest, StorageShrinksOnlyForVeryLongDelays) {

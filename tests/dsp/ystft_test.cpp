@@ -232,6 +232,7 @@ TEST(YSTFTProcessorTest, RecalculateResetsOnlyWhenTheFrameChanges) {
   EXPECT_TRUE(std::all_of(p.outputAccumulatorStorage.begin(), p.outputAccumulatorStorage.end(),
                           [](float v) { return v == 0.0f; }));
 
+  p.Process(&in, &out, 100);
   p.frameSize = 512;  // a new N rebuilds the window and resets
   p.Recalculate();
   EXPECT_EQ(p.resets, 3);
@@ -240,6 +241,11 @@ TEST(YSTFTProcessorTest, RecalculateResetsOnlyWhenTheFrameChanges) {
   EXPECT_EQ(p.inputFrameStorage.count, 512);
   EXPECT_EQ(p.outputAccumulatorStorage.count, 1024);
   EXPECT_EQ(p.inputFrames[0], p.inputFrameStorage.data);
+  // Grown from storage that blocks had written, the frames start from silence all the same.
+  EXPECT_TRUE(std::all_of(p.inputFrameStorage.begin(), p.inputFrameStorage.end(),
+                          [](float v) { return v == 0.0f; }));
+  EXPECT_TRUE(std::all_of(p.outputAccumulatorStorage.begin(), p.outputAccumulatorStorage.end(),
+                          [](float v) { return v == 0.0f; }));
 
   // Back to N = 512 from a fresh stream: the identity still holds after the changes.
   const std::vector<float> longer = testutil::Noise<float>(4000, 5u);
