@@ -7,6 +7,7 @@
 #include "gui/graph/yenvelopegraph.h"
 #include "gui/image/ybitmap.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(YEnvelopeGraphPaint, APresetCaptionGetsAThumbnailInTheGraphsOwnRangesWhenTh
   PaintScreen s;
   s.envelope.MaxY = 4;
   YXmlItem preset;
-  preset.name = controltest::Name("Preset");
+  preset.name = testutil::T("Preset");
   YEnvelope stored;
   stored.AddPoint(P(0, 0, 0));
   stored.AddPoint(P(1, 4, 0));
