@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/ystring.h"
+#include "gui/draw/yblendmode.h"
 #include "gui/draw/ygeometry.h"
 
 class YAlphaMask;
@@ -105,7 +106,7 @@ class YCaption {
   void Paint(const YCaptionHandle& handle, YDrawer& drawer, YRect rect,
              const uint8_t* alignmentOverride, uint8_t alpha);
   void PaintIcon(YDrawer& drawer, YRect rect, const YCaptionIcon& icon, uint8_t flags,
-                 uint8_t alpha, int32_t mode);
+                 uint8_t alpha, YBlendMode mode);
   // Every " # " becomes one blank.
   static void PrepareDisplayText(YString& text);
 

@@ -63,10 +63,10 @@ TEST(YEnvelopeGraphPaint, AThumbnailDrawsOneLineAcrossAndNothingBelowThreePixels
   e.AddPoint(P(1, 1, 0));
   e.BumpChangeCounter();
   graphtest::StyleDrawer narrow(2, 40);
-  PaintEnvelopeThumbnail(e, narrow, 13);
+  PaintEnvelopeThumbnail(e, narrow, YBlendMode::Overlay);
   EXPECT_TRUE(narrow.GetLog().empty());
   graphtest::StyleDrawer icon(12, 12);
-  PaintEnvelopeThumbnail(e, icon, 13);
+  PaintEnvelopeThumbnail(e, icon, YBlendMode::Overlay);
   ASSERT_EQ(PaintScreen::Count(icon.GetLog(), "LineToF("), 10);
   EXPECT_EQ(icon.GetLog().front(), "LineToF((1,10),pen(0xc8ffffff,1,13))");
   EXPECT_EQ(icon.GetLog().back(), "EndLineToF()");

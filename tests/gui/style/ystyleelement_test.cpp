@@ -70,7 +70,7 @@ TEST_F(StyleElementTest, AnEmptyElementHasANormalStateOfDefaults) {
   EXPECT_EQ(r.height, 0);
   // Without an oversampled image the rectangle stays in definition units.
   EXPECT_EQ(r.linewidth, 1);
-  EXPECT_EQ(r.op, 1);
+  EXPECT_EQ(r.op, YBlendMode::AlphaBlend);
   EXPECT_EQ(r.alpha, 255);
   EXPECT_EQ(r.gradient, 16);
   EXPECT_EQ(r.gradienttype, 2);
@@ -104,13 +104,13 @@ TEST_F(StyleElementTest, KeysInheritAndFallBack) {
   const YStyleState& n = record_.states[0];
   EXPECT_EQ(n.settings.fill, kFillPattern);
   EXPECT_EQ(n.rectangle.gradienttype, 2);
-  EXPECT_EQ(n.rectangle.op, 1);
+  EXPECT_EQ(n.rectangle.op, YBlendMode::AlphaBlend);
   EXPECT_EQ(n.rectangle.rectanglecolor, 0x80FF0000u);
   EXPECT_EQ(n.rectangle.color, 0xFF000000u);
   const YStyleState& h = record_.states[2];
   EXPECT_EQ(h.loaded, 1u);
   EXPECT_EQ(h.rectangle.color, 0xFFFF0000u);
-  EXPECT_EQ(h.rectangle.op, 4);
+  EXPECT_EQ(h.rectangle.op, YBlendMode::Screen);
   EXPECT_EQ(h.rectangle.gradienttype, 4);
   EXPECT_EQ(h.rectangle.cornertype, 9);
   EXPECT_EQ(h.rectangle.inversion, 3);
