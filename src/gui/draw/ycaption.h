@@ -8,8 +8,11 @@
 #include <memory>
 
 #include "core/ystring.h"
-#include "gui/draw/yblendmode.h"
 #include "gui/draw/ygeometry.h"
+
+// The processing side reaches this header and no other of the drawer's, so the mode is
+// declared here without its values.
+enum class YBlendMode : int32_t;
 
 class YAlphaMask;
 class YBitmap;
