@@ -32,6 +32,9 @@ inline YString U(const std::string& utf8) {
   return YString(units.data(), static_cast<int32_t>(units.size()));
 }
 
+// A copy of an 8-bit text; a YString made from a literal borrows it instead.
+inline YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_str()); }
+
 // The units of a text as UTF-8 (lone surrogates as U+FFFD), for messages and comparisons.
 inline std::string S(const YString& text) {
   std::string out;

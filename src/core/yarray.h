@@ -290,10 +290,10 @@ class YStringArray : public YArray<YString> {
   // Where text goes between low and high, given that the item at high compares greater
   // than text.
   int32_t FindInsertPosition(int32_t low, int32_t high, const YString& text) const;
-  // How alike two word lists are, larger for more alike: 2147483647 less the difference
+  // How alike two word lists are, larger for more alike: kInt32Max less the difference
   // in length when every word of one list occurs in the other, else a sum that rewards
   // runs of equal words and common beginnings. An empty list scores 0; a sum beyond
-  // 2147483647 stays there.
+  // kInt32Max stays there.
   int32_t GetSimilarity(const YStringArray& other) const;
   // How many items of this list (duplicates counted) equal some item of other, exactly.
   int32_t CountCommonWords(const YStringArray& other) const;

@@ -10,10 +10,11 @@
 #include "io/yarchive.h"
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
+#include "text_util.h"
 
 namespace linkhost {
 
-inline YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_str()); }
+using testutil::T;
 
 enum Kind { kDouble, kTime, kInt, kChoice, kSwitch, kKindCount };
 inline const char* KindName(int kind) {

@@ -15,7 +15,7 @@
 
 namespace miditest {
 
-inline YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 inline std::string Text(const YString& s) { return testutil::S(s); }
 

@@ -9,7 +9,7 @@
 
 namespace modtext {
 
-inline YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 inline YVariant V(const char* text) {
   YVariant v;

@@ -15,7 +15,7 @@ namespace {
 
 using testutil::S;
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 // A frequency parameter (20 Hz to 20 kHz on a log scale) in row 0 of a plug-in's table.
 struct FrequencyPlugin : testhost::GainPlugin {

@@ -1,9 +1,10 @@
 #include "control/ypresettext.h"
+#include "text_util.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 }  // namespace
 
 TEST(YPresetText, Capitalize) {

@@ -2,10 +2,11 @@
 
 #include "core/yarray.h"
 #include "core/ystring.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 YString Joined(const char* text, bool join) {
   YStringArray words;

@@ -36,7 +36,7 @@ class RecordingEditor : public YAudioPluginEditor {
   }
   void Paint(YDrawer& drawer) override {
     drawer.FillRectangle({0, 0, GetDisplayedWidth() - 1, GetDisplayedHeight() - 1}, 0xFF3070B0u,
-                         static_cast<int32_t>(YBlendMode::Copy));
+                         YBlendMode::Copy);
   }
   std::vector<std::string> log;
   bool takeCharacters = true;

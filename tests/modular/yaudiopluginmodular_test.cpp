@@ -10,13 +10,14 @@
 #include "control/ymultiparameter.h"
 #include "modular_fixture.h"
 #include "plugin/yparametertable.h"
+#include "text_util.h"
 
 namespace {
 
 using modulartest::LatencyGain;
 using modulartest::ModularTest;
 
-YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 TEST_F(ModularTest, AFreshHostHasItsCatalogueButNoGridUntilItsParametersExist) {
   YAudioPluginModular host(modulartest::TestContext(), false);
@@ -40,35 +41,35 @@ TEST_F(ModularTest, IdsTakeTheFirstFreeNumberAmongTheEffectsThatRemain) {
   auto host = MakeHost();
   auto* first = Place(*host, 0, 0, "Ratio");
   auto* second = Place(*host, 1, 0, "Ratio");
-  EXPECT_TRUE(first->FullName == Text("Ratio 1"));
-  EXPECT_TRUE(second->FullName == Text("Ratio 2"));
+  EXPECT_TRUE(first->FullName == T("Ratio 1"));
+  EXPECT_TRUE(second->FullName == T("Ratio 2"));
   // Replacing the first frees its number for the next one of its type.
   auto* mixer = Place(*host, 0, 0, "Mixer");
   EXPECT_EQ(host->Effects.count, 2);
   EXPECT_EQ(host->GetCell(0, 0), mixer);
-  EXPECT_TRUE(Place(*host, 2, 0, "Ratio")->FullName == Text("Ratio 1"));
+  EXPECT_TRUE(Place(*host, 2, 0, "Ratio")->FullName == T("Ratio 1"));
   first = nullptr;
   // A taken id in other letter case counts as taken.
-  mixer->FullName = Text("RATIO 3");
-  EXPECT_TRUE(host->MakeUniqueEffectId(Text("Ratio")) == Text("Ratio 4"));
+  mixer->FullName = T("RATIO 3");
+  EXPECT_TRUE(host->MakeUniqueEffectId(T("Ratio")) == T("Ratio 4"));
 }
 
 TEST_F(ModularTest, FindModuleByIdFoldsCaseAndNamesAMissingId) {
   auto host = MakeHost();
   auto* mixer = Place(*host, 3, 2, "Mixer");
-  EXPECT_EQ(host->FindModuleById(Text("mixer 1")), mixer);
+  EXPECT_EQ(host->FindModuleById(T("mixer 1")), mixer);
   try {
-    host->FindModuleById(Text("Mixer 7"));
+    host->FindModuleById(T("Mixer 7"));
     FAIL() << "no exception";
   } catch (const YException& e) {
-    EXPECT_TRUE(e.message == Text("Module with id Mixer 7 has not been found."));
+    EXPECT_TRUE(e.message == T("Module with id Mixer 7 has not been found."));
     EXPECT_EQ(e.code, 0);
   }
 }
 
 TEST_F(ModularTest, CellsOutsideTheGridAreRefused) {
   auto host = MakeHost();
-  const YModuleCatalogEntry* ratio = host->FindCatalogEntry(Text("Ratio"));
+  const YModuleCatalogEntry* ratio = host->FindCatalogEntry(T("Ratio"));
   for (auto cell : {std::pair{-1, 0}, {6, 0}, {0, 16}, {0, -1}}) {
     EXPECT_THROW(host->CreateProcessor(cell.first, cell.second, ratio), YException);
   }
@@ -356,7 +357,7 @@ TEST_F(ModularTest, ReplacingANestedProcessorRebuildsEveryTableAbove) {
   auto outer = MakeHost();
   auto* nested = Place(*outer, 0, 0, "Modular 6");
   auto* inner = static_cast<YAudioPluginModular*>(nested->Module);
-  const YModuleCatalogEntry* ratio = inner->FindCatalogEntry(Text("Ratio"));
+  const YModuleCatalogEntry* ratio = inner->FindCatalogEntry(T("Ratio"));
   inner->CreateProcessor(0, 0, ratio);
   ModuleOf(inner->CreateProcessor(0, 0, ratio)).gain.value.Set(0.25);
   bool found = false;
@@ -440,11 +441,11 @@ std::unique_ptr<YAudioPluginModular> MakeNestedChain() {
   auto host = MakeChainHost();
   ModularTest::Place(*host, 0, 0, "Ratio");
   auto* chain = static_cast<YAudioPluginModular*>(ModularTest::Place(*host, 1, 0, "Modular extended")->Module);
-  chain->CreateProcessor(0, 0, chain->FindCatalogEntry(Text("Mixer")));
-  chain->CreateProcessor(0, 1, chain->FindCatalogEntry(Text("Band-pass")));
+  chain->CreateProcessor(0, 0, chain->FindCatalogEntry(T("Mixer")));
+  chain->CreateProcessor(0, 1, chain->FindCatalogEntry(T("Band-pass")));
   auto* inner = static_cast<YAudioPluginModular*>(
-      chain->CreateProcessor(1, 0, chain->FindCatalogEntry(Text("Modular 6")))->Module);
-  inner->CreateProcessor(0, 0, inner->FindCatalogEntry(Text("Crossover")));
+      chain->CreateProcessor(1, 0, chain->FindCatalogEntry(T("Modular 6")))->Module);
+  inner->CreateProcessor(0, 0, inner->FindCatalogEntry(T("Crossover")));
   return host;
 }
 
@@ -474,7 +475,7 @@ TEST_F(ModularTest, ANestedChainsTablesAfterALoadAreThoseOfAFreshBuild) {
   } multis;
   auto source = MakeNestedChain();
   YXmlItem stored;
-  stored.name = Text("Testsettings");
+  stored.name = T("Testsettings");
   YArchive save{YArchive::Storing, &stored};
   ASSERT_TRUE(YAudioPlugin::StoreLock(source.get(), save));
   auto host = MakeChainHost();

@@ -1,4 +1,5 @@
 #include "modular/ybankparameter.h"
+#include "text_util.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +7,11 @@
 
 namespace {
 
-YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 TEST(BankParameter, ShowsBanksFromOneAndReadsTypedNumbersBack) {
   YBankParameter bank;
-  bank.InitializeInt(nullptr, Text("Bank"), Text("~"), YString(), 0);
+  bank.InitializeInt(nullptr, T("Bank"), T("~"), YString(), 0);
   bank.value.min = 0;
   bank.value.max = 3;
   for (int32_t v = 0; v <= 3; ++v) {
@@ -19,13 +20,13 @@ TEST(BankParameter, ShowsBanksFromOneAndReadsTypedNumbersBack) {
     EXPECT_TRUE(bank.FormatValue(v / 3.0) == YString::FromInteger(v + 1));
     EXPECT_TRUE(bank.GetStepText(v) == YString::FromInteger(v + 1));
   }
-  EXPECT_TRUE(bank.SetText(Text("2")));
+  EXPECT_TRUE(bank.SetText(T("2")));
   EXPECT_EQ(bank.value.Get(), 1);
-  EXPECT_TRUE(bank.SetText(Text("0")));
+  EXPECT_TRUE(bank.SetText(T("0")));
   EXPECT_EQ(bank.value.Get(), 0);
-  EXPECT_FALSE(bank.SetText(Text("x")));
-  EXPECT_DOUBLE_EQ(bank.ParseValue(Text("3")), 2.0 / 3.0);
-  EXPECT_DOUBLE_EQ(bank.ParseValue(Text("9")), 1.0);
+  EXPECT_FALSE(bank.SetText(T("x")));
+  EXPECT_DOUBLE_EQ(bank.ParseValue(T("3")), 2.0 / 3.0);
+  EXPECT_DOUBLE_EQ(bank.ParseValue(T("9")), 1.0);
 }
 
 TEST(SplitIntegers, ReadsEveryFieldAndFillsEmptyOnes) {
@@ -39,7 +40,7 @@ TEST(SplitIntegers, ReadsEveryFieldAndFillsEmptyOnes) {
   };
   for (const Case& c : cases) {
     YIntegerList list;
-    SplitIntegers(Text(c.text), u',', list, 0);
+    SplitIntegers(T(c.text), u',', list, 0);
     std::vector<int32_t> got(list.begin(), list.end());
     EXPECT_EQ(got, c.expected) << c.text;
   }

@@ -11,12 +11,13 @@
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "modular_fixture.h"
+#include "text_util.h"
 
 namespace {
 
 using modulartest::ModularTest;
 
-YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 std::string XmlText(const YXmlItem& item) {
   YMemoryStream stream;
@@ -30,7 +31,7 @@ using testutil::Boxes;
 std::u16string U(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
 void Save(YAudioPluginModular& host, YXmlItem& root) {
-  root.name = Text("Testsettings");
+  root.name = T("Testsettings");
   YArchive archive{YArchive::Storing, &root};
   ASSERT_TRUE(YAudioPlugin::StoreLock(&host, archive));
 }
@@ -94,10 +95,10 @@ TEST_F(ModularTest, TheChainIsStoredColumnByColumnWithTheSwitchedOffRows) {
   Place(*host, 0, 1, "Ratio");
   YXmlItem root;
   Save(*host, root);
-  ASSERT_TRUE(root.HasSubItem(Text("Output3")));
+  ASSERT_TRUE(root.HasSubItem(T("Output3")));
   EXPECT_FALSE(root.GetSubItem().GetRequiredAttribute("Enabled").ToBool());
-  for (const char* name : {"Output0", "Output1", "Output2", "Output4", "Output5"}) EXPECT_FALSE(root.HasSubItem(Text(name))) << name;
-  const YXmlItem& plugins = root.GetRequiredSubItem(Text("Plugins"));
+  for (const char* name : {"Output0", "Output1", "Output2", "Output4", "Output5"}) EXPECT_FALSE(root.HasSubItem(T(name))) << name;
+  const YXmlItem& plugins = root.GetRequiredSubItem(T("Plugins"));
   std::vector<std::pair<int32_t, int32_t>> cells;
   for (const YXmlItem* e = plugins.subItems.first; e != nullptr; e = e->next) {
     cells.emplace_back(e->GetRequiredAttribute("X").ToInt(), e->GetRequiredAttribute("Y").ToInt());
@@ -107,7 +108,7 @@ TEST_F(ModularTest, TheChainIsStoredColumnByColumnWithTheSwitchedOffRows) {
   auto empty = MakeHost();
   YXmlItem none;
   Save(*empty, none);
-  ASSERT_TRUE(none.HasSubItem(Text("Plugins")));
+  ASSERT_TRUE(none.HasSubItem(T("Plugins")));
   EXPECT_EQ(none.GetSubItem().subItems.count, 0);
   BoxCapture boxes;
   Load(*host, none);
@@ -139,9 +140,9 @@ TEST_F(ModularTest, AModuleThisBuildCannotMakeIsReportedKeptAndStoredBackUnchang
     if (c.inLoadMessages) {
       savedFactory = SetModuleFactory("Band-pass", nullptr);
     } else {
-      YXmlItem* plugin = tree.GetRequiredSubItem(Text("Plugins")).subItems.first->next;
+      YXmlItem* plugin = tree.GetRequiredSubItem(T("Plugins")).subItems.first->next;
       YVariant name;
-      name.SetText(Text("Nonexistent"));
+      name.SetText(T("Nonexistent"));
       plugin->SetAttribute("Name", name);
     }
     const std::string expected = XmlText(tree);
@@ -156,7 +157,7 @@ TEST_F(ModularTest, AModuleThisBuildCannotMakeIsReportedKeptAndStoredBackUnchang
     EXPECT_NE(fresh->GetCell(0, 0), nullptr);
     EXPECT_EQ(fresh->GetCell(1, 2), nullptr);
     EXPECT_NE(fresh->GetCell(2, 3), nullptr);
-    EXPECT_EQ(fresh->settings->texts[0].Find(Text("not available")) >= 0, c.inLoadMessages);
+    EXPECT_EQ(fresh->settings->texts[0].Find(T("not available")) >= 0, c.inLoadMessages);
     YXmlItem again;
     Save(*fresh, again);
     EXPECT_EQ(XmlText(again), c.inLoadMessages ? text : expected);
@@ -170,14 +171,14 @@ TEST_F(ModularTest, ABrokenElementLeavesAnEmptyChainAndSaysWhy) {
   Place(*host, 1, 0, "Ratio");
   YXmlItem stored;
   Save(*host, stored);
-  stored.GetRequiredSubItem(Text("Plugins")).subItems.first->next->RemoveAttribute("Y");
+  stored.GetRequiredSubItem(T("Plugins")).subItems.first->next->RemoveAttribute("Y");
   BoxCapture boxes;
   Load(*host, stored);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], U("Could not find required attribute (Y)."));
   EXPECT_EQ(host->Effects.count, 0);
   EXPECT_EQ(host->RoutingNodes.count, 0);
-  EXPECT_TRUE(host->settings->texts[0] == Text("Could not find required attribute (Y)."));
+  EXPECT_TRUE(host->settings->texts[0] == T("Could not find required attribute (Y)."));
 }
 
 TEST_F(ModularTest, ACellOutsideTheGridIsSkippedWithAWarning) {
@@ -200,14 +201,14 @@ TEST_F(ModularTest, TwoCopiesOfOneSlotGetDistinctIds) {
   Place(*host, 1, 0, "Ratio");
   YXmlItem stored;
   Save(*host, stored);
-  YXmlItem* second = stored.GetRequiredSubItem(Text("Plugins")).subItems.first->next;
+  YXmlItem* second = stored.GetRequiredSubItem(T("Plugins")).subItems.first->next;
   YVariant id;
-  id.SetText(Text("ratio 1"));
+  id.SetText(T("ratio 1"));
   second->SetAttribute("FullName", id);
   Load(*host, stored);
   ASSERT_EQ(host->Effects.count, 2);
-  EXPECT_TRUE(host->Effects[0]->FullName == Text("Ratio 1"));
-  EXPECT_TRUE(host->Effects[1]->FullName == Text("Ratio 2"));
+  EXPECT_TRUE(host->Effects[0]->FullName == T("Ratio 1"));
+  EXPECT_TRUE(host->Effects[1]->FullName == T("Ratio 2"));
 }
 
 TEST_F(ModularTest, OtherStatesLoadThroughBandZeroOrAsOneModule) {
@@ -218,10 +219,10 @@ TEST_F(ModularTest, OtherStatesLoadThroughBandZeroOrAsOneModule) {
   Save(*source, chain);
   // A multiband host's chain lies in "band0".
   YXmlItem multiband;
-  multiband.name = Text("YRatioMBsettings");
-  YXmlItem* band = multiband.AppendSubItem(Text("band0"));
+  multiband.name = T("YRatioMBsettings");
+  YXmlItem* band = multiband.AppendSubItem(T("band0"));
   *band = chain;
-  band->name = Text("band0");
+  band->name = T("band0");
   auto host = MakeHost();
   {
     BoxCapture boxes;
@@ -240,8 +241,8 @@ TEST_F(ModularTest, OtherStatesLoadThroughBandZeroOrAsOneModule) {
                         Case{"YNothingsettings", false}, Case{"YKettriksettings", false}}) {
     SCOPED_TRACE(c.root);
     YXmlItem single;
-    single.name = Text(c.root);
-    if (std::string(c.root) == "YKettriksettings") single.AppendSubItem(Text("Plugins"));
+    single.name = T(c.root);
+    if (std::string(c.root) == "YKettriksettings") single.AppendSubItem(T("Plugins"));
     BoxCapture boxes;
     Load(*host, single);
     ASSERT_EQ(Boxes().size(), 1u);
@@ -254,7 +255,7 @@ TEST_F(ModularTest, OtherStatesLoadThroughBandZeroOrAsOneModule) {
   }
   // A module with two inputs reads its second one from the last row.
   YXmlItem ratio;
-  ratio.name = Text("YRatiosettings");
+  ratio.name = T("YRatiosettings");
   Load(*host, ratio);
   ASSERT_NE(host->GetCell(0, 1), nullptr);
   EXPECT_EQ(host->GetCell(0, 1)->InputIndex[1], 5);

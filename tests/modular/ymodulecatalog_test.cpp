@@ -7,6 +7,7 @@
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yvantor.h"
 #include "modular_fixture.h"
+#include "text_util.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const PinnedRow kPinned[kModuleCatalogRows] = {
     {"VolPan", "VolPan", "Volume & panorama", "Utility", 1, 1},
 };
 
-YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 TEST(ModuleCatalog, StoredNamesAndCountsArePinned) {
   YAudioPluginModular host(TestContext(), false);
@@ -58,10 +59,10 @@ TEST(ModuleCatalog, StoredNamesAndCountsArePinned) {
   for (int32_t i = 0; i < kModuleCatalogRows; ++i) {
     const YModuleCatalogEntry& row = *host.GetCatalog()[i];
     SCOPED_TRACE(kPinned[i].shortName);
-    EXPECT_TRUE(row.ShortName == Text(kPinned[i].shortName));
-    EXPECT_TRUE(row.LongName == Text(kPinned[i].longName));
-    EXPECT_TRUE(row.DisplayName == Text(kPinned[i].displayName));
-    EXPECT_TRUE(row.Group == Text(kPinned[i].group));
+    EXPECT_TRUE(row.ShortName == T(kPinned[i].shortName));
+    EXPECT_TRUE(row.LongName == T(kPinned[i].longName));
+    EXPECT_TRUE(row.DisplayName == T(kPinned[i].displayName));
+    EXPECT_TRUE(row.Group == T(kPinned[i].group));
     EXPECT_EQ(row.InputCount, kPinned[i].inputs);
     EXPECT_EQ(row.OutputCount, kPinned[i].outputs);
     EXPECT_FALSE(row.MidiInputDefault);
@@ -87,14 +88,14 @@ TEST(ModuleCatalog, EveryNameResolvesToItsRowInAnyCase) {
   YAudioPluginModular host(TestContext(), false);
   for (int32_t i = 0; i < kModuleCatalogRows; ++i) {
     for (const char* name : {kPinned[i].shortName, kPinned[i].longName, kPinned[i].displayName}) {
-      YString upper = Text(name);
+      YString upper = T(name);
       upper.MakeUpper();
-      EXPECT_EQ(host.FindCatalogEntry(Text(name)), host.GetCatalog()[i]) << name;
+      EXPECT_EQ(host.FindCatalogEntry(T(name)), host.GetCatalog()[i]) << name;
       EXPECT_EQ(host.FindCatalogEntry(upper), host.GetCatalog()[i]) << name;
     }
   }
   EXPECT_EQ(host.FindCatalogEntry(YString(u"Glímmerhall")), host.GetCatalog()[3]);
-  EXPECT_EQ(host.FindCatalogEntry(Text("Glimmer")), nullptr);
+  EXPECT_EQ(host.FindCatalogEntry(T("Glimmer")), nullptr);
   EXPECT_EQ(host.FindCatalogEntry(YString()), nullptr);
 }
 
@@ -115,8 +116,8 @@ TEST(ModuleCatalog, NoAliasOfEitherTableLeadsToARow) {
 class Lookup : public ::testing::Test {
  protected:
   void Row(const char* shortName, const char* longName, const char* displayName) {
-    host.Catalog.Add(new YModuleCatalogEntry(Text(shortName), Text(longName), Text(displayName),
-                                             Text("G"), nullptr, 1, 1, false));
+    host.Catalog.Add(new YModuleCatalogEntry(T(shortName), T(longName), T(displayName),
+                                             T("G"), nullptr, 1, 1, false));
   }
   YAudioPluginModular host{TestContext()};
 };
@@ -124,26 +125,26 @@ class Lookup : public ::testing::Test {
 TEST_F(Lookup, LongNamesWinOverEarlierShortNames) {
   Row("X", "Alpha", "");
   Row("Y", "X", "");
-  EXPECT_EQ(host.FindCatalogEntry(Text("x")), host.Catalog[1]);
-  EXPECT_EQ(host.FindCatalogEntry(Text("alpha")), host.Catalog[0]);
-  EXPECT_TRUE(host.Catalog[1]->DisplayName == Text("X"));
+  EXPECT_EQ(host.FindCatalogEntry(T("x")), host.Catalog[1]);
+  EXPECT_EQ(host.FindCatalogEntry(T("alpha")), host.Catalog[0]);
+  EXPECT_TRUE(host.Catalog[1]->DisplayName == T("X"));
 }
 
 TEST_F(Lookup, AliasChainsAreFollowedAndEveryLoopEnds) {
   Row("Target", "", "");
   Row("Other", "", "");
-  host.ModuleAliases.Insert(Text("A"), Text("B"));
-  host.ModuleAliases.Insert(Text("B"), Text("target"));
-  host.ModuleAliases.Insert(Text("Back"), Text("Back"));
-  host.ModuleAliases.Insert(Text("C"), Text("D"));
-  host.ModuleAliases.Insert(Text("D"), Text("E"));
-  host.ModuleAliases.Insert(Text("E"), Text("D"));
-  host.ModuleAliases.Insert(Text("Lost"), Text("Nowhere"));
-  EXPECT_EQ(host.FindCatalogEntry(Text("a")), host.Catalog[0]);
-  EXPECT_EQ(host.FindCatalogEntry(Text("Back")), nullptr);
-  EXPECT_EQ(host.FindCatalogEntry(Text("C")), nullptr);
-  EXPECT_EQ(host.FindCatalogEntry(Text("Lost")), nullptr);
-  EXPECT_EQ(host.MatchCatalogEntry(Text("A")), nullptr);
+  host.ModuleAliases.Insert(T("A"), T("B"));
+  host.ModuleAliases.Insert(T("B"), T("target"));
+  host.ModuleAliases.Insert(T("Back"), T("Back"));
+  host.ModuleAliases.Insert(T("C"), T("D"));
+  host.ModuleAliases.Insert(T("D"), T("E"));
+  host.ModuleAliases.Insert(T("E"), T("D"));
+  host.ModuleAliases.Insert(T("Lost"), T("Nowhere"));
+  EXPECT_EQ(host.FindCatalogEntry(T("a")), host.Catalog[0]);
+  EXPECT_EQ(host.FindCatalogEntry(T("Back")), nullptr);
+  EXPECT_EQ(host.FindCatalogEntry(T("C")), nullptr);
+  EXPECT_EQ(host.FindCatalogEntry(T("Lost")), nullptr);
+  EXPECT_EQ(host.MatchCatalogEntry(T("A")), nullptr);
 }
 
 TEST_F(ModularTest, RowsOfModulesNotBuiltCreateNothingAndSaySo) {
@@ -191,11 +192,11 @@ TEST(ModuleCatalog, HostsShareOneCatalogueUntilAFactoryChanges) {
   const YModuleFactory other = first.GetCatalog()[kExtendedHostRow]->Factory;
   SetModuleFactory("Glimmerhall", other);
   YAudioPluginModular later(TestContext(), false);
-  EXPECT_EQ(later.FindCatalogEntry(Text("Glimmerhall"))->Factory, other);
-  EXPECT_EQ(first.FindCatalogEntry(Text("Glimmerhall"))->Factory, saved);
+  EXPECT_EQ(later.FindCatalogEntry(T("Glimmerhall"))->Factory, other);
+  EXPECT_EQ(first.FindCatalogEntry(T("Glimmerhall"))->Factory, saved);
   SetModuleFactory("Glimmerhall", saved);
   YAudioPluginModular restored(TestContext(), false);
-  EXPECT_EQ(restored.FindCatalogEntry(Text("Glimmerhall"))->Factory, saved);
+  EXPECT_EQ(restored.FindCatalogEntry(T("Glimmerhall"))->Factory, saved);
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 
 #include "io/yarchivefields.h"
 #include "modular_fixture.h"
+#include "text_util.h"
 
 namespace {
 
 using modulartest::ModularTest;
 
-YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 struct MaskCase {
   const char* type;
@@ -100,14 +101,14 @@ TEST_F(ModularTest, TheBankUpdateWalkStopsAtTheOutermostHost) {
   auto outer = MakeHost();
   auto* nested = Place(*outer, 0, 0, "Modular 6");
   auto* inner = static_cast<YAudioPluginModular*>(nested->Module);
-  auto* slot = inner->CreateProcessor(0, 0, inner->FindCatalogEntry(Text("Ratio")));
+  auto* slot = inner->CreateProcessor(0, 0, inner->FindCatalogEntry(T("Ratio")));
   YIntegerList indexes;
   slot->BankUpdateLevel = 0;
   EXPECT_EQ(slot->GetBankUpdateTarget(indexes), inner);
   slot->BankUpdateLevel = kNoLimit;
   EXPECT_EQ(slot->GetBankUpdateTarget(indexes), outer.get());
   // Numbers beyond the target's multiparameters are skipped.
-  slot->BankUpdateMP = Text("2,,7");
+  slot->BankUpdateMP = T("2,,7");
   EXPECT_EQ(slot->GetBankUpdateTarget(indexes), outer.get());
   EXPECT_EQ(indexes.count, 0);
 }

@@ -4,15 +4,16 @@
 #include "io/ystream.h"
 #include "modular/yprocessor.h"
 #include "modular_fixture.h"
+#include "text_util.h"
 
 namespace {
 
 using modulartest::ModularTest;
 
-YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 void StoreSlot(YAudioPluginModular::Processor* slot, YXmlItem& item) {
-  item.name = Text("Plugin");
+  item.name = T("Plugin");
   YArchive archive{YArchive::Storing, &item};
   slot->Store(archive);
 }
@@ -32,7 +33,7 @@ std::string XmlText(const YXmlItem& item) {
 bool ChildNamesAre(const YXmlItem& item, std::initializer_list<const char*> names) {
   const YXmlItem* child = item.subItems.first;
   for (const char* name : names) {
-    if (child == nullptr || !(child->name == Text(name))) return false;
+    if (child == nullptr || !(child->name == T(name))) return false;
     child = child->next;
   }
   return child == nullptr;
@@ -47,12 +48,12 @@ TEST_F(ModularTest, EverySettingRoundTripsBitExactBankSnapshotsIncluded) {
   slot->DWB = true;
   slot->BankCount = 3;
   slot->CurrentBank = 2;
-  slot->BankUpdateMP = Text("1,3");
+  slot->BankUpdateMP = T("1,3");
   slot->BankUpdateLevel = 1;
   slot->UpdateBanks(true);
   slot->Bank.value.Set(1);
   SetDoubleAttribute(*slot->Banks[1], "#Gain", 0.1234567890123);
-  slot->Banks[2]->AppendSubItem(Text("Inner"))->SetAttribute("x", YVariant());
+  slot->Banks[2]->AppendSubItem(T("Inner"))->SetAttribute("x", YVariant());
   slot->InputCount = 3;
   slot->MaskIn = 0x8000000000000005ull;
   slot->MaskInSteal = 4;
@@ -87,8 +88,8 @@ TEST_F(ModularTest, EverySettingRoundTripsBitExactBankSnapshotsIncluded) {
   StoreSlot(copy, again);
   // The module's own element is the plug-in core's transfer; the slot's part must match
   // exactly.
-  stored.RemoveSubItems(Text("PluginSettings"));
-  again.RemoveSubItems(Text("PluginSettings"));
+  stored.RemoveSubItems(T("PluginSettings"));
+  again.RemoveSubItems(T("PluginSettings"));
   EXPECT_EQ(stored.Compare(again), 0) << XmlText(stored) << "\n" << XmlText(again);
   ASSERT_EQ(copy->Banks.count, 3);
   copy->Banks[2]->name = slot->Banks[2]->name;
@@ -111,8 +112,8 @@ TEST_F(ModularTest, DefaultsStoreOnlyTheNamesAndOneEmptyBank) {
   YXmlItem stored;
   StoreSlot(slot, stored);
   EXPECT_EQ(stored.attributes.count, 2);
-  EXPECT_TRUE(stored.GetAttributeText("Name", YString()) == Text("Ratio"));
-  EXPECT_TRUE(stored.GetAttributeText("FullName", YString()) == Text("Ratio 1"));
+  EXPECT_TRUE(stored.GetAttributeText("Name", YString()) == T("Ratio"));
+  EXPECT_TRUE(stored.GetAttributeText("FullName", YString()) == T("Ratio 1"));
   EXPECT_TRUE(ChildNamesAre(stored, {"Bank0", "PluginSettings"}));
 }
 
@@ -126,7 +127,7 @@ YAudioPlugin* MakeStateless(const YPluginCreationContext& context) { return new 
 
 TEST_F(ModularTest, AnEmptyModuleStateLeavesNoElementAndRenamedIsCarried) {
   auto host = MakeHost();
-  auto* effect = new YAudioPluginWithFX::Effect(host.get(), Text("S"), Text("S 1"), Text("S"),
+  auto* effect = new YAudioPluginWithFX::Effect(host.get(), T("S"), T("S 1"), T("S"),
                                                 &MakeStateless, true);
   ASSERT_EQ(host->Effects[0], effect);
   effect->Renamed = true;
@@ -157,9 +158,9 @@ TEST_F(ModularTest, StoredBankCountsAndIndexesAreHeldToTheirRange) {
     auto host = MakeHost();
     auto* slot = Place(*host, 0, 0, "Ratio");
     YXmlItem item;
-    item.name = Text("Plugin");
+    item.name = T("Plugin");
     SetIntAttribute(item, "BankCount", 2);
-    SetIntAttribute(item, YHashedName(Text(c.attribute)), c.value);
+    SetIntAttribute(item, YHashedName(T(c.attribute)), c.value);
     LoadSlot(slot, item);
     SCOPED_TRACE(std::string(c.attribute) + " " + std::to_string(c.value));
     EXPECT_EQ(slot->BankCount, c.bankCount);
@@ -205,7 +206,7 @@ TEST_F(ModularTest, OlderAndTextFormsLoad) {
   SetBoolAttribute(item, "BankUpdateRoot", true);
   SetIntAttribute(item, "BankUpdateLevel", 2);
   SetIntAttribute(item, "BankCount", 3);
-  item.AppendSubItem(Text("Bank0"))->SetAttribute("a", YVariant());
+  item.AppendSubItem(T("Bank0"))->SetAttribute("a", YVariant());
   SetTextAttribute(item, "TVOBy", "length");
   SetBoolAttribute(item, "Bypass", true);
   LoadSlot(slot, item);
@@ -215,7 +216,7 @@ TEST_F(ModularTest, OlderAndTextFormsLoad) {
   ASSERT_EQ(slot->Banks.count, 3);
   EXPECT_EQ(slot->Banks[0]->attributes.count, 1);
   EXPECT_EQ(slot->Banks[2]->attributes.count, 0);
-  EXPECT_NE(item.FindSubItem(Text("Bank2")), nullptr);
+  EXPECT_NE(item.FindSubItem(T("Bank2")), nullptr);
   SetTextAttribute(item, "TVOBy", "Sometimes");
   LoadSlot(slot, item);
   EXPECT_EQ(slot->TVOBy, 0);
@@ -235,7 +236,7 @@ TEST_F(ModularTest, AbsentAttributesLoadTheirDefaults) {
   EXPECT_FALSE(slot->Renamed);
   EXPECT_EQ(slot->FeedbackGain, 1.0);
   EXPECT_EQ(slot->InputCount, 2);
-  EXPECT_TRUE(slot->Name == Text("Mixer"));
+  EXPECT_TRUE(slot->Name == T("Mixer"));
   YXmlItem stored;
   slot->TNoteOn = false;
   StoreSlot(slot, stored);

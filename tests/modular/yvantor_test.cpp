@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "modular_fixture.h"
+#include "text_util.h"
 
 namespace {
 
 using modulartest::ModularTest;
 using modulartest::TestContext;
 
-YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 TEST(Vantor, TheConfigurationsSetTheirNamesCountsAndInputs) {
   YVantor1 product(TestContext());
-  EXPECT_TRUE(product.nameTexts[0] == Text("YVantor"));
-  EXPECT_TRUE(product.GetCategoryText() == Text("YVantor1"));
+  EXPECT_TRUE(product.nameTexts[0] == T("YVantor"));
+  EXPECT_TRUE(product.GetCategoryText() == T("YVantor1"));
   EXPECT_EQ(product.RowCount, 6);
   EXPECT_EQ(product.MultiParameterCount, 100);
   EXPECT_EQ(product.ForcedMultiParameterCount, 128);
@@ -24,10 +25,10 @@ TEST(Vantor, TheConfigurationsSetTheirNamesCountsAndInputs) {
   EXPECT_EQ(product.EffectOptions & YAudioPluginWithFX::LinkChildLatency, 0);
 
   YVantorCreative creative(TestContext(), 16);
-  EXPECT_TRUE(creative.nameTexts[3] == Text("YVantorCreative"));
+  EXPECT_TRUE(creative.nameTexts[3] == T("YVantorCreative"));
   EXPECT_EQ(creative.RowCount, 16);
   ASSERT_EQ(creative.InputNames.count, 2);
-  EXPECT_TRUE(creative.InputNames[1] == Text("Side-chain"));
+  EXPECT_TRUE(creative.InputNames[1] == T("Side-chain"));
   EXPECT_EQ(creative.InputBusCount, 2);
 }
 
@@ -37,9 +38,9 @@ TEST(Vantor, InputNamesFollowTheInputBuses) {
     host.InputBusCount = buses;
     host.Initialize();
     ASSERT_EQ(host.InputNames.count, buses);
-    EXPECT_TRUE(host.InputNames[0] == Text("Input"));
+    EXPECT_TRUE(host.InputNames[0] == T("Input"));
     if (buses == 2) {
-      EXPECT_TRUE(host.InputNames[1] == Text("Sidechain"));
+      EXPECT_TRUE(host.InputNames[1] == T("Sidechain"));
     }
   }
 }

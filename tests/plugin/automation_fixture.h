@@ -9,10 +9,11 @@
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
 #include "test_host.h"
+#include "text_util.h"
 
 namespace automationtest {
 
-inline YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_str()); }
+using testutil::T;
 
 struct Counter : YEventReceiver {
   void On(YEventArgs*) { ++calls; }

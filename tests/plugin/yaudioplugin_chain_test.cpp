@@ -2,12 +2,13 @@
 
 #include "plugin/yzerotextparameter.h"
 #include "test_host.h"
+#include "text_util.h"
 
 namespace {
 
 using testhost::GainPlugin;
 
-YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 class CountingPlugin : public GainPlugin {
  public:
@@ -17,10 +18,10 @@ class CountingPlugin : public GainPlugin {
 
 TEST(PluginChainOperations, SetNamesFillsEveryNameText) {
   GainPlugin plugin;
-  plugin.SetNames(Text("Chain"), Text("Second"));
-  for (const YString& name : plugin.nameTexts) EXPECT_TRUE(name == Text("Chain"));
-  EXPECT_TRUE(plugin.GetCategoryText() == Text("Chain"));
-  EXPECT_TRUE(plugin.secondaryName == Text("Second"));
+  plugin.SetNames(T("Chain"), T("Second"));
+  for (const YString& name : plugin.nameTexts) EXPECT_TRUE(name == T("Chain"));
+  EXPECT_TRUE(plugin.GetCategoryText() == T("Chain"));
+  EXPECT_TRUE(plugin.secondaryName == T("Second"));
 }
 
 TEST(PluginChainOperations, ParametersAreUpdatedOncePerChange) {
@@ -44,8 +45,8 @@ TEST(PluginChainOperations, ChildRowsTakeThePrefixAndCanBeHidden) {
   GainPlugin child;
   child.withBuiltIns = true;
   YValueParameter gain;
-  gain.InitializeFormatted(&child, Text("Gain"), Text("Gain"), YString());
-  parent.AddChildParameters(&child, Text("Child 1"), true);
+  gain.InitializeFormatted(&child, T("Gain"), T("Gain"), YString());
+  parent.AddChildParameters(&child, T("Child 1"), true);
   // The child's table holds its own row first, then its built-in parameters.
   ASSERT_EQ(parent.GetTable().GetCount(), child.GetTable().GetCount());
   EXPECT_EQ(std::string(parent.GetTable()[0].name), "Child 1 - Gain");
@@ -61,9 +62,9 @@ TEST(ZeroTextParameter, ValuesTooSmallToShowReadZero) {
   YZeroTextParameter parameter;
   parameter.value.min = -1;
   parameter.value.max = 1;
-  EXPECT_TRUE(parameter.FormatValue(0.5) == Text("0"));
-  EXPECT_TRUE(parameter.FormatValue(0.5 + 1e-12) == Text("0"));
-  EXPECT_FALSE(parameter.FormatValue(0.75) == Text("0"));
+  EXPECT_TRUE(parameter.FormatValue(0.5) == T("0"));
+  EXPECT_TRUE(parameter.FormatValue(0.5 + 1e-12) == T("0"));
+  EXPECT_FALSE(parameter.FormatValue(0.75) == T("0"));
 }
 
 }  // namespace

@@ -12,12 +12,13 @@
 #include "plugin/yconfiguration.h"
 #include "plugin/yformattedparameter.h"
 #include "test_host.h"
+#include "text_util.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 class EditorPlugin : public testhost::GainPlugin {
  public:

@@ -7,10 +7,11 @@
 #include "io/yxmlitem.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 YVariant TextOf(const char* text) {
   YVariant v;

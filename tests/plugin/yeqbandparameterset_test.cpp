@@ -6,10 +6,11 @@
 
 #include "dsp/eq/yeqgraph.h"
 #include "plugin/yeqbandparameterset.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 struct SideChainEq {
   explicit SideChainEq(int32_t bands = 6) {

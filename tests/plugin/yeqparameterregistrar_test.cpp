@@ -5,10 +5,11 @@
 #include <string>
 
 #include "eq_test_plugin.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 using testhost::EqPlugin;
 

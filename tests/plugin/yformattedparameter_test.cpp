@@ -7,10 +7,11 @@
 #include "core/yvalueformat.h"
 #include "io/yxmlitem.h"
 #include "plugin/yboundparameter.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 YVariant Number(double x) {
   YVariant v;

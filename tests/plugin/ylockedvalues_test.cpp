@@ -9,10 +9,11 @@
 #include "plugin/ylockedvalues.h"
 #include "plugin/ystaticstate.h"
 #include "test_host.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 struct LockPlugin : testhost::GainPlugin {
   LockPlugin() {

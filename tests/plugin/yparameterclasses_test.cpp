@@ -7,6 +7,7 @@
 #include "core/yrandom.h"
 #include "io/yxmlitem.h"
 #include "plugin/yswitchmoves.h"
+#include "text_util.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ YVariant TextOf(const char* text) {
   return v;
 }
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 }  // namespace
 

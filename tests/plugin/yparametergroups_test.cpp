@@ -14,12 +14,13 @@
 #include "plugin/yparameterclasses.h"
 #include "plugin/ypresetable.h"
 #include "test_host.h"
+#include "text_util.h"
 
 using testhost::GainPlugin;
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 using StoreLog = std::vector<std::pair<std::string, bool>>;
 

@@ -18,7 +18,7 @@ namespace {
 
 using testutil::S;
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 // Two value parameters with defaults 0.25 and 0.75; the first has a help text.
 class MenuPlugin : public testhost::GainPlugin {

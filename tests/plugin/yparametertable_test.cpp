@@ -12,6 +12,7 @@
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
 #include "test_host.h"
+#include "text_util.h"
 
 using testhost::GainPlugin;
 using testhost::ManualClock;
@@ -19,7 +20,7 @@ using testhost::RecordingHost;
 
 namespace {
 
-YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_str()); }
+using testutil::T;
 
 std::string Text(const char* name) { return name == nullptr ? std::string() : std::string(name); }
 

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "plugin/yparametervariants.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 struct Generator : YGeneratorSettings {
   void CommitSettings() override { ++commits; }

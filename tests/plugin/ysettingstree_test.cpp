@@ -11,13 +11,14 @@
 #include "io/yxmlitem.h"
 #include "plugin/yformattedparameter.h"
 #include "test_host.h"
+#include "text_util.h"
 
 using testhost::GainPlugin;
 using testhost::RecordingHost;
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 using testutil::BoxCapture;
 using testutil::Boxes;

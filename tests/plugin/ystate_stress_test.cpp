@@ -14,10 +14,11 @@
 #include "plugin/yformattedparameter.h"
 #include "test_host.h"
 #include "win32/message_box.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_str()); }
+using testutil::T;
 
 using testhost::QuietHost;
 

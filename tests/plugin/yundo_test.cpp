@@ -9,6 +9,7 @@
 #include "plugin/yformattedparameter.h"
 #include "plugin/yundo.h"
 #include "test_host.h"
+#include "text_util.h"
 
 using testhost::GainPlugin;
 using testhost::ManualClock;
@@ -16,7 +17,7 @@ using testhost::RecordingHost;
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 struct UndoPlugin : GainPlugin {
   UndoPlugin() {

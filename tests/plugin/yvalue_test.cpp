@@ -15,7 +15,7 @@ namespace {
 
 using testutil::S;
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 YVariant TextOf(const char* text) {
   YVariant v;

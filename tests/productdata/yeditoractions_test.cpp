@@ -33,6 +33,7 @@
 #include "product_editor_fixture.h"
 #include "reference_script.h"
 #include "temp_files.h"
+#include "text_util.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ using producteditortest::Drain;
 using producteditortest::ProductEditor;
 using testutil::S;
 
-YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_str()); }
+using testutil::T;
 
 // ---- the system save dialog, as the platform would run it ----
 

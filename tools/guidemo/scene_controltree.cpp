@@ -39,7 +39,7 @@ class CaptionPanel : public YControl {
     if (face == nullptr) return;
     const int32_t s = scale_;
     drawer.AlignedTextOut(face, {4 * s, s, drawer.GetWidth() - 5 * s, 15 * s - 1}, caption, 0,
-                          drawer.GetColor(0), static_cast<int32_t>(YBlendMode::AlphaBlend));
+                          drawer.GetColor(0), YBlendMode::AlphaBlend);
   }
 
  private:

@@ -47,7 +47,7 @@ class Cell : public YControl {
     text.Append(YString(" "));
     text.Append(YString::ConstructFromAscii(line));
     drawer.AlignedTextOut(face, {2, 0, drawer.GetWidth() - 3, drawer.GetHeight() - 1}, text, 0,
-                          drawer.GetColor(0), static_cast<int32_t>(YBlendMode::AlphaBlend));
+                          drawer.GetColor(0), YBlendMode::AlphaBlend);
   }
 };
 
@@ -59,7 +59,7 @@ class Host : public Cell {
     YFont* face = drawer.GetFont(-1);
     if (face == nullptr) return;
     drawer.AlignedTextOut(face, {4, 0, drawer.GetWidth() - 5, 13}, name, 0, drawer.GetColor(0),
-                          static_cast<int32_t>(YBlendMode::AlphaBlend));
+                          YBlendMode::AlphaBlend);
   }
 };
 

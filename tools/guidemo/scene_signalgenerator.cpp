@@ -40,7 +40,7 @@ class PictureStrip : public YControl {
     for (int32_t i = 0; i < YSignalGeneratorEditor::kShapeCount; ++i) {
       const YBitmap& picture = editor->GetShapePicture(i);
       const YRect to{i * 60, 4, i * 60 + picture.GetWidth() - 1, 4 + picture.GetHeight() - 1};
-      drawer.BitBlt(to, &picture, YPoint{}, 255, static_cast<int32_t>(YBlendMode::AlphaBlend));
+      drawer.BitBlt(to, &picture, YPoint{}, 255, YBlendMode::AlphaBlend);
     }
   }
   YSignalGeneratorEditor* editor;

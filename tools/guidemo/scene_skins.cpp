@@ -120,7 +120,7 @@ class Label : public YControl {
   bool PaintBackground(YDrawer& drawer) override {
     if (font_.face != nullptr) {
       drawer.AlignedTextOut(&font_, {0, 0, size.x - 1, size.y - 1}, name, 9, 0xFFD0D4D8u,
-                            static_cast<int32_t>(YBlendMode::AlphaBlend));
+                            YBlendMode::AlphaBlend);
     }
     return true;
   }

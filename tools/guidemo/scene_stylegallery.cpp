@@ -93,7 +93,7 @@ class Items : public Sample {
       if (icon != nullptr && icon->GetWidth() > 0)
         drawer.PaintAlignedMask({x, tabTop + 28 * s, x + 12 * s, tabTop + 40 * s}, icon,
                                 {0, 0, icon->GetWidth() - 1, icon->GetHeight() - 1}, 0, look->GetColor(0),
-                                static_cast<int32_t>(YBlendMode::AlphaBlend), -1, -1);
+                                YBlendMode::AlphaBlend, -1, -1);
       x += 13 * s;
     }
   }

@@ -36,7 +36,7 @@ uint32_t RampPixel(int32_t x) {
 // The mode's number as tally marks: a tall bar per ten, a short one per unit.
 void DrawNumber(YDrawerToYBitmap& drawer, int32_t top, int32_t number) {
   int32_t x = 4;
-  const int32_t copy = static_cast<int32_t>(YBlendMode::Copy);
+  const YBlendMode copy = YBlendMode::Copy;
   for (int32_t i = 0; i < number / 10; ++i, x += 4)
     drawer.FillRectangle({x, top + 2, x + 1, top + 15}, 0xFFFFFFFFu, copy);
   x += 2;
@@ -50,7 +50,7 @@ void DrawBlendModes(YBitmap& bitmap) {
   bitmap.SetSize({kMargin + 4 * kCell + 3 * 4, 26 * kRowHeight});
   YDrawerToYBitmap drawer(&bitmap);
   drawer.FillRectangle({0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1}, 0xFF202020u,
-                       static_cast<int32_t>(YBlendMode::Copy));
+                       YBlendMode::Copy);
   YAlphaMask mask;
   mask.SetSize({kCell, kRowHeight - 4});
   for (int32_t mode = 1; mode <= 26; ++mode) {
@@ -108,7 +108,7 @@ void DrawEditorImages(YBitmap& bitmap) {
     YBitmap& image = entries[i]->GetBitmap();
     const YRect dest{places[i].x, places[i].y, places[i].x + image.GetWidth() - 1,
                      places[i].y + image.GetHeight() - 1};
-    drawer.BitBlt(dest, &image, {0, 0}, 255, static_cast<int32_t>(YBlendMode::AlphaBlend));
+    drawer.BitBlt(dest, &image, {0, 0}, 255, YBlendMode::AlphaBlend);
   }
 }
 
@@ -124,8 +124,8 @@ void DrawText(YBitmap& bitmap) {
       "the side-chain.");
   bitmap.SetSize({kGap + 3 * (kWidth + kGap), kGap + 6 * (130 + kGap)});
   YDrawerToYBitmap drawer(&bitmap);
-  const int32_t copy = static_cast<int32_t>(YBlendMode::Copy);
-  const int32_t blend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+  const YBlendMode copy = YBlendMode::Copy;
+  const YBlendMode blend = YBlendMode::AlphaBlend;
   drawer.FillRectangle({0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1}, 0xFF1E1E22u, copy);
   int32_t top = kGap;
   for (const char* face : faces) {
@@ -202,7 +202,7 @@ void DrawRasterShapes(YBitmap& bitmap) {
   bitmap.SetSize({640, 470});
   YDrawerToYBitmap drawer(&bitmap);
   drawer.FillRectangleGradient({0, 0, 639, 469}, 0xFF202830u, 0xFF605040u, 0,
-                               static_cast<int32_t>(YBlendMode::Copy));
+                               YBlendMode::Copy);
   const int32_t modes[] = {1, 4, 13, 15, 17, 22};
   for (int32_t i = 0; i < 6; ++i) {
     YPointArray star;
@@ -215,25 +215,25 @@ void DrawRasterShapes(YBitmap& bitmap) {
   }
   const YBitmap board = Checkerboard(96);
   drawer.RotatedBlt({20, 130, 139, 249}, &board, {0, 0, 95, 95}, static_cast<float>(M_PI / 6), 255,
-                    static_cast<int32_t>(YBlendMode::AlphaBlend));
+                    YBlendMode::AlphaBlend);
   const YBitmap ring = Ring(96);
   drawer.StretchBltArc({160, 130, 279, 249}, &ring, {0, 0, 95, 95}, 0, 3 * M_PI / 2, 255,
-                       static_cast<int32_t>(YBlendMode::AlphaBlend));
+                       YBlendMode::AlphaBlend);
   drawer.StretchBltH({300, 130, 459, 185}, &board, {0, 0, 95, 15}, 255,
-                     static_cast<int32_t>(YBlendMode::AlphaBlend));
+                     YBlendMode::AlphaBlend);
   drawer.StretchBltV({300, 194, 459, 249}, &board, {0, 0, 15, 95}, 255,
-                     static_cast<int32_t>(YBlendMode::AlphaBlend));
+                     YBlendMode::AlphaBlend);
   drawer.FillRoundRectangle({480, 130, 619, 189}, 16, 0xE040C080u,
-                            static_cast<int32_t>(YBlendMode::AlphaBlend));
+                            YBlendMode::AlphaBlend);
   drawer.RoundRectangle({480, 196, 619, 249}, 12, 0xFFFFFFFFu,
-                        static_cast<int32_t>(YBlendMode::AlphaBlend));
+                        YBlendMode::AlphaBlend);
   for (int32_t i = 0; i < 5; ++i) {
     drawer.FillCircle({60 + i * 60, 320}, 8 + i * 5, 0xD0FFD040u,
-                      static_cast<int32_t>(YBlendMode::AlphaBlend));
+                      YBlendMode::AlphaBlend);
     drawer.Circle({60 + i * 60, 320}, 10 + i * 5, 0xFFFFFFFFu,
-                  static_cast<int32_t>(YBlendMode::AlphaBlend));
+                  YBlendMode::AlphaBlend);
   }
-  const YPen pen{0xFFFFFFFFu, 1, static_cast<int32_t>(YBlendMode::AlphaBlend)};
+  const YPen pen{0xFFFFFFFFu, 1, YBlendMode::AlphaBlend};
   YPointFArray wave;
   for (int32_t x = 0; x <= 280; x += 4) wave.Add(YPointF{340.0 + x, 320 + 40 * std::sin(x * 0.05)});
   drawer.PolyLineF(wave, pen, YPoint{0, 0});
@@ -295,7 +295,7 @@ class DemoStyle : public YDrawerToYBitmap {
 void DrawRichText(YBitmap& bitmap) {
   bitmap.SetSize({640, 560});
   DemoStyle drawer(&bitmap);
-  drawer.FillRectangle({0, 0, 639, 559}, 0xFF1E1E22u, static_cast<int32_t>(YBlendMode::Copy));
+  drawer.FillRectangle({0, 0, 639, 559}, 0xFF1E1E22u, YBlendMode::Copy);
   const char* const blocks[] = {
       "Hello <b>world</b>, <i>italic</i>, <s>small</s>, <l1>large</l1> and "
       "<c color=FF0000>c FF0000</c>, <cred>red</cred>, <cgreen>green</cgreen>, "

@@ -27,7 +27,7 @@ class DemoWindow : public YWindowControl {
 
   void Paint(YDrawer& drawer) override {
     drawer.BitBlt({0, 0, scene_.GetWidth() - 1, scene_.GetHeight() - 1}, &scene_, {0, 0}, 255,
-                  static_cast<int32_t>(YBlendMode::Copy));
+                  YBlendMode::Copy);
   }
   int32_t ProcessEvent(YControlEvent& event) override {
     using E = YControlEvent;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/yintlimits.h"
 #include "core/ystring.h"
 
 class YStream;
@@ -47,7 +48,7 @@ class YSamples {
   static constexpr uint8_t kBorrowed = 0x01;
   static constexpr uint8_t kFloatingPointSource = 0x02;
   static constexpr uint8_t k16BitStorage = 0x04;
-  static constexpr int32_t kMaxFrames = 2147483647;
+  static constexpr int32_t kMaxFrames = kInt32Max;
 
   YSamples();
   ~YSamples();

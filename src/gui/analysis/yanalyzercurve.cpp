@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 
 uint32_t AlphaOf(YColor c) { return c >> 24; }
 YColor WithAlpha(YColor c, uint32_t a) { return (c & 0x00FFFFFFu) | (std::min(a, 255u) << 24); }

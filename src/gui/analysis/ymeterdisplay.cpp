@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 // Room the collectors keep for one feed, so that the audio thread does not grow them.
 constexpr int32_t kReservedFeed = 8192;
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 
 // Per semitone of an octave: the last column of the key's upper part, the gap column that
 // ends its lower part (for a black key the gap after the white key before it), and whether

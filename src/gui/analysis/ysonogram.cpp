@@ -234,7 +234,7 @@ void Sonogram::Paint(const SonogramView& view, YDrawer& drawer) {
       const int32_t bitmapEnd = std::min(end, (first / kRowsPerBitmap + 1) * kRowsPerBitmap);
       const int32_t count = bitmapEnd - first;
       drawer.BitBlt({plot.left, y, plot.right - 1, y + count - 1}, bitmaps[first / kRowsPerBitmap].get(),
-                    {0, first % kRowsPerBitmap}, opacity, static_cast<int32_t>(YBlendMode::AlphaBlend));
+                    {0, first % kRowsPerBitmap}, opacity, YBlendMode::AlphaBlend);
       y += count;
       first = bitmapEnd;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 constexpr uint8_t kCentred = 0x19;      // single line, vertical and horizontal centre
 constexpr uint8_t kCentredBlock = 0x09;  // vertical and horizontal centre, lines may wrap
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/yevent.h"
+#include "core/yintlimits.h"
 #include "core/ystring.h"
 #include "gui/draw/ycaption.h"
 #include "gui/draw/ygeometry.h"
@@ -91,7 +92,7 @@ class YCaptionButton {
   YEvent<YEventArgs> SecondEvent;
   YEvent<YEventArgs> ThirdEvent;
   int32_t minWidth = 0;
-  int32_t widthLimit = 2147483647;
+  int32_t widthLimit = kNoLimit;
   uint8_t flags = 0xD3;
   uint8_t flags2 = 0x01;
   int8_t order = 0;

@@ -7,6 +7,7 @@
 
 #include "core/yarray.h"
 #include "core/yevent.h"
+#include "core/yintlimits.h"
 #include "core/ystring.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/draw/ycaption.h"
@@ -614,7 +615,7 @@ class YControl : public YEventReceiver, public YPresetable {
   YPoint position;
   YExtent size;
   YExtent minimalSize;
-  YExtent maximalSize{2147483647, 2147483647};
+  YExtent maximalSize{kNoLimit, kNoLimit};
   YExtent minimalClientSize;
   YExtent collapsedSize;
   YExtent offset;

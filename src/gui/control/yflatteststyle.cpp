@@ -38,7 +38,7 @@ bool YFlatTestStyle::PaintBackground(YControl* control, YDrawer& drawer) {
   if (control->controlType == kControlNoBackground) return true;
   drawer.FillRectangle({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1},
                        BackgroundOf(control->controlType),
-                       static_cast<int32_t>(YBlendMode::Copy));
+                       YBlendMode::Copy);
   return true;
 }
 

@@ -283,7 +283,7 @@ bool YButton::PaintBackground(YDrawer& drawer) {
   const int32_t width = std::max(size.x, contentRect.right + 1);
   const int32_t height = std::max(size.y, contentRect.bottom + 1);
   drawer.FillRectangle({0, 0, width - 1, height - 1}, (color & 0x00FFFFFFu) | (drawnAlpha << 24),
-                       static_cast<int32_t>(YBlendMode::AlphaBlend));
+                       YBlendMode::AlphaBlend);
   return true;
 }
 

@@ -275,7 +275,7 @@ void YCheckBox::Paint(YDrawer& drawer) {
     picture->Paint(image, drawer, box, nullptr, alpha);
   } else {
     const YColor color = (drawer.GetColor(0) & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
-    const auto mode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+    const YBlendMode mode = YBlendMode::AlphaBlend;
     const YPoint centre{box.left + mark / 2, box.top + mark / 2};
     const bool radio = (boxFlags & kRadioLook) != 0;
     if (radio) {

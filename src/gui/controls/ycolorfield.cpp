@@ -9,8 +9,8 @@ namespace {
 
 using E = YControlEvent;
 
-constexpr int32_t kCopy = static_cast<int32_t>(YBlendMode::Copy);
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kCopy = YBlendMode::Copy;
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 
 uint32_t Hsv(uint8_t h, uint8_t s, uint8_t v) {
   uint32_t colour = 0xFF000000u;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 
 YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
 

@@ -390,8 +390,8 @@ void YEdit::Paint(YDrawer& drawer) {
   if (area.IsEmpty() || face == nullptr) return;
   YClipGuard clip(drawer, area, true);
   if (clip.IsEmpty()) return;
-  const auto textMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
-  const auto invert = static_cast<int32_t>(YBlendMode::Invert);
+  const YBlendMode textMode = YBlendMode::AlphaBlend;
+  const YBlendMode invert = YBlendMode::Invert;
   const uint8_t centred = (editFlags & kCentred) != 0 ? 1 : 0;
   const bool drawCaret = caretVisible && !IsReadOnly();
   int32_t first = 0;

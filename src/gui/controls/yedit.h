@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ycharfilter.h"
+#include "core/yintlimits.h"
 #include "core/ytimer.h"
 #include "gui/control/ycontrol.h"
 #include "gui/image/yalphamask.h"
@@ -138,7 +139,7 @@ class YEdit : public YControl {
   YString* text = &ownText;
   int32_t anchor = 0;
   int32_t selectionEnd = -1;
-  int32_t maxLength = 2147483647;
+  int32_t maxLength = kNoLimit;
   const YCharacterFilter* filter = &GetAnyCharacterFilter();
   char16_t maskCharacter = 0;
   YString placeholder;

@@ -17,7 +17,7 @@
 namespace {
 
 // Rows, bars and marks blend over what the style painted.
-constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kPaintMode = YBlendMode::AlphaBlend;
 
 using E = YControlEvent;
 

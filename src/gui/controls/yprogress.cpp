@@ -82,7 +82,7 @@ bool YProgressBar::PaintBackground(YDrawer& drawer) {
   const auto filled = static_cast<int32_t>(std::nearbyint(fraction * width));
   if (filled > 0 && !clientRect.IsEmpty()) {
     drawer.FillRectangle({clientRect.left, clientRect.top, clientRect.left + filled - 1, clientRect.bottom},
-                         drawer.GetColor(3), static_cast<int32_t>(YBlendMode::AlphaBlend));
+                         drawer.GetColor(3), YBlendMode::AlphaBlend);
   }
   return true;
 }
@@ -97,5 +97,5 @@ void YProgressBar::Paint(YDrawer& drawer) {
   color = (color & 0x00FFFFFFu) | (a << 24);
   YRect rect = clientRect;
   YDrawer::AlignedTextOut(drawer, face, rect, GetPercentText(), 25, color,
-                          static_cast<int32_t>(YBlendMode::AlphaBlend));
+                          YBlendMode::AlphaBlend);
 }

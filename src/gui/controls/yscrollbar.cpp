@@ -15,7 +15,7 @@
 namespace {
 
 // Rows, bars and marks blend over what the style painted.
-constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kPaintMode = YBlendMode::AlphaBlend;
 
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 
 // The middle colour of the selected item's gradient: darker for a light colour, lighter for
 // a dark one.

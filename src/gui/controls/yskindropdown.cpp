@@ -75,7 +75,7 @@ void YSkinDropDown::PaintArrows(YDrawer& drawer, uint8_t factor) {
   for (const auto& t : triangles) {
     if (fillAlpha != 0) drawer.FillTriangle(t[0], t[1], t[2], WithAlpha(arrowFillColor, fillAlpha), 1);
     if (lineAlpha != 0) {
-      const YPen pen{WithAlpha(arrowColor, lineAlpha), 1, 1};
+      const YPen pen{WithAlpha(arrowColor, lineAlpha), 1, YBlendMode::AlphaBlend};
       drawer.Line(t[0], t[1], pen);
       drawer.Line(t[1], t[2], pen);
       drawer.Line(t[2], t[0], pen);

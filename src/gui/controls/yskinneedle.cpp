@@ -71,7 +71,7 @@ bool YSkinNeedle::PaintBackground(YDrawer& drawer) {
                 (static_cast<YColor>(YFontTemplate::ScaleAlpha(color >> 24, disabledAlpha)) << 24);
   }
   pen.width = std::max(1, Nearest(lineWidth * scaleX));
-  pen.mode = 1;
+  pen.mode = YBlendMode::AlphaBlend;
   drawer.Line(GetCentre(), GetTip(), pen);
   return true;
 }

@@ -177,7 +177,7 @@ bool YStaticControl::PaintBackground(YDrawer& drawer) {
     const int32_t width = std::max(size.x, contentRect.right + 1);
     const int32_t height = std::max(size.y, contentRect.bottom + 1);
     drawer.FillRectangle({0, 0, width - 1, height - 1}, StaticBackgroundColor(drawer.GetColor(1)),
-                         static_cast<int32_t>(YBlendMode::Copy));
+                         YBlendMode::Copy);
   }
   return true;
 }
@@ -263,7 +263,7 @@ bool YColorPreview::PaintBackground(YDrawer& drawer) {
   const YRect area{clientRect.left + inset, clientRect.top + inset, clientRect.right - inset,
                    clientRect.bottom - inset};
   const YColor color = GetFillColor(drawer);
-  const auto mode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+  const YBlendMode mode = YBlendMode::AlphaBlend;
   if (cornerRadius != 0) {
     drawer.FillRoundRectangle(area, cornerRadius, color, mode);
   } else {

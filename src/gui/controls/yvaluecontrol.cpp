@@ -182,7 +182,7 @@ void YValueControl::Paint(YDrawer& drawer) {
     if (YStyle* current = GetStyle()) {
       uint8_t state = 0;
       GetVisualState(state);
-      drawer.FillRectangle(bar, current->GetValueButtonColor(this, state), static_cast<int32_t>(YBlendMode::AlphaBlend));
+      drawer.FillRectangle(bar, current->GetValueButtonColor(this, state), YBlendMode::AlphaBlend);
     }
   }
   YUpperCaseOff upper(*this);

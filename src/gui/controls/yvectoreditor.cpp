@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 
 // Two numbers by the pattern; false when the text does not hold both.
 bool ScanPair(const char* pattern, const YString& text, double& x, double& y) {

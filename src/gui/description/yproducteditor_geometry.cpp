@@ -13,14 +13,14 @@ namespace {
 
 int32_t Nearest(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
-constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
-constexpr int32_t kCopy = static_cast<int32_t>(YBlendMode::Copy);
+constexpr YBlendMode kAlphaBlend = YBlendMode::AlphaBlend;
+constexpr YBlendMode kCopy = YBlendMode::Copy;
 
 // The image scaled to the rectangle's width, keeping its aspect. With bottom rows its last
 // rows are stretched down to the rectangle's bottom edge; without, the height left below it
 // takes the colour (an alpha of 0 leaves it unpainted).
 void DrawImageWithBottom(YDrawer& drawer, YRect rect, const YBitmap& image, int32_t bottomRows,
-                         YColor colour, uint8_t alpha, int32_t mode) {
+                         YColor colour, uint8_t alpha, YBlendMode mode) {
   const int32_t w = image.GetWidth();
   const int32_t h = image.GetHeight();
   const int32_t width = rect.right - rect.left + 1;

@@ -109,6 +109,11 @@ void YDrawer::PaintBitmapCentred(YPoint centre, const YBitmap* bitmap, YSize siz
              {0, 0, bitmap->GetWidth() - 1, bitmap->GetHeight() - 1}, alpha, mode);
 }
 
+void YDrawer::PaintBitmapCentred(YPoint centre, const YBitmap* bitmap, YSize size, uint8_t alpha,
+                                 YBlendMode mode) {
+  PaintBitmapCentred(centre, bitmap, size, alpha, BlendModeValue(mode));
+}
+
 void YDrawer::PaintBitmapFullWidth(YRect d, const YBitmap* bitmap, int32_t repeatRows, YColor fill,
                                    uint8_t alpha, int32_t mode) {
   // An image that failed to load has no size to keep the aspect of.

@@ -318,7 +318,7 @@ void YCaption::Paint(const YCaptionHandle& handle, YDrawer& drawer, YRect rect,
   content.bottom -= by;
   const YClipGuard clip(drawer, rect, true);
   if (clip.IsEmpty()) return;
-  const int32_t mode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+  const YBlendMode mode = YBlendMode::AlphaBlend;
   if (options & kCustom) {
     if (paintCallback != nullptr) {
       paintCallback(handle, drawer, content, static_cast<uint8_t>(colour >> 24));
@@ -368,7 +368,7 @@ void YCaption::Paint(const YCaptionHandle& handle, YDrawer& drawer, YRect rect,
 }
 
 void YCaption::PaintIcon(YDrawer& drawer, YRect rect, const YCaptionIcon& icon, uint8_t flags,
-                         uint8_t alpha, int32_t mode) {
+                         uint8_t alpha, YBlendMode mode) {
   const YBitmapBase* image = icon.Image();
   if (image == nullptr) return;
   const YSize size = ScaledSize(drawer, *image);

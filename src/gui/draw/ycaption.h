@@ -10,6 +10,10 @@
 #include "core/ystring.h"
 #include "gui/draw/ygeometry.h"
 
+// The processing side reaches this header and no other of the drawer's, so the mode is
+// declared here without its values.
+enum class YBlendMode : int32_t;
+
 class YAlphaMask;
 class YBitmap;
 class YBitmapBase;
@@ -105,7 +109,7 @@ class YCaption {
   void Paint(const YCaptionHandle& handle, YDrawer& drawer, YRect rect,
              const uint8_t* alignmentOverride, uint8_t alpha);
   void PaintIcon(YDrawer& drawer, YRect rect, const YCaptionIcon& icon, uint8_t flags,
-                 uint8_t alpha, int32_t mode);
+                 uint8_t alpha, YBlendMode mode);
   // Every " # " becomes one blank.
   static void PrepareDisplayText(YString& text);
 

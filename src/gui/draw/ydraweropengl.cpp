@@ -337,7 +337,7 @@ void YDrawerOpenGL::EndFrame() {
     const YRect whole{0, 0, deviceWidth_ - 1, deviceHeight_ - 1};
     clip_ = whole;
     clipPending_ = true;
-    FillRectangle(whole, overlay_, static_cast<int32_t>(YBlendMode::AlphaBlend));
+    FillRectangle(whole, overlay_, YBlendMode::AlphaBlend);
   }
   glFlush();
   context_->SwapBuffers();
@@ -713,7 +713,7 @@ void YDrawerOpenGL::AlignedTextOut(YFont* font, YRect rect, const YString& text,
 void YDrawerOpenGL::ContinueLine(YPen pen) {
   // The first point of a sequence sets its clip, width and mode; every point its colour.
   if (lineSequence_ == 0) {
-    Prologue(pen.color, pen.mode);
+    Prologue(pen.color, BlendModeValue(pen.mode));
     glLineWidth(static_cast<float>(pen.width));
     glBegin(GL_LINE_STRIP);
   } else {
@@ -746,7 +746,7 @@ void YDrawerOpenGL::EndLineToF() {
 
 void YDrawerOpenGL::Line(YPoint from, YPoint to, YPen pen) {
   GuardedRun("YDrawerOpenGL::Line", [&] {
-    Prologue(pen.color, pen.mode);
+    Prologue(pen.color, BlendModeValue(pen.mode));
     glLineWidth(static_cast<float>(pen.width));
     glBegin(GL_LINES);
     glVertex2i(from.x, from.y);
@@ -757,7 +757,7 @@ void YDrawerOpenGL::Line(YPoint from, YPoint to, YPen pen) {
 
 void YDrawerOpenGL::Line(YPointF from, YPointF to, YPen pen) {
   GuardedRun("YDrawerOpenGL::LineToF", [&] {
-    Prologue(pen.color, pen.mode);
+    Prologue(pen.color, BlendModeValue(pen.mode));
     glLineWidth(static_cast<float>(pen.width));
     glBegin(GL_LINES);
     glVertex2f(static_cast<float>(from.x), static_cast<float>(from.y));
@@ -849,7 +849,7 @@ void YDrawerOpenGL::PolyLine(YPointArray& points, YPen pen, YPoint offset) {
   GuardedRun("YDrawerOpenGL::PolyLine", [&] {
     const int32_t n = points.GetCount();
     if (n < 2) return;
-    Prologue(pen.color, pen.mode);
+    Prologue(pen.color, BlendModeValue(pen.mode));
     glLineWidth(static_cast<float>(pen.width));
     float* v = PlacePoints(Vertices(n), points, offset);
     DrawVertexArray(GL_LINE_STRIP, v, n);
@@ -1125,12 +1125,12 @@ void YDrawerOpenGL::PolyLineF(YPointFArray& points, YPen pen, YPoint offset) {
     const double ox = offset.x, oy = offset.y;
     if (pen.width <= 1) {
       SetColour(pen.color);
-      SelectBlendFunction(pen.mode);
+      SelectBlendFunction(BlendModeValue(pen.mode));
       glLineWidth(static_cast<float>(pen.width));
       DrawVertexArray(GL_LINE_STRIP, PlacePoints(Vertices(n), points, offset), n);
       return;
     }
-    SelectBlendFunction(pen.mode);
+    SelectBlendFunction(BlendModeValue(pen.mode));
     const double d = pen.width * 0.5 - 0.5;
     ComputeLineNormals(points, d);
     const double e = (pen.width * 0.5 + 0.5) / d;
@@ -1175,7 +1175,7 @@ void YDrawerOpenGL::PaintHorizontalPolyLine(YPointFArray& points, YPen pen, YPoi
     return;
   }
   GuardedRun("YDrawerOpenGL::PaintHorizontalPolyLine", [&] {
-    Prologue(pen.color, pen.mode);
+    Prologue(pen.color, BlendModeValue(pen.mode));
     const float h = static_cast<float>(pen.width * 0.5 - 0.5);
     const float ox = static_cast<float>(offset.x), oy = static_cast<float>(offset.y);
     float* v = Vertices(2 * n);

@@ -64,6 +64,7 @@ class YDrawerOpenGL : public YDrawer {
   void ApplyPendingClip();
   bool IsClipPending() const { return clipPending_; }
 
+  YDRAWER_BLEND_MODE_FORMS;
   int32_t GetWidth() override { return deviceWidth_; }
   int32_t GetHeight() override { return deviceHeight_; }
   YRect GetClipRect() override { return clip_; }

@@ -24,8 +24,7 @@ class YOffsetDrawer : public YDrawer {
 #undef YOFFSET_DECLARE
   // The base forms of the point blits and of the fractional stretch map onto the forms above,
   // which move them: the offset is added once.
-  using YDrawer::AlphaMask2;
-  using YDrawer::BitBlt2;
+  YDRAWER_BLEND_MODE_FORMS;
 
   // Where drawing goes; not owned. Null draws nothing.
   YDrawer* inner = nullptr;

@@ -47,7 +47,7 @@ void Put(std::string& out, YPointF p) {
 void Put(std::string& out, YPen pen) {
   out += "pen(";
   Put(out, pen.color);
-  out += "," + std::to_string(pen.width) + "," + std::to_string(pen.mode) + ")";
+  out += "," + std::to_string(pen.width) + "," + std::to_string(BlendModeValue(pen.mode)) + ")";
 }
 void Put(std::string& out, const YString& text) {
   out += "\"";

@@ -27,8 +27,7 @@ class YRecordingDrawer : public YDrawer {
   YRECORDING_DECLARE_##kind(result, name, params, args, moved)
   YDRAWER_OPERATIONS(YRECORDING_DECLARE)
 #undef YRECORDING_DECLARE
-  using YDrawer::AlphaMask2;
-  using YDrawer::BitBlt2;
+  YDRAWER_BLEND_MODE_FORMS;
 
   // The calls so far; Clear starts over.
   const std::vector<std::string>& GetLog() const { return log; }

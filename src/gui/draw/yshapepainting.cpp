@@ -194,7 +194,7 @@ void YDrawer::PaintShape(const YStyleShape& s) {
 
   if (type == 9 && u < o) {
     YPointArray points;
-    const auto polygon = [&](std::initializer_list<YPoint> corners, YColor colour, int32_t mode) {
+    const auto polygon = [&](std::initializer_list<YPoint> corners, YColor colour, YBlendMode mode) {
       points.Clear(false, false);
       for (const YPoint& p : corners) points.Add(p);
       FillPolygon(points, colour, mode, YPoint{0, 0});

@@ -4,6 +4,7 @@
 // turns it into drawer operations, so it draws alike on every drawer.
 #include <cstdint>
 
+#include "gui/draw/yblendmode.h"
 #include "gui/draw/ygeometry.h"
 
 struct YStyleShape {
@@ -12,8 +13,8 @@ struct YStyleShape {
   int32_t top = 0;
   int32_t right = -1;
   int32_t bottom = -1;
-  int32_t borderMode = 1;
-  int32_t fillMode = 1;
+  YBlendMode borderMode = YBlendMode::AlphaBlend;
+  YBlendMode fillMode = YBlendMode::AlphaBlend;
   int32_t borderWidth = 0;
   // The radius of rounded corners, the length of a chamfer.
   int32_t cornerSize = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 
 uint32_t Clamped255(double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 255.0)); }
 

@@ -23,7 +23,7 @@ using E = YControlEvent;
 using ygraph::SaturatingInt;
 using ygraph::SaturatingRound;
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 constexpr uint8_t kKeys = E::kShift | E::kControl | E::kAlt;
 constexpr double kWidthStep = 0.005;
 constexpr double kFineWidthStep = 0.0005;

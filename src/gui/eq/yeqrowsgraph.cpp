@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 constexpr int32_t kRowFont = 3;
 constexpr int32_t kRowPalette = 1;
 // Centred in both directions.

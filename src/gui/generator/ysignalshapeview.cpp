@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
-constexpr int32_t kOverlay = 13;
+constexpr YBlendMode kAlphaBlend = YBlendMode::AlphaBlend;
+constexpr YBlendMode kOverlay = YBlendMode::Overlay;
 constexpr int32_t kCursorHorizontal = 12;
 constexpr int32_t kCursorNone = 13;
 

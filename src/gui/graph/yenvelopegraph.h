@@ -177,4 +177,4 @@ class YEnvelopeGraph : public YGraph, public YEnvelopeSource {
 };
 
 // The envelope's curve across the drawer's whole surface, in the drawer's style colour 1.
-void PaintEnvelopeThumbnail(const YEnvelope& shown, YDrawer& drawer, int32_t mode);
+void PaintEnvelopeThumbnail(const YEnvelope& shown, YDrawer& drawer, YBlendMode mode);

@@ -23,7 +23,7 @@ using R = YEnvelopeGraphPointer;
 using ygraph::SaturatingInt;
 using ygraph::SaturatingRound;
 
-constexpr int32_t kBlend = 1;
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 constexpr YColor kSelectedGreen = 0xFF00FF00u;
 constexpr YColor kLockedRed = 0xFFFF0000u;
 
@@ -61,7 +61,7 @@ class ThumbnailDrawer final : public YDrawerToYBitmap {
 
 }  // namespace
 
-void PaintEnvelopeThumbnail(const YEnvelope& shown, YDrawer& drawer, int32_t mode) {
+void PaintEnvelopeThumbnail(const YEnvelope& shown, YDrawer& drawer, YBlendMode mode) {
   const int32_t w = drawer.GetWidth(), h = drawer.GetHeight();
   if (w < 3 || h < 3) return;
   const double spanY = shown.MaxY - shown.MinY;
@@ -104,7 +104,7 @@ bool YEnvelopeGraph::GetPresetCaption(const YXmlItem& element, YCaptionHandle& c
   icon->Fill(base & 0x00FFFFFFu);
   ThumbnailDrawer drawer(icon, control);
   drawer.Rectangle({0, 0, w - 1, h - 1}, WithAlpha(base, (((base >> 24) + 1) >> 3) & 0x3F), 12);
-  PaintEnvelopeThumbnail(preview, drawer, 13);
+  PaintEnvelopeThumbnail(preview, drawer, YBlendMode::Overlay);
   caption.Edit().SetOwnedIcon(std::move(owned));
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "core/yarray.h"
 #include "core/yevent.h"
+#include "core/yintlimits.h"
 #include "core/ylock.h"
 #include "core/ystring.h"
 #include "gui/control/ycontrol.h"
@@ -60,7 +61,7 @@ class YGraphEditor : public YControl {
   static constexpr uint8_t CrosshairHorizontal = 0x01;
 
   // HintPos meaning "next to the mouse".
-  static constexpr int32_t kHintAtMouse = 2147483647;
+  static constexpr int32_t kHintAtMouse = kInt32Max;
 
   YGraphEditor(YControl* parent, const YString& name);
   ~YGraphEditor() override;

@@ -18,7 +18,7 @@ namespace {
 using ygraph::SaturatingInt;
 using ygraph::SaturatingRound;
 
-constexpr int32_t kBlend = 1;
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 constexpr uint8_t kOneLine = YTextLayout::kSingleLine;
 
 YColor WithAlpha(YColor c, uint32_t alpha) { return (c & 0x00FFFFFFu) | (std::min<uint32_t>(alpha, 255) << 24); }

@@ -17,7 +17,7 @@ using E = YControlEvent;
 using ygraph::SaturatingInt;
 using ygraph::SaturatingRound;
 
-constexpr int32_t kBlend = 1;
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 // A fine drag moves the axis value by this share of the range per pixel.
 constexpr double kFineStep = 0.0002;
 

@@ -32,7 +32,7 @@ constexpr int32_t kMaximumQuantization = 100;
 
 void PaintStepShapeIcon(YBitmap& icon, int32_t shape, YColor c) {
   constexpr int32_t kSize = 32;
-  constexpr int32_t kOverlay = 13;
+  constexpr YBlendMode kOverlay = YBlendMode::Overlay;
   const uint32_t r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
   const uint32_t m = std::max({r, g, b});
   YColor k = 0x00FFFFFFu;

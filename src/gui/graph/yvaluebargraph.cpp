@@ -24,7 +24,7 @@ using ygraph::IsUsableSpan;
 using ygraph::SaturatingInt;
 using ygraph::SaturatingRound;
 
-constexpr int32_t kBlend = 1;
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 // A fine drag moves the bar by this share of the range per pixel.
 constexpr double kFineStep = 0.001;
 constexpr int32_t kCursorArrow = 6;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kBlend = 1;
+constexpr YBlendMode kBlend = YBlendMode::AlphaBlend;
 constexpr uint8_t kAlignTopRight = 2;
 
 int32_t FrameAt(double fraction, int32_t frames) {

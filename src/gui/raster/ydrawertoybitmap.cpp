@@ -370,8 +370,8 @@ void YDrawerToYBitmap::LineTo(YPoint point, YPen pen) {
     if (YBitmap* target = Drawable()) {
       if (lineSequenceCount_ <= 0) {
         target->currentPoint = point;
-      } else if (IsDrawingMode(pen.mode) && point != target->currentPoint) {
-        DrawLine(pen.mode, *target, target->currentPoint, point, pen.color);
+      } else if (IsDrawingMode(BlendModeValue(pen.mode)) && point != target->currentPoint) {
+        DrawLine(BlendModeValue(pen.mode), *target, target->currentPoint, point, pen.color);
         target->currentPoint = point;
       }
     }
@@ -382,7 +382,7 @@ void YDrawerToYBitmap::LineTo(YPoint point, YPen pen) {
 void YDrawerToYBitmap::Line(YPoint from, YPoint to, YPen pen) {
   GuardedRun("YDrawerToYBitmap::Line", [&] {
     YBitmap* target = Drawable();
-    if (target && IsDrawingMode(pen.mode)) DrawLine(pen.mode, *target, from, to, pen.color);
+    if (target && IsDrawingMode(BlendModeValue(pen.mode))) DrawLine(BlendModeValue(pen.mode), *target, from, to, pen.color);
   });
 }
 
@@ -392,10 +392,10 @@ void YDrawerToYBitmap::LineToF(YPointF point, YPen pen) {
       YPointF& pen_at = target->currentPointF;
       if (lineSequenceCount_ <= 0) {
         pen_at = point;
-      } else if (IsDrawingMode(pen.mode) && !(std::fabs(pen_at.x - point.x) < 1e-10 &&
+      } else if (IsDrawingMode(BlendModeValue(pen.mode)) && !(std::fabs(pen_at.x - point.x) < 1e-10 &&
                                               std::fabs(pen_at.y - point.y) < 1e-10)) {
         YPointF from = pen_at, to = point;
-        DrawLineF(pen.mode, *target, from, to, pen.color);
+        DrawLineF(BlendModeValue(pen.mode), *target, from, to, pen.color);
         pen_at = point;
       }
     }
@@ -406,7 +406,7 @@ void YDrawerToYBitmap::LineToF(YPointF point, YPen pen) {
 void YDrawerToYBitmap::Line(YPointF from, YPointF to, YPen pen) {
   GuardedRun("YDrawerToYBitmap::Line", [&] {
     YBitmap* target = Drawable();
-    if (target && IsDrawingMode(pen.mode)) DrawLineF(pen.mode, *target, from, to, pen.color);
+    if (target && IsDrawingMode(BlendModeValue(pen.mode))) DrawLineF(BlendModeValue(pen.mode), *target, from, to, pen.color);
   });
 }
 
@@ -425,14 +425,14 @@ void YDrawerToYBitmap::FillTriangle(YPoint a, YPoint b, YPoint c, YColor colour,
 void YDrawerToYBitmap::PolyLine(YPointArray& points, YPen pen, YPoint offset) {
   GuardedRun("YDrawerToYBitmap::PolyLine", [&] {
     YBitmap* target = Drawable();
-    if (!target || !IsDrawingMode(pen.mode) || points.GetCount() < 2) return;
+    if (!target || !IsDrawingMode(BlendModeValue(pen.mode)) || points.GetCount() < 2) return;
     const auto shifted = [&](YPoint p) { return Shifted(p, offset); };
     YPoint p = shifted(points[0]);
     target->currentPoint = p;
     for (int32_t i = 1; i < points.GetCount(); ++i) {
       const YPoint q = shifted(points[i]);
       if (q == p) continue;
-      DrawLine(pen.mode, *target, p, q, pen.color);
+      DrawLine(BlendModeValue(pen.mode), *target, p, q, pen.color);
       target->currentPoint = q;
       p = q;
     }
@@ -442,7 +442,7 @@ void YDrawerToYBitmap::PolyLine(YPointArray& points, YPen pen, YPoint offset) {
 void YDrawerToYBitmap::PolyLineF(YPointFArray& points, YPen pen, YPoint offset) {
   GuardedRun("YDrawerToYBitmap::PolyLine", [&] {
     YBitmap* target = Drawable();
-    if (!target || !IsDrawingMode(pen.mode) || points.GetCount() < 2) return;
+    if (!target || !IsDrawingMode(BlendModeValue(pen.mode)) || points.GetCount() < 2) return;
     const double ox = offset.x, oy = offset.y;
     YPointF p{points[0].x + ox, points[0].y + oy};
     target->currentPointF = p;
@@ -450,7 +450,7 @@ void YDrawerToYBitmap::PolyLineF(YPointFArray& points, YPen pen, YPoint offset) 
       const YPointF q{points[i].x + ox, points[i].y + oy};
       if (std::fabs(p.x - q.x) < 1e-10 && std::fabs(p.y - q.y) < 1e-10) continue;
       YPointF from = p, to = q;
-      DrawLineF(pen.mode, *target, from, to, pen.color);
+      DrawLineF(BlendModeValue(pen.mode), *target, from, to, pen.color);
       target->currentPointF = q;
       p = q;
     }

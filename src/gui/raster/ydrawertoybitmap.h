@@ -19,6 +19,7 @@ class YDrawerToYBitmap : public YDrawer {
     lineSequenceCount_ = 0;
   }
 
+  YDRAWER_BLEND_MODE_FORMS;
   int32_t GetWidth() override;
   int32_t GetHeight() override;
   // Without a target the clip is empty and every drawing operation draws nothing.
@@ -33,7 +34,6 @@ class YDrawerToYBitmap : public YDrawer {
                  int32_t mode) override;
   void StretchBlt(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
                   int32_t mode) override;
-  using YDrawer::StretchBlt;
   void StretchBltH(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
                    int32_t mode) override;
   void StretchBltV(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kAlphaBlend = YBlendMode::AlphaBlend;
 
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));

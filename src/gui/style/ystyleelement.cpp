@@ -152,7 +152,9 @@ void YStyleRectangle::Read(YStyleRectangle& record, const YXmlItem& item, const 
   for (const RectangleIntRow& row : kRectangleInts) ReadInt(item, row.key, record.*row.member);
   ReadByte(item, "minimalsizebycorners", record.minimalsizebycorners);
   ReadByte(item, "alpha", record.alpha);
-  ReadTextKeyword(item, "op", blendTable, 1, record.op);
+  int32_t op = BlendModeValue(record.op);
+  ReadTextKeyword(item, "op", blendTable, 1, op);
+  record.op = ToBlendMode(op);
   ReadColor(item, "color", record.color);
   ReadColor(item, "rectanglecolor", record.rectanglecolor);
   ReadNumberedKeyword(item, "gradienttype", gradientTable, 2, record.gradienttype);

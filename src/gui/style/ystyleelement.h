@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/draw/yblendmode.h"
 #include "gui/image/ybitmap.h"
 #include "gui/style/ycolorization.h"
 
@@ -52,7 +53,7 @@ struct YStyleRectangle {
   uint8_t minimalsizebycorners = 0;
   int32_t cornersize = 0;
   int32_t linewidth = 1;
-  int32_t op = 1;
+  YBlendMode op = YBlendMode::AlphaBlend;
   uint8_t alpha = 255;
   uint32_t color = 0;
   uint32_t rectanglecolor = 0;

@@ -155,7 +155,7 @@ void YStyleState::Paint(YControl* control, YDrawer& drawer, const YRect& r, uint
     }
   }
   const uint8_t imageAlpha = static_cast<uint8_t>(((rectangle.alpha + 1u) * c) >> 8);
-  const int32_t mode = rectangle.op;
+  const YBlendMode mode = rectangle.op;
   if (image != nullptr && image->bitmap.GetWidth() > 0 && image->bitmap.GetHeight() > 0) {
     const YBitmap* bitmap = &image->bitmap;
     if (Alpha(colorize) != 0 && settings.colorization.changecolorbycolorize > 0)
@@ -207,8 +207,8 @@ void YStyleState::Paint(YControl* control, YDrawer& drawer, const YRect& r, uint
   shape.top = r.top + rectangle.rectanglebordery + rectangle.rectangleofsy;
   shape.right = r.right - rectangle.rectangleborderx + rectangle.rectangleofsx;
   shape.bottom = r.bottom - rectangle.rectanglebordery + rectangle.rectangleofsy;
-  constexpr int32_t kCopy = static_cast<int32_t>(YBlendMode::Copy);
-  constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+  constexpr YBlendMode kCopy = YBlendMode::Copy;
+  constexpr YBlendMode kAlphaBlend = YBlendMode::AlphaBlend;
   if (mode == kCopy && !images.empty()) {
     shape.fillMode = Alpha(fill) == 255 ? kCopy : kAlphaBlend;
     shape.borderMode = Alpha(border) == 255 ? kCopy : kAlphaBlend;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kAlphaBlend = YBlendMode::AlphaBlend;
 
 uint32_t WeightedSum(uint32_t c) {
   return ((c >> 16) & 255u) * 19595u + ((c >> 8) & 255u) * 38469u + (c & 255u) * 7471u;

@@ -18,7 +18,7 @@ YRect DisplayedRect(const YControl* control) {
   return {0, 0, control->GetDisplayedWidth() - 1, control->GetDisplayedHeight() - 1};
 }
 
-constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kAlphaBlend = YBlendMode::AlphaBlend;
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+constexpr YBlendMode kAlphaBlend = YBlendMode::AlphaBlend;
 
 // The picture size of an element's normal state; square frames for a value strip.
 YStyleSize PictureSize(const YStyleElement& element) {

@@ -9,15 +9,16 @@
 #include "../control/control_test_util.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/draw/yrecordingdrawer.h"
+#include "text_util.h"
 
 namespace {
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 struct Piano : YEventReceiver {
   explicit Piano(int32_t width = 2000, int32_t kind = YPianoKeyboard::kZoomer)
-      : keyboard(t.window, Name("Piano"), kind) {
+      : keyboard(t.window, T("Piano"), kind) {
     keyboard.size = {width, 70};
     keyboard.clientRect = {0, 0, width - 1, 69};
     keyboard.changeEvent.AddHandler(this, &Piano::OnChange);

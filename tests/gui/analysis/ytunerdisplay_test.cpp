@@ -13,16 +13,17 @@
 #include "dsp/analysis/ytuner.h"
 #include "sox_tones.h"
 #include "tuner_text_drawer.h"
+#include "text_util.h"
 
 namespace {
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 using tunertest::TextDrawer;
 
 struct Tuner {
   explicit Tuner(bool withStrings = true, bool withPitch = true, int32_t w = 300, int32_t h = 100)
-      : display(t.window, Name("Tuner"), withStrings ? &strings : nullptr, withPitch ? &pitch : nullptr) {
+      : display(t.window, T("Tuner"), withStrings ? &strings : nullptr, withPitch ? &pitch : nullptr) {
     strings.settings = display.settings;
     pitch.settings = display.settings;
     display.size = {w, h};

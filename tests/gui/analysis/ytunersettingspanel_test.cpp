@@ -20,12 +20,12 @@ namespace {
 
 using testutil::S;
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 struct Panel {
   explicit Panel(bool withStrings = true, bool withPitch = true)
-      : display(t.window, Name("Tuner"), withStrings ? &strings : nullptr, withPitch ? &pitch : nullptr) {
+      : display(t.window, T("Tuner"), withStrings ? &strings : nullptr, withPitch ? &pitch : nullptr) {
     strings.settings = display.settings;
     pitch.settings = display.settings;
   }

@@ -8,16 +8,17 @@
 #include "gui/control/ycontrol.h"
 #include "gui/control/yflatteststyle.h"
 #include "gui/control/ystandinwindow.h"
+#include "text_util.h"
 
 namespace controltest {
 
-inline YString Name(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 // A control that logs the events it handles and can answer them.
 class LoggingControl : public YControl {
  public:
   LoggingControl(YControl* parentControl, const char* controlName, std::vector<std::string>* sharedLog)
-      : YControl(parentControl, Name(controlName)), log(sharedLog), tag(controlName) {}
+      : YControl(parentControl, T(controlName)), log(sharedLog), tag(controlName) {}
 
   int32_t ProcessEvent(YControlEvent& event) override {
     if (log != nullptr && event.type != YControlEvent::kMouseMove) {

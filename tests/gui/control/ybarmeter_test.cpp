@@ -8,8 +8,9 @@
 #include "gui/control/ycaptionbutton.h"
 #include "gui/draw/yforwardingdrawer.h"
 #include "gui/draw/yrecordingdrawer.h"
+#include "text_util.h"
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 namespace {
@@ -46,7 +47,7 @@ class Layer : public YBarMeterLayer {
 };
 
 struct MeterFixture {
-  MeterFixture() : meter(window.window, Name("meter")) {
+  MeterFixture() : meter(window.window, T("meter")) {
     meter.clientRect = {0, 0, 99, 9};
   }
   void PaintInto(YRecordingDrawer& target) {
@@ -141,8 +142,8 @@ TEST(CaptionButton, TakesTheOwnersColourAndChangesTheBoolItWasGiven) {
   YControl* owner = t.Add(t.window, "owner", 0, 0, 1, 1);
   owner->colorize = 0xFF112233u;
   bool outside = false;
-  auto* shared = new YCaptionButton(Name("Presets"), YCaptionHandle(), true, &outside);
-  auto* own = new YCaptionButton(Name("Next"), YCaptionHandle(), false, nullptr, true);
+  auto* shared = new YCaptionButton(T("Presets"), YCaptionHandle(), true, &outside);
+  auto* own = new YCaptionButton(T("Next"), YCaptionHandle(), false, nullptr, true);
   own->colour = 0x80445566u;
   EXPECT_EQ(shared->flags, 0xF3);
   EXPECT_EQ(own->flags, 0xD3);

@@ -6,8 +6,9 @@
 #include "gui/control/ybarmeter.h"
 #include "gui/controls/ybutton.h"
 #include "gui/layout/ysidelayout.h"
+#include "text_util.h"
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 namespace {
@@ -25,7 +26,7 @@ struct Clicks : YEventReceiver {
 
 TEST(BarMeterText, AMeterWithoutTheButtonHasNoChildren) {
   Tree tree;
-  YBarMeter meter(tree.window, Name("meter"), false, true, 3, 40, 16);
+  YBarMeter meter(tree.window, T("meter"), false, true, 3, 40, 16);
   EXPECT_EQ(meter.textButton, nullptr);
   EXPECT_EQ(meter.GetChildCount(), 0);
   EXPECT_EQ(meter.layouts.GetCount(), 0);
@@ -40,10 +41,10 @@ TEST(BarMeterText, TheButtonIsAFramelessTextChildAtTheRightOrBelow) {
   const Case cases[] = {{true, YSideLayout::kRight, {40, 0}}, {false, YSideLayout::kBottom, {0, 16}}};
   for (const Case& c : cases) {
     Tree tree;
-    YBarMeter meter(tree.window, Name("meter"), true, c.right, 3, 40, 16);
+    YBarMeter meter(tree.window, T("meter"), true, c.right, 3, 40, 16);
     ASSERT_NE(meter.textButton, nullptr);
     EXPECT_EQ(meter.textButton->parent, &meter);
-    EXPECT_EQ(meter.textButton->name, Name("text"));
+    EXPECT_EQ(meter.textButton->name, T("text"));
     EXPECT_EQ(meter.textButton->GetCaptionText(), YString(" "));
     EXPECT_EQ(meter.textButton->controlType, kControlNoBackground);
     EXPECT_EQ(meter.textButton->font, 3);
@@ -59,7 +60,7 @@ TEST(BarMeterText, TheButtonIsAFramelessTextChildAtTheRightOrBelow) {
 
 TEST(BarMeterText, AClickOnTheButtonIsTheMetersClick) {
   Tree tree;
-  YBarMeter meter(tree.window, Name("meter"), true, true, 3, 40, 16);
+  YBarMeter meter(tree.window, T("meter"), true, true, 3, 40, 16);
   Clicks clicks;
   meter.meterClickEvent.AddHandler(&clicks, &Clicks::OnClick);
   meter.textButton->Click({1, 1});

@@ -22,17 +22,17 @@
 
 namespace {
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 YVariant V(const char* text) {
   YVariant v;
-  v.SetText(Name(text));
+  v.SetText(T(text));
   return v;
 }
 
 YXmlItem* Element(YXmlItem& root, std::initializer_list<std::pair<const char*, const char*>> attributes) {
-  for (const auto& [key, value] : attributes) root.SetAttribute(YHashedName(Name(key)), V(value));
+  for (const auto& [key, value] : attributes) root.SetAttribute(YHashedName(T(key)), V(value));
   return &root;
 }
 
@@ -48,7 +48,7 @@ struct DataHome {
 };
 
 std::string Text(const YXmlItem& item, const char* key) {
-  const YString value = item.GetAttributeText(YHashedName(Name(key)), Name("<none>"));
+  const YString value = item.GetAttributeText(YHashedName(T(key)), T("<none>"));
   return testutil::S(value);
 }
 
@@ -191,8 +191,8 @@ TEST(ControlDescription, SubElementsBuildLayoutsAndUnknownNamesNothing) {
   Tree t;
   YControl* panel = t.Add(t.window, "panel", 0, 0, 100, 100);
   YXmlItem element;
-  element.AppendSubItem(Name("foo"));
-  element.AppendSubItem(Name("Horizontal"))->SetAttribute("layoutspace", V("5"));
+  element.AppendSubItem(T("foo"));
+  element.AppendSubItem(T("Horizontal"))->SetAttribute("layoutspace", V("5"));
   panel->LoadDescription(element);
   EXPECT_EQ(panel->GetChildCount(), 0);
   ASSERT_EQ(panel->layouts.GetCount(), 1);
@@ -215,7 +215,7 @@ TEST(ControlDescription, TheStructureListsEveryControlWithItsGeometryAndFlags) {
   t.Show();
 
   YXmlItem root;
-  root.name = Name("ControlStructure");
+  root.name = T("ControlStructure");
   t.window->WriteControlStructure(root);
   EXPECT_EQ(Text(root, "ID"), "Main");
   EXPECT_EQ(Text(root, "SUBCONTROLS"), "3");
@@ -224,10 +224,10 @@ TEST(ControlDescription, TheStructureListsEveryControlWithItsGeometryAndFlags) {
   EXPECT_EQ(Text(root, "ClientLayout"), "panel");
   EXPECT_EQ(Text(root, "Size"), "100,80");
   EXPECT_EQ(Text(root, "ResizableX"), "false");
-  const YXmlItem* panelItem = root.FindSubItem(Name("control"));
+  const YXmlItem* panelItem = root.FindSubItem(T("control"));
   ASSERT_NE(panelItem, nullptr);
   EXPECT_EQ(Text(*panelItem, "LayoutRatio"), "100,100");
-  const YXmlItem* layoutItem = panelItem->FindSubItem(Name("layout"));
+  const YXmlItem* layoutItem = panelItem->FindSubItem(T("layout"));
   ASSERT_NE(layoutItem, nullptr);
   EXPECT_EQ(testutil::S(layoutItem->value.ToString()), "a, b, ");
   const YXmlItem* second = panelItem->subItems.first;
@@ -287,7 +287,7 @@ TEST(ControlDescription, TheDeveloperActionNeedsCtrlAndShift) {
   YTexturedStyle captions;
   captions.window.normalcaption.captionimageheight = 24;
   t.window->captionType = 2;
-  t.window->caption = Name("Main");
+  t.window->caption = T("Main");
   captions.UpdateCaptionPanel(t.window);
   YCaptionPanel* panel = FindCaptionPanel(t.window);
   ASSERT_NE(panel, nullptr);

@@ -10,17 +10,18 @@
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 // A control whose minimal size and plasticity the test chooses, and that can act while the
 // pass measures it.
 class Sized : public YControl {
  public:
-  Sized(YControl* parentControl, YExtent own) : YControl(parentControl, Name("sized")), ownMinimal(own) {}
+  Sized(YControl* parentControl, YExtent own) : YControl(parentControl, T("sized")), ownMinimal(own) {}
   YExtent GetMinimalSize() override {
     ++measured;
     if (onMeasure) onMeasure();
@@ -270,8 +271,8 @@ TEST(SizingPass, HostileDescriptionsAreHeldWithoutOverflow) {
     b->layoutRatio = {1, 1};
     YXmlItem element;
     YVariant text;
-    text.SetText(Name(attribute[1]));
-    element.SetAttribute(YHashedName(Name(attribute[0])), text);
+    text.SetText(T(attribute[1]));
+    element.SetAttribute(YHashedName(T(attribute[0])), text);
     a->LoadDescription(element);
     w.t.Show();
     EXPECT_TRUE(w.t.window->flags.windowLaidOut);
@@ -286,7 +287,7 @@ TEST(SizingPass, APlasticControlThatCannotFollowALengthNeedsItsMinimalSize) {
   plain->minimalSize = {12, 8};
   YXmlItem element;
   YVariant on;
-  on.SetText(Name("1"));
+  on.SetText(T("1"));
   element.SetAttribute("plastic", on);
   plain->LoadDescription(element);
   w.t.window->SetClientControl(plain);
@@ -301,7 +302,7 @@ namespace {
 class AreaText : public YControl {
  public:
   AreaText(YControl* parentControl, int64_t textArea)
-      : YControl(parentControl, Name("text")), area(textArea) {}
+      : YControl(parentControl, T("text")), area(textArea) {}
   YExtent ComputePlasticSize(YExtent available) override {
     if (available.x > 0) return {available.x, static_cast<int32_t>((area + available.x - 1) / available.x)};
     return {static_cast<int32_t>((area + available.y - 1) / std::max(available.y, 1)), available.y};

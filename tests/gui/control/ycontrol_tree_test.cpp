@@ -3,9 +3,10 @@
 #include "control_test_util.h"
 #include "core/yexception.h"
 #include "gui/layout/ylayout.h"
+#include "text_util.h"
 
 using controltest::LoggingControl;
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 namespace {
@@ -15,9 +16,9 @@ TEST(ControlTree, NewControlsStartWithTheDocumentedFlagBytes) {
   YControl* c = t.Add(t.window, "c", 0, 0, 1, 1);
   const uint8_t expected[12] = {0x0E, 0x12, 0x0C, 0xC0, 0x01, 0x23, 0x6A, 0x01, 0x03, 0xF8, 0x51, 0x0F};
   for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(c->flags.GetByte(i), expected[i]) << "byte " << i + 1;
-  EXPECT_TRUE(c->name == Name("c"));
+  EXPECT_TRUE(c->name == T("c"));
   YControl unnamed(t.window, YString());
-  EXPECT_TRUE(unnamed.name == Name("IDNotDefined"));
+  EXPECT_TRUE(unnamed.name == T("IDNotDefined"));
 }
 
 TEST(ControlTree, TheGuiRootMakesTopLevelWindowsAndANullParentIsRefused) {
@@ -30,7 +31,7 @@ TEST(ControlTree, TheGuiRootMakesTopLevelWindowsAndANullParentIsRefused) {
   EXPECT_EQ(b->window, t.window);
   EXPECT_EQ(a->GetChild(0), b);
   EXPECT_EQ(t.window->CountDescendants(), 2);
-  EXPECT_THROW(YControl(nullptr, Name("x")), YException);
+  EXPECT_THROW(YControl(nullptr, T("x")), YException);
 }
 
 TEST(ControlTree, SetParentMovesTheSubtreeAndClearsTheWindowsPaths) {
@@ -107,7 +108,7 @@ class PartnerDeleting : public YControl {
 
 TEST(ControlTree, DeleteChildrenSurvivesAChildThatDeletesTheFocusedSibling) {
   Tree t;
-  auto* owner = new PartnerDeleting(t.window, Name("owner"));
+  auto* owner = new PartnerDeleting(t.window, T("owner"));
   YControl* partner = t.Add(t.window, "partner", 0, 0, 1, 1);
   t.Add(t.window, "third", 0, 0, 1, 1);
   owner->partner = partner;
@@ -234,11 +235,11 @@ TEST(ControlHelpers, TheNamePathSkipsUnnamedControlsAndCutsEachName) {
   Tree t;
   YControl* panel = new YControl(t.window, YString());
   panel->name = YString();
-  YControl* knob = new YControl(panel, Name("Gain"));
-  EXPECT_TRUE(knob->GetNamePath(56) == Name("Main_Gain"));
-  EXPECT_TRUE(knob->GetNamePath(2) == Name("Ma_Ga"));
+  YControl* knob = new YControl(panel, T("Gain"));
+  EXPECT_TRUE(knob->GetNamePath(56) == T("Main_Gain"));
+  EXPECT_TRUE(knob->GetNamePath(2) == T("Ma_Ga"));
   knob->name = YString();
-  EXPECT_TRUE(knob->GetNamePath(56) == Name("Main"));
+  EXPECT_TRUE(knob->GetNamePath(56) == T("Main"));
 }
 
 TEST(ControlHelpers, TheClientControlCarriesTheLayoutPlacedMark) {
@@ -379,10 +380,10 @@ TEST(ControlTree, PreparingForTheManualOpensEnablesAndStopsSavingTheWholeSubtree
 TEST(ControlProperties, TheCaptionObjectCarriesTheTextAsOneCentredLine) {
   Tree t;
   YControl* c = t.Add(t.window, "c", 0, 0, 1, 1);
-  c->SetCaption(Name("Gain"), 2);
+  c->SetCaption(T("Gain"), 2);
   const YCaptionHandle handle = c->GetCaptionObject();
   ASSERT_NE(handle.Get(), nullptr);
-  EXPECT_TRUE(handle.Get()->text == Name("Gain"));
+  EXPECT_TRUE(handle.Get()->text == T("Gain"));
   EXPECT_EQ(handle.Get()->textFlags, 24u);
   EXPECT_EQ(c->captionType, 2);
 }

@@ -6,8 +6,9 @@
 #include "core/yvariant.h"
 #include "gui/control/ycontrolarrays.h"
 #include "gui/control/ymanualclock.h"
+#include "text_util.h"
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 using namespace ycontrolarrays;
 
@@ -52,11 +53,11 @@ TEST(ControlArrays, ScaleItemsGoBeforeAnEqualItemInShortListsAndAfterTheLastInLo
 TEST(ControlArrays, NamedValuesKeepNameOrderWithoutRegardToCase) {
   YArray<YNamedValue, 4> pairs;
   const char* names[] = {"delta", "Alpha", "charlie", "Bravo", "echo", "golf", "foxtrot", "hotel", "india"};
-  for (const char* n : names) InsertSortedByName(pairs, Name(n), 1);
+  for (const char* n : names) InsertSortedByName(pairs, T(n), 1);
   std::string order;
   for (const YNamedValue& p : pairs) order += static_cast<char>(p.name.GetAt(0));
   EXPECT_EQ(order, "ABcdefghi");
-  EXPECT_EQ(InsertSortedByName(pairs, Name("beta"), 7), 1);
+  EXPECT_EQ(InsertSortedByName(pairs, T("beta"), 7), 1);
   EXPECT_EQ(pairs[1].value, 7);
 }
 
@@ -70,7 +71,7 @@ TEST(ControlArrays, TheNamedListSortMovesEntriesAndItsEnds) {
   const char* names[] = {"pad", "Bass", "lead", "arp", "Keys"};
   std::vector<Entry> entries(5);
   for (int32_t i = 0; i < 5; ++i) {
-    entries[i].name = Name(names[i]);
+    entries[i].name = T(names[i]);
     if (i > 0) {
       entries[i].previous = &entries[i - 1];
       entries[i - 1].next = &entries[i];
@@ -84,7 +85,7 @@ TEST(ControlArrays, TheNamedListSortMovesEntriesAndItsEnds) {
   EXPECT_EQ(order, "aBKlp");
   EXPECT_EQ(first->previous, nullptr);
   EXPECT_EQ(last->next, nullptr);
-  EXPECT_TRUE(last->name == Name("pad"));
+  EXPECT_TRUE(last->name == T("pad"));
   Entry alone;
   Entry* one = &alone;
   Entry* end = &alone;
@@ -124,12 +125,12 @@ TEST(ControlArrays, NameSortsIgnoreCaseAndKeepTheOrderOfEqualNames) {
   std::vector<YXmlItem> elements(6);
   YArray<Item*> items;
   YArray<YXmlItem*> xml;
-  for (int32_t i = 0; i < 6; ++i) store.push_back({Name(names[i] != nullptr ? names[i] : ""), i});
+  for (int32_t i = 0; i < 6; ++i) store.push_back({T(names[i] != nullptr ? names[i] : ""), i});
   for (int32_t i = 0; i < 6; ++i) {
     items.Add(&store[i]);
     if (names[i] != nullptr) {
       YVariant text;
-      text.SetText(Name(names[i]));
+      text.SetText(T(names[i]));
       elements[i].SetAttribute(YHashedName("Name"), text);
     }
     elements[i].flags = static_cast<uint8_t>(i);

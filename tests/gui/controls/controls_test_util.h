@@ -11,10 +11,11 @@
 #include "core/yevent.h"
 #include "core/ytimer.h"
 #include "gui/image/yfontface.h"
+#include "text_util.h"
 
 namespace controlstest {
 
-using controltest::Name;
+using testutil::T;
 
 // Every GUI timer reads this clock while the object lives.
 class ManualTime {

@@ -10,12 +10,13 @@
 #include "gui/control/yflatteststyle.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/window/ycontrolwindow.h"
+#include "text_util.h"
 
 namespace menutest {
 
 using E = YControlEvent;
 
-inline YString Name(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 // A style with rows of 10 pixels at least.
 class RowStyle : public YFlatTestStyle {

@@ -11,7 +11,7 @@
 
 namespace treetest {
 
-using controltest::Name;
+using testutil::T;
 using E = YControlEvent;
 
 class TreeStyle : public YFlatTestStyle {
@@ -41,7 +41,7 @@ class TreeStyle : public YFlatTestStyle {
 // A named item; its key is its caption.
 class Item : public YTreeViewItem {
  public:
-  explicit Item(const std::string& text) : key(Name(text.c_str())) {}
+  explicit Item(const std::string& text) : key(T(text.c_str())) {}
   YString GetKey() const override { return key; }
   YCaptionHandle GetRowCaption() const override { return YCaptionHandle(key, YCaptionHandle::kValueFlags); }
   Item* Add(const std::string& text) { return static_cast<Item*>(AddChild(new Item(text))); }
@@ -65,7 +65,7 @@ template <typename View>
 struct Fixture : controltest::Tree {
   Fixture() : Tree(200, 200) {
     window->style = &treeStyle;
-    view = new View(window, Name("tree"));
+    view = new View(window, T("tree"));
     view->size = {100, 60};
     view->contentRect = {0, 0, 99, 59};
     view->viewOptions |= YScrollView::kItemChecks;

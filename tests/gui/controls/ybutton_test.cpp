@@ -6,12 +6,13 @@
 
 #include "controls_test_util.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
 using controlstest::Counter;
 using controlstest::ManualTime;
-using controlstest::Name;
+using testutil::T;
 using controlstest::Place;
 using controltest::Tree;
 
@@ -21,7 +22,7 @@ constexpr uint8_t kShift = YControlEvent::kShift;
 
 struct ButtonWindow {
   ButtonWindow() {
-    button = Place(new YButton(t.window, Name("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
+    button = Place(new YButton(t.window, T("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
     button->buttonClickEvent.AddHandler(&clicks, &Counter::OnPosition);
     t.Show();
   }
@@ -164,20 +165,20 @@ TEST(YButton, StandardButtonsCarryTheirCaptionAndResult) {
   for (const Case c : {Case{YStandardButton::kOk, "Ok", 1}, Case{YStandardButton::kCancel, "Cancel", 2},
                        Case{YStandardButton::kClose, "Close", 2}, Case{YStandardButton::kYes, "Yes", 3},
                        Case{YStandardButton::kNo, "No", 4}, Case{YStandardButton::kProcess, "Process", 0}}) {
-    YButton b(t.window, Name("S"), c.kind);
+    YButton b(t.window, T("S"), c.kind);
     EXPECT_EQ(b.modalValue, c.result) << c.caption;
     EXPECT_EQ(b.GetCaptionText(), YString::ConstructFromAscii(c.caption));
     EXPECT_EQ(b.minimalClientSize.y, 24);
     EXPECT_EQ(b.flags.upperCase, 0) << "a button's caption keeps its case";
   }
-  YRepeaterButton repeater(t.window, Name("R"), YCaptionHandle(YString("r"), 24));
+  YRepeaterButton repeater(t.window, T("R"), YCaptionHandle(YString("r"), 24));
   EXPECT_EQ(repeater.flags.upperCase, 0);
 }
 
 TEST(YButton, DescriptionAndWindowStateRoundTrip) {
   Tree t;
   int32_t group = 0;
-  YButton b(t.window, Name("B"), YCaptionHandle(YString("x"), 24));
+  YButton b(t.window, T("B"), YCaptionHandle(YString("x"), 24));
   YXmlItem element;
   element.SetAttribute("switchable", YVariant()).SetInt8(1);
   element.SetAttribute("switchedvalue", YVariant()).SetInt32(5);
@@ -244,7 +245,7 @@ class ActionButton : public YButton {
 
 TEST(YButton, SetActionLetsTheOldActionGoAndSharesTheNewOne) {
   Tree t{100, 60};
-  auto* button = Place(new ActionButton(t.window, Name("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
+  auto* button = Place(new ActionButton(t.window, T("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
   Counter first;
   Counter second;
   auto a = std::make_shared<YButtonAction>(
@@ -297,8 +298,8 @@ struct OutlivedReceiver : YEventReceiver {
 TEST(YButton, AnActionWhoseReceiverDiedIsNotCalled) {
   Tree t{100, 60};
   // The same kind of action with a receiver that lives shows that the clicks do run actions.
-  auto* button = Place(new YButton(t.window, Name("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
-  auto* other = Place(new YButton(t.window, Name("C"), YCaptionHandle(YString("Go"), 24)), 50, 10, 40, 20);
+  auto* button = Place(new YButton(t.window, T("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
+  auto* other = Place(new YButton(t.window, T("C"), YCaptionHandle(YString("Go"), 24)), 50, 10, 40, 20);
   int32_t deadCalls = 0;
   int32_t liveCalls = 0;
   auto receiver = std::make_unique<OutlivedReceiver>(&deadCalls);
@@ -327,7 +328,7 @@ TEST(YButton, AnActionWhoseReceiverDiedIsNotCalled) {
 TEST(YRepeaterButton, HeldItClicksAtTheShrinkingDelays) {
   ManualTime time;
   Tree t;
-  auto* b = Place(new YRepeaterButton(t.window, Name("R"), YCaptionHandle(YString("+"), 24)), 0, 0, 20, 20);
+  auto* b = Place(new YRepeaterButton(t.window, T("R"), YCaptionHandle(YString("+"), 24)), 0, 0, 20, 20);
   Counter clicks;
   b->buttonClickEvent.AddHandler(&clicks, &Counter::OnPosition);
   t.Show();
@@ -344,7 +345,7 @@ TEST(YRepeaterButton, HeldItClicksAtTheShrinkingDelays) {
 TEST(YRepeaterButton, TheDelayNeverDropsBelowFortyMilliseconds) {
   ManualTime time;
   Tree t;
-  YRepeaterButton b(t.window, Name("R"), YCaptionHandle(YString("+"), 24));
+  YRepeaterButton b(t.window, T("R"), YCaptionHandle(YString("+"), 24));
   b.OnKeyPress({});
   for (int32_t i = 0; i < 40; ++i) b.OnTimer();
   EXPECT_EQ(b.period, 40);
@@ -355,7 +356,7 @@ TEST(YRepeaterButton, TheDelayNeverDropsBelowFortyMilliseconds) {
 TEST(YRepeaterButton, ALayoutWhileHeldStopsTheRepeat) {
   ManualTime time;
   Tree t;
-  auto* b = Place(new YRepeaterButton(t.window, Name("R"), YCaptionHandle(YString("+"), 24)), 0, 0, 20, 20);
+  auto* b = Place(new YRepeaterButton(t.window, T("R"), YCaptionHandle(YString("+"), 24)), 0, 0, 20, 20);
   Counter clicks;
   b->buttonClickEvent.AddHandler(&clicks, &Counter::OnPosition);
   t.Show();

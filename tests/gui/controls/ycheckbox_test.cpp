@@ -8,16 +8,17 @@
 #include "core/yexception.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
 using controlstest::Counter;
-using controlstest::Name;
+using testutil::T;
 using controlstest::Place;
 using controltest::Tree;
 
 YCheckBox* AddBox(Tree& t, const char* name, YBoundBool initial, int32_t y = 0) {
-  return Place(new YCheckBox(t.window, Name(name), YCaptionHandle(YString("c"), 24), initial), 0, y, 30, 10);
+  return Place(new YCheckBox(t.window, T(name), YCaptionHandle(YString("c"), 24), initial), 0, y, 30, 10);
 }
 
 TEST(YCheckBox, ConstructorStatesAreClampedToTheThreeStates) {
@@ -27,7 +28,7 @@ TEST(YCheckBox, ConstructorStatesAreClampedToTheThreeStates) {
     uint8_t out;
   };
   for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{5, 2}, Case{127, 2}, Case{128, 1}, Case{200, 1}}) {
-    YCheckBox box(t.window, Name("B"), YCaptionHandle(), YBoundBool::Value(c.in));
+    YCheckBox box(t.window, T("B"), YCaptionHandle(), YBoundBool::Value(c.in));
     EXPECT_EQ(box.GetState(), c.out) << int(c.in);
     EXPECT_EQ(box.defaultState, c.out);
   }
@@ -174,14 +175,14 @@ TEST(YCheckBox, StateImagesExistOnlyOnceSet) {
 
 TEST(YCheckBox, ATitledBoxShowsRichTextAndKeepsItsCase) {
   Tree t;
-  YCheckBox box(t.window, Name("T"), YString("Loop"), YString("Repeats <i>the</i> curve"), YBoundBool());
+  YCheckBox box(t.window, T("T"), YString("Loop"), YString("Repeats <i>the</i> curve"), YBoundBool());
   YCaption* caption = box.GetCaptionHandle().Get();
   ASSERT_NE(caption, nullptr);
   EXPECT_NE(caption->options & YCaption::kRichText, 0);
   EXPECT_EQ(caption->alignment, 1);
   EXPECT_EQ(box.flags.upperCase, 0);
   // A plain box lets the style upper-case its caption.
-  YCheckBox plain(t.window, Name("P"), YCaptionHandle(YString("c"), 24), YBoundBool());
+  YCheckBox plain(t.window, T("P"), YCaptionHandle(YString("c"), 24), YBoundBool());
   EXPECT_EQ(plain.flags.upperCase, 1);
 }
 

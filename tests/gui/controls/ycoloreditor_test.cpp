@@ -19,7 +19,7 @@
 #include "reference_script.h"
 #include "text_util.h"
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 namespace {
@@ -51,7 +51,7 @@ void ExpectNear(uint32_t colour, const std::string& reference) {
 
 struct EditorFixture : Tree, YEventReceiver {
   EditorFixture() : Tree(800, 700) {
-    editor = new YColorEditor(window, Name("editor"), YBoundInt::Value(static_cast<int32_t>(0xFF336699u)));
+    editor = new YColorEditor(window, T("editor"), YBoundInt::Value(static_cast<int32_t>(0xFF336699u)));
     editor->changeEvent.AddHandler(this, &EditorFixture::OnChange);
     Show();
     editor->SetColorValue(0xFF336699u, true, true);

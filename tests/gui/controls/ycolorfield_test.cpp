@@ -8,8 +8,9 @@
 #include "../control/control_test_util.h"
 #include "core/ycolor.h"
 #include "gui/draw/yrecordingdrawer.h"
+#include "text_util.h"
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 namespace {
@@ -25,7 +26,7 @@ uint32_t Hsv(uint8_t h, uint8_t s, uint8_t v) {
 // The field alone at (0, 0), with a counter of its change events.
 struct FieldFixture : Tree, YEventReceiver {
   FieldFixture() : Tree(400, 300) {
-    field = new YColorField(window, Name("field"));
+    field = new YColorField(window, T("field"));
     field->size = {312, 256};
     field->contentRect = field->clientRect = {0, 0, 311, 255};
     field->changeEvent.AddHandler(this, &FieldFixture::OnChange);

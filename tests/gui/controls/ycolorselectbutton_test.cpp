@@ -12,10 +12,11 @@
 #include "gui/layout/yguityperegistry.h"
 #include "gui/window/ycontrolwindow.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
-YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 YControl* FindNamed(YControl* control, const char* name) {
   if (testutil::S(control->name) == name) return control;
@@ -37,7 +38,7 @@ struct ButtonFixture {
     owner.size = YExtent{400, 300};
     ycontrolwindow::CreateNativeWindow(&owner, 1, false);
     ycontrolwindow::ShowWindow(&owner);
-    button = new YColorSelectButton(&owner, Ascii("pick"), YBoundInt::Value(static_cast<int32_t>(0xFF204060u)));
+    button = new YColorSelectButton(&owner, T("pick"), YBoundInt::Value(static_cast<int32_t>(0xFF204060u)));
     button->opensEditor = true;
     button->changeEvent.AddHandler(&changes, &Changes::OnChange);
   }
@@ -99,17 +100,17 @@ TEST(ColorSelectButton, OkKeepsTheEditedColour) {
 TEST(ColorSelectButton, ADescribedButtonWithoutColourIsOpaqueWhite) {
   GetGlobals().EnsureGuiTypes();
   auto* types = static_cast<YGuiTypeRegistry*>(GetGlobals().GetGuiTypes());
-  YGuiTypeCreator* creator = types->FindControlCreator(Ascii("colorselectbutton"));
+  YGuiTypeCreator* creator = types->FindControlCreator(T("colorselectbutton"));
   ASSERT_NE(creator, nullptr);
   windowtest::Environment env;
   windowtest::SoftwareScreen screen;
   windowtest::QuestionWindow owner("Owner");
   for (const char* text : {"", "11223344"}) {
     YXmlItem element;
-    element.name = Ascii("colorselectbutton");
+    element.name = T("colorselectbutton");
     if (*text != 0) {
       YVariant v;
-      v.SetText(Ascii(text));
+      v.SetText(T(text));
       element.SetAttribute("color", v);
     }
     creator->Create(&owner, element, false);
@@ -124,7 +125,7 @@ TEST(ColorSelectButton, ATransparentColourStillShowsItsRedGreenAndBlue) {
   windowtest::Environment env;
   windowtest::SoftwareScreen screen;
   windowtest::QuestionWindow owner("Owner");
-  YColorSelectButton button(&owner, Ascii("b"), YBoundInt::Value(0x00336699));
+  YColorSelectButton button(&owner, T("b"), YBoundInt::Value(0x00336699));
   button.clientRect = {0, 0, 39, 19};
   YRecordingDrawer drawer(100, 100);
   button.Paint(drawer);
@@ -142,7 +143,7 @@ TEST(ColorSelectButton, ItsStateKeepsTheColourAsHex) {
   windowtest::Environment env;
   windowtest::SoftwareScreen screen;
   windowtest::QuestionWindow owner("Owner");
-  YColorSelectButton button(&owner, Ascii("b"), YBoundInt::Value(static_cast<int32_t>(0x80102030u)));
+  YColorSelectButton button(&owner, T("b"), YBoundInt::Value(static_cast<int32_t>(0x80102030u)));
   YXmlItem state;
   ASSERT_TRUE(button.SaveWindowState(state));
   EXPECT_EQ(testutil::S(state.GetAttributeText("color", YString())), "10203080");
@@ -158,7 +159,7 @@ TEST(ColorSelectButton, ItsStateKeepsTheColourAsHex) {
 
 TEST(ColorSelectButton, AStateWithTheSameColourDoesNotRepaint) {
   controltest::Tree t(100, 40);
-  auto* button = new YColorSelectButton(t.window, Ascii("b"), YBoundInt::Value(static_cast<int32_t>(0xFF102030u)));
+  auto* button = new YColorSelectButton(t.window, T("b"), YBoundInt::Value(static_cast<int32_t>(0xFF102030u)));
   button->size = {40, 20};
   button->contentRect = button->clientRect = {0, 0, 39, 19};
   t.Show();

@@ -10,23 +10,24 @@
 #include "gui/layout/yguityperegistry.h"
 #include "io/yxmlitem.h"
 #include "menu_test_util.h"
+#include "text_util.h"
 
 namespace {
 
 using E = YControlEvent;
 using menutest::Key;
 using menutest::MenuScreen;
-using menutest::Name;
+using testutil::T;
 using windowtest::Environment;
 
 std::unique_ptr<YXmlItem> Description(std::initializer_list<const char*> texts) {
   auto e = std::make_unique<YXmlItem>();
-  e->name = Name("comboedit");
-  YXmlItem* items = e->AppendSubItem(Name("items"));
+  e->name = T("comboedit");
+  YXmlItem* items = e->AppendSubItem(T("items"));
   for (const char* text : texts) {
-    YXmlItem* item = items->AppendSubItem(Name("item"));
+    YXmlItem* item = items->AppendSubItem(T("item"));
     YVariant v;
-    v.SetText(Name(text));
+    v.SetText(T(text));
     item->SetAttribute("text", v);
   }
   return e;
@@ -35,7 +36,7 @@ std::unique_ptr<YXmlItem> Description(std::initializer_list<const char*> texts) 
 YComboEdit* Create(YControl* parent, const YXmlItem& element) {
   GetGlobals().EnsureGuiTypes();
   auto* types = static_cast<YGuiTypeRegistry*>(GetGlobals().GetGuiTypes());
-  YGuiTypeCreator* creator = types->FindControlCreator(Name("comboedit"));
+  YGuiTypeCreator* creator = types->FindControlCreator(T("comboedit"));
   if (creator == nullptr) return nullptr;
   creator->Create(parent, element, true);
   return dynamic_cast<YComboEdit*>(parent->GetChild(parent->GetChildCount() - 1));
@@ -55,7 +56,7 @@ TEST(ComboEdit, ChoosingFromTheDropDownSetsTheTextAfterTheMenuClosed) {
   ASSERT_NE(combo, nullptr);
   ASSERT_NE(combo->GetMenuButton(), nullptr);
   EXPECT_TRUE(combo->GetMenuButton()->flags.useParentHelp);
-  combo->SetText(Name("typed"));
+  combo->SetText(T("typed"));
   // Up and Down open the drop-down and never move the caret.
   const int32_t caret = combo->caret;
   Press(combo, E::kKeyDown, E::kVkDown);
@@ -67,9 +68,9 @@ TEST(ComboEdit, ChoosingFromTheDropDownSetsTheTextAfterTheMenuClosed) {
   Key(menu, E::kVkDown);
   Key(menu, E::kVkEnter);
   EXPECT_FALSE(screen.windows.IsVisible(menu));
-  EXPECT_EQ(combo->GetText(), Name("typed"));  // the close event is still queued
+  EXPECT_EQ(combo->GetText(), T("typed"));  // the close event is still queued
   GlobalEventQueue.ExecutePendingEvents();
-  EXPECT_EQ(combo->GetText(), Name("Mid"));
+  EXPECT_EQ(combo->GetText(), T("Mid"));
 
   // Escape closes it and keeps the text; opening again shows the same items.
   Press(combo, E::kKeyDown, E::kVkUp);
@@ -78,7 +79,7 @@ TEST(ComboEdit, ChoosingFromTheDropDownSetsTheTextAfterTheMenuClosed) {
   Key(menu, E::kVkEscape);
   GlobalEventQueue.ExecutePendingEvents();
   EXPECT_FALSE(screen.windows.IsVisible(menu));
-  EXPECT_EQ(combo->GetText(), Name("Mid"));
+  EXPECT_EQ(combo->GetText(), T("Mid"));
 }
 
 TEST(ComboEdit, AnEmptyItemListStillOpensAndSpaceIsText) {
@@ -96,19 +97,19 @@ TEST(ComboEdit, AnEmptyItemListStillOpensAndSpaceIsText) {
   space.type = E::kCharacter;
   space.character = u' ';
   combo->ProcessEvent(space);
-  EXPECT_EQ(combo->GetText(), Name(" "));
+  EXPECT_EQ(combo->GetText(), T(" "));
 }
 
 TEST(ComboEdit, HelpNamesTheControlAndItsMenuKeys) {
   Environment env;
   MenuScreen screen;
-  YComboEdit combo(&screen.owner, Name("combo"), YString());
+  YComboEdit combo(&screen.owner, T("combo"), YString());
   auto help = std::make_unique<YXmlItem>();
   combo.StoreHelpInfo(*help);
-  EXPECT_EQ(help->GetAttributeText("controlname", YString()), Name("Combo-edit"));
+  EXPECT_EQ(help->GetAttributeText("controlname", YString()), T("Combo-edit"));
   ASSERT_NE(help->subItems.last, nullptr);
   EXPECT_EQ(help->subItems.last->value.ToString(),
-            Name("<control>Up, Down or Space key</control> or a click on the button shows the menu."));
+            T("<control>Up, Down or Space key</control> or a click on the button shows the menu."));
 }
 
 }  // namespace

@@ -15,11 +15,12 @@
 #include "io/yxmlitem.h"
 #include "menu_test_util.h"
 #include "tree_test_util.h"
+#include "text_util.h"
 
 namespace {
 
 using menutest::MenuScreen;
-using menutest::Name;
+using testutil::T;
 
 class Deliveries : public YEventReceiver {
  public:
@@ -30,10 +31,10 @@ class Deliveries : public YEventReceiver {
 
 TEST(ControlsTeardown, StaticsAndCheckBoxesLetGoOfTheirSharedCaptions) {
   controltest::Tree t;
-  YCaptionHandle caption(Name("shared"), YCaptionHandle::kValueFlags);
-  YCaptionHandle image(Name("mark"), YCaptionHandle::kValueFlags);
-  auto* label = new YLabel(t.window, Name("label"), caption);
-  auto* box = new YCheckBox(t.window, Name("box"), caption, YBoundBool());
+  YCaptionHandle caption(T("shared"), YCaptionHandle::kValueFlags);
+  YCaptionHandle image(T("mark"), YCaptionHandle::kValueFlags);
+  auto* label = new YLabel(t.window, T("label"), caption);
+  auto* box = new YCheckBox(t.window, T("box"), caption, YBoundBool());
   box->SetStateImage(1, image);
   EXPECT_EQ(caption.shared->references.load(), 3);
   EXPECT_EQ(image.shared->references.load(), 2);
@@ -46,9 +47,9 @@ TEST(ControlsTeardown, StaticsAndCheckBoxesLetGoOfTheirSharedCaptions) {
 TEST(ControlsTeardown, AComboEditTakesItsOpenDropDownWithIt) {
   windowtest::Environment env;
   MenuScreen screen;
-  auto* combo = new YComboEdit(&screen.owner, Name("combo"), YString());
+  auto* combo = new YComboEdit(&screen.owner, T("combo"), YString());
   YStringArray texts;
-  texts.Add(Name("One"));
+  texts.Add(T("One"));
   combo->SetItems(texts);
   combo->OpenDropDown();
   YPopupMenu* menu = combo->GetDropDown();
@@ -64,10 +65,10 @@ TEST(ControlsTeardown, WhatADestroyedEditorOrTreePostedReachesNoHandler) {
   Deliveries seen;
   {
     controltest::Tree t;
-    auto* editor = new YColorEditor(t.window, Name("editor"), YBoundInt());
+    auto* editor = new YColorEditor(t.window, T("editor"), YBoundInt());
     editor->changeEvent.AddHandler(&seen, &Deliveries::OnEvent);
     editor->OnRandom();
-    auto* tree = new YTreeView(t.window, Name("tree"));
+    auto* tree = new YTreeView(t.window, T("tree"));
     auto* root = new treetest::Item("root");
     root->Add("child");
     tree->SetRoot(root, true);

@@ -9,7 +9,7 @@
 #include "io/yxmlitem.h"
 #include "text_util.h"
 
-using controltest::Name;
+using testutil::T;
 
 namespace {
 
@@ -57,9 +57,9 @@ TEST(DirectoryTreeNode, SubFoldersSortInNaturalOrderAndKeepTheOrderOfEqualNames)
 }
 
 TEST(DirectoryTreeNode, PriorityComesFirstThenUnlistableFolders) {
-  YDirectoryTreeNode root(Name("root"));
+  YDirectoryTreeNode root(T("root"));
   auto add = [&root](const char* folder, int8_t priority, uint8_t listable) {
-    auto* node = static_cast<YDirectoryTreeNode*>(root.AddChild(new YDirectoryTreeNode(Name(folder))));
+    auto* node = static_cast<YDirectoryTreeNode*>(root.AddChild(new YDirectoryTreeNode(T(folder))));
     node->priority = priority;
     node->listable = listable;
   };
@@ -73,8 +73,8 @@ TEST(DirectoryTreeNode, PriorityComesFirstThenUnlistableFolders) {
 }
 
 TEST(DirectoryTreeNode, FilesGoBeforeFoldersWhateverTheirNames) {
-  YFileEntry entries[] = {{YFileEntry::kFolder, Name("a")}, {0, Name("z 10")}, {0, Name("z 9")},
-                          {YFileEntry::kFolder, Name("B")}, {0, Name("m")}};
+  YFileEntry entries[] = {{YFileEntry::kFolder, T("a")}, {0, T("z 10")}, {0, T("z 9")},
+                          {YFileEntry::kFolder, T("B")}, {0, T("m")}};
   YArray<YFileEntry*> list;
   for (YFileEntry& e : entries) list.Add(&e);
   SortFileEntries(list);
@@ -88,11 +88,11 @@ TEST(DirectoryTreeNode, ASavedSelectionOfAFolderThatIsGoneSelectsItsNearestAnces
   Folder root(&table, "", "");
   root.listable = 1;
   YXmlItem state;
-  YXmlItem* selected = state.AppendSubItem(Name("selected"));
+  YXmlItem* selected = state.AppendSubItem(T("selected"));
   for (const char* id : {"music", "Live", "Gone"}) {
     YVariant v;
-    v.SetText(Name(id));
-    selected->AppendSubItem(Name("item"))->SetAttribute("id", v);
+    v.SetText(T(id));
+    selected->AppendSubItem(T("item"))->SetAttribute("id", v);
   }
   const YDirectoryTreeNode* reached = FindSavedSelection(&root, state);
   EXPECT_EQ(testutil::S(reached->name), "Live");

@@ -6,11 +6,12 @@
 #include "gui/controls/yedit.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/window/yheadlesswindowsystem.h"
+#include "text_util.h"
 
 namespace {
 
 using controlstest::MonoFont;
-using controlstest::Name;
+using testutil::T;
 using controlstest::Place;
 using controltest::Tree;
 
@@ -20,7 +21,7 @@ class EditScrollingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     t.style.font = &mono.font;
-    edit = new YEdit(t.window, Name("E"), YString(), false);
+    edit = new YEdit(t.window, T("E"), YString(), false);
     edit->SetMultiLine(true);
     bar = edit->vScrollBar->GetMinimalSize().x;
     Place(edit, 4, 4, 10 * mono.cell + 1 + bar, 3 * mono.line + bar);

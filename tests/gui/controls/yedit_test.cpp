@@ -16,7 +16,7 @@ namespace {
 
 using controlstest::Counter;
 using controlstest::MonoFont;
-using controlstest::Name;
+using testutil::T;
 using controlstest::Place;
 using controlstest::Type;
 using controltest::Tree;
@@ -28,7 +28,7 @@ class EditTest : public ::testing::Test {
  protected:
   void SetUp() override {
     t.style.font = &mono.font;
-    edit = Place(new YEdit(t.window, Name("E"), YString(), false), 4, 4, 10 * mono.cell + 1, 3 * mono.line);
+    edit = Place(new YEdit(t.window, T("E"), YString(), false), 4, 4, 10 * mono.cell + 1, 3 * mono.line);
     t.Show();
     edit->SetFocus();
   }

@@ -8,11 +8,12 @@
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "../window/window_test_util.h"
+#include "text_util.h"
 
 namespace {
 
 using controlstest::MonoFont;
-using controlstest::Name;
+using testutil::T;
 using controlstest::Place;
 using controltest::Tree;
 
@@ -25,7 +26,7 @@ std::u16string Units(const YString& s) {
 struct KeyboardWindow {
   explicit KeyboardWindow(const YCharacterFilter* filter = nullptr, bool multiLine = false) {
     t.style.font = &mono.font;
-    edit = Place(new YEdit(t.window, Name("E"), YString(), false), 0, 0, 200, 20);
+    edit = Place(new YEdit(t.window, T("E"), YString(), false), 0, 0, 200, 20);
     if (filter != nullptr) edit->SetFilter(filter);
     edit->SetMultiLine(multiLine);
     keyboard = Place(edit->CreateKeyboard(t.window), 0, 30, 560, 200);

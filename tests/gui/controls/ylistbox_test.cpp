@@ -13,7 +13,7 @@
 #include "io/yxmlitem.h"
 #include "text_util.h"
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 namespace {
@@ -23,7 +23,7 @@ using E = YControlEvent;
 // A named row of a fixed height.
 class Row : public YDescriptionListItem {
  public:
-  Row(const std::string& text, int32_t rowHeight) : YDescriptionListItem(Name(text.c_str())), height(rowHeight) {}
+  Row(const std::string& text, int32_t rowHeight) : YDescriptionListItem(T(text.c_str())), height(rowHeight) {}
   int32_t GetHeight(YControl*, int32_t, bool) override { return height; }
   int32_t height;
 };
@@ -50,7 +50,7 @@ class Recorder : public YEventReceiver {
 struct ListFixture : Tree {
   explicit ListFixture(int32_t count = 10, int32_t rowHeight = 10, uint8_t extraOptions = 0)
       : Tree(200, 200) {
-    list = new YListBox(window, Name("list"));
+    list = new YListBox(window, T("list"));
     list->size = {100, 60};
     list->contentRect = {0, 0, 99, 59};
     list->options |= extraOptions;
@@ -143,7 +143,7 @@ TEST(ListBox, TheStyleRaisesTheRowHeightAndGivesTheCheckBoxSize) {
 
 TEST(ListBox, AListWithoutSourceOrItemsHasAnEmptyDisabledBar) {
   Tree t;
-  YListBox bare(t.window, Name("bare"));
+  YListBox bare(t.window, T("bare"));
   bare.Refresh();
   EXPECT_EQ(bare.vScrollBar->minimum, 0);
   EXPECT_EQ(bare.vScrollBar->maximum, 1);
@@ -167,7 +167,7 @@ TEST(ListBox, AListWithoutSourceOrItemsHasAnEmptyDisabledBar) {
 
 TEST(ListBox, ALayoutEndsAnItemDragAndFitsTheBarToTheNewHeight) {
   Tree t{200, 200};
-  YListBox list(t.window, Name("list"));
+  YListBox list(t.window, T("list"));
   auto* items = new YPointerListSource(true);
   for (int32_t i = 0; i < 30; ++i) items->Add(new Row("r", 10));
   list.SetSource(items, true);
@@ -188,7 +188,7 @@ TEST(ListBox, ALayoutEndsAnItemDragAndFitsTheBarToTheNewHeight) {
 
 TEST(ListBox, ARowHeightOfZeroFindsNoRowAndRemembersScrollRequests) {
   Tree t;
-  YListBox list(t.window, Name("list"));
+  YListBox list(t.window, T("list"));
   list.size = {100, 60};
   list.contentRect = {0, 0, 99, 59};
   list.ArrangeRows();
@@ -337,7 +337,7 @@ TEST(ListBox, DraggingSelectedItemsKeepsTheirOrderAndPacksAtTheEnds) {
     f.Deliver();
     f.native->MouseMove(to.x, to.y, E::kLeftButton);
     std::vector<int32_t> places;
-    for (const char* name : {"item1", "item2", "item5"}) places.push_back(f.list->FindItemByName(Name(name)));
+    for (const char* name : {"item1", "item2", "item5"}) places.push_back(f.list->FindItemByName(T(name)));
     EXPECT_EQ(places, c.places) << f.Order();
     EXPECT_EQ(f.list->GetCurrentItem(), c.to);
     f.native->Press(E::kLeftUp, to.x, to.y);
@@ -371,26 +371,26 @@ TEST(ListBox, WheelScrollsOnlyWithoutModifiers) {
 
 std::unique_ptr<YXmlItem> Element(const char* name) {
   auto e = std::make_unique<YXmlItem>();
-  e->name = Name(name);
+  e->name = T(name);
   return e;
 }
 
 void Set(YXmlItem& item, const char* key, int32_t value) {
   YVariant v;
   v.SetInt32(value);
-  item.SetAttribute(YHashedName(Name(key)), v);
+  item.SetAttribute(YHashedName(T(key)), v);
 }
 
 void SetText(YXmlItem& item, const char* key, const char* text) {
   YVariant v;
-  v.SetText(Name(text));
-  item.SetAttribute(YHashedName(Name(key)), v);
+  v.SetText(T(text));
+  item.SetAttribute(YHashedName(T(key)), v);
 }
 
 YListBox* CreateListBox(YControl* parent, const YXmlItem& element) {
   GetGlobals().EnsureGuiTypes();
   auto* types = static_cast<YGuiTypeRegistry*>(GetGlobals().GetGuiTypes());
-  YGuiTypeCreator* creator = types->FindControlCreator(Name("listbox"));
+  YGuiTypeCreator* creator = types->FindControlCreator(T("listbox"));
   if (creator == nullptr) return nullptr;
   const int32_t before = parent->GetChildCount();
   creator->Create(parent, element, true);
@@ -405,7 +405,7 @@ TEST(ListBox, ADescriptionBuildsItsItemsAndTheCurrentOne) {
     Set(*description, "selected", selected);
     Set(*description, "checkboxes", 1);
     for (const char* text : {"One", "Two", "Three"}) {
-      YXmlItem* item = description->AppendSubItem(Name("item"));
+      YXmlItem* item = description->AppendSubItem(T("item"));
       SetText(*item, "text", text);
     }
     Set(*description->subItems.last, "hascheckbox", 0);
@@ -419,7 +419,7 @@ TEST(ListBox, ADescriptionBuildsItsItemsAndTheCurrentOne) {
     EXPECT_TRUE(list->GetItem(0)->HasCheckBox());
     EXPECT_FALSE(list->GetItem(2)->HasCheckBox());
     EXPECT_EQ(list->GetItem(0)->GetCheck(), 1);
-    EXPECT_EQ(list->FindItemByName(Name("tWO")), 1);
+    EXPECT_EQ(list->FindItemByName(T("tWO")), 1);
   }
 }
 
@@ -436,7 +436,7 @@ TEST(ListBox, SavedStateFindsItemsByNameAfterAReorder) {
   f.list->GetItem(4)->SetCheck(2);
   auto state = Element("state");
   EXPECT_TRUE(f.list->SaveWindowState(*state));
-  EXPECT_EQ(state->GetAttributeText("selected", YString()), Name("item3"));
+  EXPECT_EQ(state->GetAttributeText("selected", YString()), T("item3"));
   EXPECT_EQ(ItemEntries(*state), 3);
 
   f.list->GetSource()->MoveItem(4, 0);
@@ -458,7 +458,7 @@ class Unnamed : public YBasicListItem {
 
 TEST(ListBox, ListsWithoutNamesKeepTheirChecksAcrossAStateLoad) {
   Tree t;
-  YListBox list(t.window, Name("menu"));
+  YListBox list(t.window, T("menu"));
   auto* items = new YPointerListSource(true);
   for (int32_t i = 0; i < 3; ++i) items->Add(new Unnamed());
   list.SetSource(items, true);
@@ -476,7 +476,7 @@ TEST(ListBox, HelpNamesTheModeAndItsUsage) {
   ListFixture f(2, 10, YListBox::kMultiSelect);
   auto help = Element("help");
   f.list->StoreHelpInfo(*help);
-  EXPECT_EQ(help->GetAttributeText("controlname", YString()), Name("Multi-selection listbox"));
+  EXPECT_EQ(help->GetAttributeText("controlname", YString()), T("Multi-selection listbox"));
   EXPECT_EQ(help->subItems.count, 7);
 }
 

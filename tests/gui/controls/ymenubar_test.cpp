@@ -12,13 +12,14 @@
 #include "gui/layout/yguityperegistry.h"
 #include "io/yxmlitem.h"
 #include "menu_test_util.h"
+#include "text_util.h"
 
 namespace {
 
 using E = YControlEvent;
 using menutest::Key;
 using menutest::MenuScreen;
-using menutest::Name;
+using testutil::T;
 using windowtest::Environment;
 
 class Recorder : public YEventReceiver {
@@ -33,22 +34,22 @@ class Recorder : public YEventReceiver {
 
 YCaptionHandle Text(const char* text) {
   YCaptionHandle handle;
-  handle.Edit().SetText(Name(text));
+  handle.Edit().SetText(T(text));
   return handle;
 }
 
 // File (Open 1, Save 2), Edit (Undo 3), About (a button); entries 30 pixels wide.
 struct BarFixture {
   explicit BarFixture(MenuScreen& s) : screen(s) {
-    bar = new YMenuBar(&screen.owner, Name("bar"));
+    bar = new YMenuBar(&screen.owner, T("bar"));
     bar->position = {10, 5};
     bar->size = {300, 20};
     bar->contentRect = {0, 0, 299, 19};
     bar->clientRect = bar->contentRect;
-    file = new YPopupMenu(&screen.owner, Name("file"));
+    file = new YPopupMenu(&screen.owner, T("file"));
     file->AddItem("Open", 1);
     file->AddItem("Save", 2);
-    edit = new YPopupMenu(&screen.owner, Name("edit"));
+    edit = new YPopupMenu(&screen.owner, T("edit"));
     edit->AddItem("Undo", 3);
     bar->AddEntry(new YMenuBarEntry(Text("File"), file, true, true));
     bar->AddEntry(new YMenuBarEntry(Text("Edit"), edit, true, true));
@@ -168,7 +169,7 @@ TEST(MenuBar, EscapeKeepsTheEntryAndButtonEntriesPostTheirEvents) {
 TEST(MenuBar, AnEntryForgetsAMenuDestroyedElsewhere) {
   Environment env;
   MenuScreen screen;
-  auto* menu = new YPopupMenu(&screen.owner, Name("loose"));
+  auto* menu = new YPopupMenu(&screen.owner, T("loose"));
   YMenuBarEntry entry(Text("Loose"), menu, false, true);
   delete menu;
   EXPECT_EQ(entry.menu, nullptr);
@@ -176,15 +177,15 @@ TEST(MenuBar, AnEntryForgetsAMenuDestroyedElsewhere) {
 
 std::unique_ptr<YXmlItem> Element(const char* name) {
   auto e = std::make_unique<YXmlItem>();
-  e->name = Name(name);
+  e->name = T(name);
   return e;
 }
 
 YXmlItem* AddItem(YXmlItem& parent, const char* text, int32_t id) {
-  YXmlItem* item = parent.AppendSubItem(Name("item"));
+  YXmlItem* item = parent.AppendSubItem(T("item"));
   YVariant v;
   if (text != nullptr) {
-    v.SetText(Name(text));
+    v.SetText(T(text));
     item->SetAttribute("text", v);
   }
   if (id != 0) {
@@ -206,13 +207,13 @@ TEST(MenuBar, DescriptionsBuildEntriesMenusAndNestedSubmenus) {
   YVariant icon;
   icon.SetText(YString());
   recent->SetAttribute("icon", icon);
-  icon.SetText(Name("close"));
+  icon.SetText(T("close"));
   deeper->SetAttribute("icon", icon);
   AddItem(*description, "Help", 0);
 
   GetGlobals().EnsureGuiTypes();
   auto* types = static_cast<YGuiTypeRegistry*>(GetGlobals().GetGuiTypes());
-  YGuiTypeCreator* creator = types->FindControlCreator(Name("menubar"));
+  YGuiTypeCreator* creator = types->FindControlCreator(T("menubar"));
   ASSERT_NE(creator, nullptr);
   creator->Create(&screen.owner, *description, true);
   auto* bar = dynamic_cast<YMenuBar*>(screen.owner.GetChild(screen.owner.GetChildCount() - 1));

@@ -8,10 +8,11 @@
 #include "gui/controls/yedit.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 TEST(YNotePicker, TheLeadingNumberOfATextNamesTheNote) {
@@ -30,8 +31,8 @@ TEST(YNotePicker, TheLeadingNumberOfATextNamesTheNote) {
 
 TEST(YNotePicker, KeysWriteTheFieldAndTheFieldMovesTheKeys) {
   Tree t;
-  YEdit* field = new YEdit(t.window, Name("Note"), YString("64 (E4)"), false);
-  YNotePickerPanel* panel = new YNotePickerPanel(t.window, Name("Picker"), field);
+  YEdit* field = new YEdit(t.window, T("Note"), YString("64 (E4)"), false);
+  YNotePickerPanel* panel = new YNotePickerPanel(t.window, T("Picker"), field);
   EXPECT_EQ(panel->clientControl, panel->piano);
   EXPECT_EQ(panel->piano->name, YString("Piano"));
 

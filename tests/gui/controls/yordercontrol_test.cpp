@@ -9,10 +9,11 @@
 #include "gui/draw/yrecordingdrawer.h"
 #include "plugin/yparameter.h"
 #include "value_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using valuetest::Bench;
 using E = YControlEvent;
 
@@ -20,7 +21,7 @@ using Plain = valuetest::PlainParameter;
 
 struct Order {
   Order(int32_t n, int32_t width, YValueEvent* bound = nullptr) {
-    control = new YOrderControl(&b.owner, Name("Order"), bound);
+    control = new YOrderControl(&b.owner, T("Order"), bound);
     for (int32_t i = 0; i < n; ++i) control->AddItem(YCaptionHandle(), 0xFF204080u + static_cast<uint32_t>(i));
     control->permutation->Reset(n);
     controlstest::Place(control, 10, 10, width, 20);

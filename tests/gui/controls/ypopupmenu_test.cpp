@@ -12,21 +12,22 @@
 #include "gui/control/yflatteststyle.h"
 #include "gui/draw/ycaption.h"
 #include "gui/window/ycontrolwindow.h"
+#include "text_util.h"
 
 namespace {
 
 using E = YControlEvent;
 using menutest::Key;
 using menutest::MenuScreen;
-using menutest::Name;
+using testutil::T;
 using windowtest::Environment;
 
 // Root: One, Sub > (A1, Deep > (B1, B2)), a separator, Last.
 struct Chain {
   explicit Chain(YWindowControl* owner)
-      : root(new YPopupMenu(owner, Name("root"))),
-        second(new YPopupMenu(owner, Name("second"))),
-        third(new YPopupMenu(owner, Name("third"))) {
+      : root(new YPopupMenu(owner, T("root"))),
+        second(new YPopupMenu(owner, T("second"))),
+        third(new YPopupMenu(owner, T("third"))) {
     root->AddItem("One", 1);
     root->AddItem("Sub", 2)->SetSubmenu(second, true);
     root->AddSeparator();
@@ -149,7 +150,7 @@ TEST(PopupMenu, AMenuAtTheBottomRightStaysInsideTheWorkArea) {
 TEST(PopupMenu, AnEmptyMenuReturnsCancelled) {
   Environment env;
   MenuScreen screen;
-  YPopupMenu menu(&screen.owner, Name("empty"));
+  YPopupMenu menu(&screen.owner, T("empty"));
   menu.AddSeparator();  // only after an item
   EXPECT_EQ(menu.GetCount(), 0);
   screen.Script({[&] { Key(&menu, E::kVkEnter); }});
@@ -160,7 +161,7 @@ TEST(PopupMenu, RowsThatDoNotFitTheScreenSpreadOverColumnsWithinItsWidth) {
   Environment env;
   MenuScreen screen;
   screen.windows.workArea = {0, 0, 299, 99};
-  YPopupMenu menu(&screen.owner, Name("long"));
+  YPopupMenu menu(&screen.owner, T("long"));
   for (int32_t i = 0; i < 40; ++i) menu.AddItem("x", i);
   const YExtent size = menu.ComputeSize();
   // Ten rows of 10 pixels fit; the columns are limited by the width.
@@ -200,7 +201,7 @@ TEST(PopupMenu, HoverClosesANeighboursSubmenuAndArrowsWithoutTargetsDoNothing) {
 TEST(PopupMenu, ChoosingByMouseReleaseAndTheChosenEventAfterTheMenuClosed) {
   Environment env;
   MenuScreen screen;
-  YPopupMenu menu(&screen.owner, Name("mouse"));
+  YPopupMenu menu(&screen.owner, T("mouse"));
   menu.AddItem("One", 1);
   YMenuItem* two = menu.AddItem("Two", 2);
   struct Listener : YEventReceiver {
@@ -243,11 +244,11 @@ TEST(PopupMenu, TheRightClickHelpMenuIsAPopupMenu) {
   RecordingHelp help;
   YControlHelp* previous = GetControlHelp();
   SetControlHelp(&help);
-  auto* knob = new YControl(&screen.owner, Name("knob"));
+  auto* knob = new YControl(&screen.owner, T("knob"));
   knob->position = {20, 20};
   knob->size = {30, 30};
   knob->contentRect = {0, 0, 29, 29};
-  knob->SetHelp(Name("Turns the gain."));
+  knob->SetHelp(T("Turns the gain."));
   screen.owner.UpdateWindowPositions();
   int32_t rows = -1;
   screen.windows.dialogResponder = [&](YWindowControl* window) {
@@ -278,7 +279,7 @@ TEST(PopupMenu, FlatEntriesBecomeRowsAndSeparators) {
   YArray<YMenuEntry> entries;
   for (int32_t command : {5, -1, 7}) {
     YMenuEntry e;
-    e.caption = Name(command == 5 ? "Default" : "Learn <MIDI> & more");
+    e.caption = T(command == 5 ? "Default" : "Learn <MIDI> & more");
     e.command = command;
     entries.Add(e);
   }
@@ -302,7 +303,7 @@ TEST(PopupMenu, ACommandOfZeroIsAChoice) {
   YArray<YMenuEntry> entries;
   for (int32_t command : {0, 1}) {
     YMenuEntry e;
-    e.caption = Name(command == 0 ? "Zero" : "One");
+    e.caption = T(command == 0 ? "Zero" : "One");
     e.command = command;
     entries.Add(e);
   }
@@ -323,15 +324,15 @@ TEST(PopupMenu, ACommandOfZeroIsAChoice) {
 TEST(PopupMenu, RowsKeepTheirIconCellAndTheirPlainText) {
   Environment env;
   MenuScreen screen;
-  YPopupMenu menu(&screen.owner, Name("rows"));
-  const YString text = Name("a<b&c");
+  YPopupMenu menu(&screen.owner, T("rows"));
+  const YString text = T("a<b&c");
   const struct {
     const char* description;
     int32_t icon;
   } rows[] = {{nullptr, -1}, {nullptr, 5}, {"<b>more</b>", -1}, {"<b>more</b>", 5}};
   for (const auto& row : rows) {
     menu.AddItem(row.description == nullptr ? new YMenuItem(text, row.icon, 1, false)
-                                            : new YMenuItem(text, Name(row.description), row.icon, 1));
+                                            : new YMenuItem(text, T(row.description), row.icon, 1));
   }
   YControl* list = menu.GetList();
   YControlPainter* painter = list->window->GetPainter();
@@ -358,7 +359,7 @@ TEST(PopupMenu, RowsKeepTheirIconCellAndTheirPlainText) {
 TEST(PopupMenu, TheCloseButtonUnderTheRowsCancelsTheMenu) {
   Environment env;
   MenuScreen screen;
-  YPopupMenu menu(&screen.owner, Name("closing"));
+  YPopupMenu menu(&screen.owner, T("closing"));
   menu.AddItem("One", 1);
   YControl* button = menu.GetCloseButton();
   ASSERT_NE(button, nullptr);

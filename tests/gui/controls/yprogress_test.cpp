@@ -4,15 +4,16 @@
 
 #include "controls_test_util.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using controltest::Tree;
 
 TEST(YProgressBar, ThePercentageRoundsToNearestWithTiesToEven) {
   Tree t;
-  YProgressBar bar(t.window, Name("P"));
+  YProgressBar bar(t.window, T("P"));
   struct Case {
     double minimum, maximum, value;
     const char* text;
@@ -31,7 +32,7 @@ TEST(YProgressBar, ThePercentageRoundsToNearestWithTiesToEven) {
 
 TEST(YProgressBar, ReadsItsRangeAndHelp) {
   Tree t;
-  YProgressBar bar(t.window, Name("P"));
+  YProgressBar bar(t.window, T("P"));
   EXPECT_EQ(bar.controlType, kControlProgressBar);
   EXPECT_EQ(bar.layoutRatio.y, 0);
   YXmlItem element;

@@ -8,8 +8,9 @@
 #include "gui/controls/yscrollbar.h"
 #include "gui/layout/yguityperegistry.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 namespace {
@@ -26,7 +27,7 @@ class ChangeCounter : public YEventReceiver {
 struct BarFixture : Tree {
   explicit BarFixture(int32_t orientation = 0, int32_t page = 10)
       : Tree(200, 200) {
-    bar = new YScrollBar(window, Name("bar"), orientation, 0, 99, 0, page);
+    bar = new YScrollBar(window, T("bar"), orientation, 0, 99, 0, page);
     bar->position = {10, 0};
     bar->size = orientation == 1 ? YExtent{116, 16} : YExtent{16, 116};
     bar->contentRect = {0, 0, bar->size.x - 1, bar->size.y - 1};
@@ -75,7 +76,7 @@ TEST(ScrollBar, SetRangeLimitsPageAndPositionAndEnablesOnlyWhatScrolls) {
 
 TEST(ScrollBar, ConstructionStoresTheRangeAsGivenAndClampsOnlyThePosition) {
   Tree t;
-  YScrollBar h(t.window, Name("h"), 1, 0, 9, 50, 40);
+  YScrollBar h(t.window, T("h"), 1, 0, 9, 50, 40);
   EXPECT_EQ(h.controlType, kControlHScrollBar);
   EXPECT_EQ(h.layoutRatio, (YExtent{100, 0}));
   EXPECT_EQ(h.page, 40);
@@ -83,7 +84,7 @@ TEST(ScrollBar, ConstructionStoresTheRangeAsGivenAndClampsOnlyThePosition) {
   EXPECT_FALSE(h.flags.tabStop);
   EXPECT_TRUE(h.flags.useParentHelp);
   EXPECT_TRUE(h.flags.enabled);
-  YScrollBar v(t.window, Name("v"), 2, 0, 99, -5, 10);
+  YScrollBar v(t.window, T("v"), 2, 0, 99, -5, 10);
   EXPECT_EQ(v.controlType, kControlVScrollBar);
   EXPECT_EQ(v.layoutRatio, (YExtent{0, 100}));
   EXPECT_EQ(v.scrollPos, 0);
@@ -258,7 +259,7 @@ TEST(ScrollBar, DescriptionIsStoredUnclampedAndWindowStateRestoresThroughSetRang
   v.SetInt32(70);
   description->SetAttribute("position", v);
   Tree t;
-  YScrollBar bar(t.window, Name("bar"), 0, 0, 100, 0, 10);
+  YScrollBar bar(t.window, T("bar"), 0, 0, 100, 0, 10);
   bar.LoadDescription(*description);
   EXPECT_TRUE(bar.IsHorizontal());
   EXPECT_EQ(bar.minimum, 5);
@@ -269,8 +270,8 @@ TEST(ScrollBar, DescriptionIsStoredUnclampedAndWindowStateRestoresThroughSetRang
   auto state = std::make_unique<YXmlItem>();
   bar.SetRange(5, 50, 20, 8, false);
   bar.SaveWindowState(*state);
-  EXPECT_EQ(state->GetAttributeText("pos", YString()), Name("20"));
-  YScrollBar other(t.window, Name("other"), 0, 0, 100, 0, 10);
+  EXPECT_EQ(state->GetAttributeText("pos", YString()), T("20"));
+  YScrollBar other(t.window, T("other"), 0, 0, 100, 0, 10);
   ChangeCounter counter;
   other.changeEvent.AddHandler(&counter, &ChangeCounter::OnChange);
   other.LoadWindowState(*state);
@@ -284,7 +285,7 @@ TEST(ScrollBar, DescriptionIsStoredUnclampedAndWindowStateRestoresThroughSetRang
 TEST(ScrollBar, TheRegistryBuildsAVerticalBarFromADescription) {
   GetGlobals().EnsureGuiTypes();
   auto* types = static_cast<YGuiTypeRegistry*>(GetGlobals().GetGuiTypes());
-  YGuiTypeCreator* creator = types->FindControlCreator(Name("ScrollBar"));
+  YGuiTypeCreator* creator = types->FindControlCreator(T("ScrollBar"));
   ASSERT_NE(creator, nullptr);
   Tree t;
   auto element = std::make_unique<YXmlItem>();

@@ -6,10 +6,11 @@
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystatic.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
-using controltest::Name;
+using testutil::T;
 using controltest::Tree;
 
 // A window filled by a scroller whose content holds one free control of the given size.
@@ -20,7 +21,7 @@ struct Scrolled {
     t.window->flags.autoMinimalWidth = 1;
     t.window->flags.autoMinimalHeight = 1;
     t.window->flags.ignorePlasticFlags = 1;
-    scroller = new YScroller(t.window, Name("scroller"), mask, kControlEmpty);
+    scroller = new YScroller(t.window, T("scroller"), mask, kControlEmpty);
     scroller->flags.layoutSaveRatioX = 0;
     scroller->flags.layoutSaveRatioY = 0;
     t.window->SetClientControl(scroller);
@@ -63,7 +64,7 @@ TEST(Scroller, OnlyTheMaskDecidesWhichBarsShow) {
   Scrolled s(YScroller::kVerticalBar, {100, 500});
   YXmlItem element;
   YVariant on;
-  on.SetText(Name("1"));
+  on.SetText(T("1"));
   element.SetAttribute("hscrollbar", on);
   s.scroller->LoadDescription(element);
   EXPECT_TRUE(s.scroller->hScrollBar->flags.visible);

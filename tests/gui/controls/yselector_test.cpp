@@ -8,16 +8,17 @@
 #include "gui/layout/yguityperegistry.h"
 #include "io/yxmlitem.h"
 #include "value_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using E = YControlEvent;
 
 struct Bar {
   Bar(int32_t n, int32_t width, int32_t height, int32_t columns = 0) {
-    selector = new YSelector(&b.owner, Name("Sel"), nullptr, false);
-    for (int32_t i = 0; i < n; ++i) selector->AddItem(YCaptionHandle(Name("x"), YCaptionHandle::kValueFlags));
+    selector = new YSelector(&b.owner, T("Sel"), nullptr, false);
+    for (int32_t i = 0; i < n; ++i) selector->AddItem(YCaptionHandle(T("x"), YCaptionHandle::kValueFlags));
     if (columns > 0) {
       selector->gridMode = true;
       selector->columns = columns;
@@ -81,7 +82,7 @@ TEST(YSelector, AValueOfFiveStepsSelectsTheNearestStepHalvesToEven) {
   };
   for (const Case c : {Case{0.625, 2}, Case{0.875, 4}, Case{0.3, 1}}) {
     valuetest::Bench b;
-    auto* selector = new YSelector(&b.owner, Name("Sel"), nullptr, false);
+    auto* selector = new YSelector(&b.owner, T("Sel"), nullptr, false);
     selector->SetValueObject(new FiveSteps(c.normalized), true);
     EXPECT_EQ(selector->GetItemCount(), 5);
     EXPECT_EQ(selector->GetSelection(), c.index) << c.normalized;
@@ -109,7 +110,7 @@ TEST(YSelector, ADescriptionAddsAnItemPerItemElement) {
   valuetest::Bench b;
   YXmlItem root;
   YXmlItem* element = root.AppendSubItem(YString("selector"));
-  for (const char* text : {"1/4", "1/8", "1/16"}) element->AppendSubItem(YString("item"))->value.SetText(Name(text));
+  for (const char* text : {"1/4", "1/8", "1/16"}) element->AppendSubItem(YString("item"))->value.SetText(T(text));
   YGuiTypeRegistry::CreateChildren(&b.owner, root);
   ASSERT_EQ(b.owner.GetChildCount(), 1);
   auto* selector = dynamic_cast<YSelector*>(b.owner.GetChild(0));
@@ -117,7 +118,7 @@ TEST(YSelector, ADescriptionAddsAnItemPerItemElement) {
   ASSERT_EQ(selector->GetItemCount(), 3);
   YString text;
   YSharedCaption::GetText(selector->items[2]->caption, text);
-  EXPECT_EQ(text, Name("1/16"));
+  EXPECT_EQ(text, T("1/16"));
 }
 
 }  // namespace

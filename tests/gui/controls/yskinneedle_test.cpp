@@ -195,7 +195,7 @@ TEST(SkinNeedleRatioLabel, TheNeedleLineTakesItsWidthAndColour) {
     ASSERT_EQ(drawer.lines.size(), 1u);
     EXPECT_EQ(drawer.lines[0].pen.width, c.penWidth) << c.scale;
     EXPECT_EQ(drawer.lines[0].pen.color, c.colour) << c.scale;
-    EXPECT_EQ(drawer.lines[0].pen.mode, 1);
+    EXPECT_EQ(drawer.lines[0].pen.mode, YBlendMode::AlphaBlend);
   }
 }
 

@@ -9,10 +9,11 @@
 #include "core/yvariant.h"
 #include "gui/controls/ystatic.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using controlstest::Place;
 using controltest::Tree;
 using Track = YSplitter::Track;
@@ -75,9 +76,9 @@ class SplitterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     t.window->style = &style;
-    splitter = new YSplitter(t.window, Name("S"), false);
+    splitter = new YSplitter(t.window, T("S"), false);
     for (int32_t i = 0; i < 2; ++i) {
-      panels[i] = new YPanel(splitter, Name(i == 0 ? "A" : "B"), false);
+      panels[i] = new YPanel(splitter, T(i == 0 ? "A" : "B"), false);
       panels[i]->layoutPlacement = 16;
       panels[i]->flags.layoutSaveRatioX = panels[i]->flags.layoutSaveRatioY = 0;
     }
@@ -185,7 +186,7 @@ TEST(SplitterDescription, ChildrenFillTheCellsRowByRowAndGiveTheirRatios) {
     YXmlItem* child = element.AppendSubItem(YString("splitter"));
     child->SetAttribute("layoutratiox", YVariant()).SetText(YString::ConstructFromAscii(ratio));
   }
-  auto* splitter = new YSplitter(t.window, Name("S"), false);
+  auto* splitter = new YSplitter(t.window, T("S"), false);
   splitter->LoadDescription(element);
   EXPECT_EQ(splitter->controlType, kControlControl);
   ASSERT_EQ(splitter->GetColumnCount(), 2);
@@ -201,7 +202,7 @@ TEST(SplitterDescription, CountsBelowOneLeaveTheCellsEmpty) {
   YXmlItem element;
   element.SetAttribute("columns", YVariant()).SetText(YString("0"));
   element.AppendSubItem(YString("panel"));
-  auto* splitter = new YSplitter(t.window, Name("S"), false);
+  auto* splitter = new YSplitter(t.window, T("S"), false);
   splitter->LoadDescription(element);
   EXPECT_TRUE(splitter->cells.empty());
   EXPECT_EQ(splitter->GetMinimalSize(), (YExtent{0, 1}));

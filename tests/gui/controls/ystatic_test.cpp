@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "controls_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using controlstest::Place;
 using controltest::Tree;
 
@@ -46,7 +47,7 @@ TEST(YStaticControl, TheBackgroundOfAPlainStaticFollowsStyleColourOne) {
 
 TEST(YStaticControl, SizeOptionsZeroKeepTheSizeTheCallerSet) {
   Tree t;
-  YStatic s(t.window, Name("S"), YCaptionHandle(YString("text"), 24), false);
+  YStatic s(t.window, T("S"), YCaptionHandle(YString("text"), 24), false);
   s.minimalClientSize = {17, 9};
   s.sizeOptions = 0;
   EXPECT_EQ(s.GetMinimalSize(), (YExtent{17, 9}));
@@ -65,7 +66,7 @@ TEST(YStaticControl, TheRenderedTextIsDrawnWhenNeededAndAgainAfterAChange) {
   request.family = "DejaVu Sans Mono Book";
   request.height = request.width = -24;
   large.Set(request);
-  auto* s = Place(new RenderingStatic(t.window, Name("S"), YCaptionHandle(YString("plain"), 24), true), 0, 0, 60, 80);
+  auto* s = Place(new RenderingStatic(t.window, T("S"), YCaptionHandle(YString("plain"), 24), true), 0, 0, 60, 80);
   t.Show();
 
   s->SetRenderedText(YString("Gain"), 1);
@@ -98,7 +99,7 @@ TEST(YStaticControl, TheRenderedTextIsDrawnWhenNeededAndAgainAfterAChange) {
   EXPECT_TRUE(IsRendering(s->Mask(), large, "Gain Out", false));
 
   // No rendered text leaves the caption alone.
-  RenderingStatic other(t.window, Name("T"), YCaptionHandle(YString("kept"), 24), true);
+  RenderingStatic other(t.window, T("T"), YCaptionHandle(YString("kept"), 24), true);
   other.SetRenderedText(YString(), 1);
   other.GetMinimalSize();
   EXPECT_EQ(other.Mask().GetWidth(), 0);
@@ -109,7 +110,7 @@ TEST(YStaticControl, TheRenderedTextIsDrawnWhenNeededAndAgainAfterAChange) {
 
 TEST(YStaticControl, SetCaptionSharesTheHandleAndRepaints) {
   Tree t;
-  auto* s = Place(new YStatic(t.window, Name("S"), YCaptionHandle(YString("a"), 24), true), 0, 0, 40, 20);
+  auto* s = Place(new YStatic(t.window, T("S"), YCaptionHandle(YString("a"), 24), true), 0, 0, 40, 20);
   t.Show();
   YCaptionHandle next(YString("next"), 24);
   s->SetCaption(next);
@@ -123,7 +124,7 @@ TEST(YStaticControl, SetCaptionSharesTheHandleAndRepaints) {
 TEST(YStaticControl, CentredSingleLineUnsharesTheCaption) {
   Tree t;
   YCaptionHandle shared(YString("a"), 8);
-  YStatic s(t.window, Name("S"), shared, false);
+  YStatic s(t.window, T("S"), shared, false);
   s.SetCentredSingleLine();
   EXPECT_NE(s.GetCaptionHandle().shared, shared.shared);
   EXPECT_EQ(s.GetCaptionHandle().Get()->textFlags, 25);
@@ -134,7 +135,7 @@ TEST(YStaticControl, CentredSingleLineUnsharesTheCaption) {
 
 TEST(YColorPreview, TheFillAlphaScalesByColourAlphaAndStyleColourOne) {
   Tree t;
-  auto* p = Place(new YColorPreview(t.window, Name("P")), 0, 0, 10, 10);
+  auto* p = Place(new YColorPreview(t.window, T("P")), 0, 0, 10, 10);
   p->fixedColor = 0x80123456u;
   p->colorAlpha = 128;
   t.Show();
@@ -152,8 +153,8 @@ TEST(YColorPreview, TheFillAlphaScalesByColourAlphaAndStyleColourOne) {
 
 TEST(YPanel, FramedAndBarePanels) {
   Tree t;
-  YPanel framed(t.window, Name("F"), true);
-  YPanel bare(t.window, Name("B"), false);
+  YPanel framed(t.window, T("F"), true);
+  YPanel bare(t.window, T("B"), false);
   EXPECT_EQ(framed.controlType, kControlPanel);
   EXPECT_EQ(bare.controlType, kControlEmpty);
   EXPECT_EQ(bare.flags.useParentHelp, 1);
@@ -169,9 +170,9 @@ class CursorPanel : public YControl {
 
 TEST(YStaticControl, PassiveCaptionsLeaveTheCursorToTheirParent) {
   Tree t{100, 80};
-  auto* panel = Place(new CursorPanel(t.window, Name("P")), 0, 0, 100, 80);
-  auto* text = Place(new YStatic(panel, Name("S"), YCaptionHandle(YString("a"), 24), true), 10, 10, 40, 20);
-  auto* other = Place(new YControl(panel, Name("C")), 10, 40, 40, 20);
+  auto* panel = Place(new CursorPanel(t.window, T("P")), 0, 0, 100, 80);
+  auto* text = Place(new YStatic(panel, T("S"), YCaptionHandle(YString("a"), 24), true), 10, 10, 40, 20);
+  auto* other = Place(new YControl(panel, T("C")), 10, 40, 40, 20);
   // Both would answer the hand of a clickable control on their own.
   text->flags.clickable = 1;
   other->flags.clickable = 1;
@@ -185,8 +186,8 @@ TEST(YStaticControl, PassiveCaptionsLeaveTheCursorToTheirParent) {
 
 TEST(YHandCursorStatic, ShowsTheHandWhileItsOptionIsOnElseTheBaseRule) {
   Tree t{100, 80};
-  auto* panel = Place(new CursorPanel(t.window, Name("P")), 0, 0, 100, 80);
-  auto* text = Place(new YHandCursorStatic(panel, Name("H"), YCaptionHandle(YString("a"), 24), true),
+  auto* panel = Place(new CursorPanel(t.window, T("P")), 0, 0, 100, 80);
+  auto* text = Place(new YHandCursorStatic(panel, T("H"), YCaptionHandle(YString("a"), 24), true),
                      10, 10, 40, 20);
   t.Show();
   t.window->flags.windowActive = 1;
@@ -215,10 +216,10 @@ TEST(YHandCursorStatic, ShowsTheHandWhileItsOptionIsOnElseTheBaseRule) {
 
 TEST(YStaticControl, CaptionsKeepTheirLetterCaseAndOtherControlsFollowTheStyle) {
   Tree t;
-  YStatic text(t.window, Name("S"), YCaptionHandle(YString("a"), 24), false);
-  YLabel label(t.window, Name("L"), YCaptionHandle(YString("a"), 24));
-  YColorPreview preview(t.window, Name("V"));
-  YPanel panel(t.window, Name("P"), false);
+  YStatic text(t.window, T("S"), YCaptionHandle(YString("a"), 24), false);
+  YLabel label(t.window, T("L"), YCaptionHandle(YString("a"), 24));
+  YColorPreview preview(t.window, T("V"));
+  YPanel panel(t.window, T("P"), false);
   EXPECT_EQ(text.flags.upperCase, 0);
   EXPECT_EQ(label.flags.upperCase, 0);
   EXPECT_EQ(panel.flags.upperCase, 1);

@@ -16,12 +16,13 @@
 #include "gui/controls/ystyleitems.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/style/ytexturedstyle.h"
+#include "text_util.h"
 
 namespace {
 
 using styletest::Mark;
 
-YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 int32_t Count(const YRecordingDrawer& drawer, const std::string& part) {
   return static_cast<int32_t>(std::count_if(drawer.GetLog().begin(), drawer.GetLog().end(),
@@ -43,8 +44,8 @@ struct ListScene : windowtest::SoftwareScreen {
     list->size = {100, 40};
     list->clientRect = list->contentRect = {0, 0, 99, 39};
     auto* items = new YPointerListSource(true);
-    items->Add(new YDescriptionListItem(Ascii("a")));
-    items->Add(new YDescriptionListItem(Ascii("b")));
+    items->Add(new YDescriptionListItem(T("a")));
+    items->Add(new YDescriptionListItem(T("b")));
     list->SetSource(items, true);
     list->viewOptions |= YScrollView::kItemChecks;
     list->checkBoxSize = 8;
@@ -59,8 +60,8 @@ struct ListScene : windowtest::SoftwareScreen {
   }
   YTexturedStyle style;
   std::unique_ptr<YControl> root{YControl::MakeGuiRoot()};
-  YControl window{root.get(), Ascii("w")};
-  YListBox* list = new YListBox(&window, Ascii("list"));
+  YControl window{root.get(), T("w")};
+  YListBox* list = new YListBox(&window, T("list"));
   YRecordingDrawer drawer{100, 40};
 };
 
@@ -96,12 +97,12 @@ TEST(StyleItems, MenuRowsTakeTheMenuRecordAndTheStylesSubmenuArrow) {
     YStyle* style = textured ? static_cast<YStyle*>(&texturedStyle) : &flatStyle;
     Mark(texturedStyle.listSelectedItem, 0xFF00FF00u);
     Mark(texturedStyle.menuSelectedItem, 0xFF0000FFu);
-    YPopupMenu menu(nullptr, Ascii("menu"));
+    YPopupMenu menu(nullptr, T("menu"));
     menu.style = style;
     YMenuList* rows = menu.GetList();
     rows->style = style;
     YMenuItem* more = menu.AddItem("More", 1);
-    auto* sub = new YPopupMenu(nullptr, Ascii("sub"));
+    auto* sub = new YPopupMenu(nullptr, T("sub"));
     sub->AddItem("Inside", 2);
     more->SetSubmenu(sub, true);
     menu.hasSubmenuItems = 1;
@@ -123,9 +124,9 @@ TEST(StyleItems, MenuRowsTakeTheMenuRecordAndTheStylesSubmenuArrow) {
 TEST(StyleItems, MenuBarEntriesAreTheStylesOnceItHasTheirPictures) {
   YTexturedStyle style;
   std::unique_ptr<YControl> root{YControl::MakeGuiRoot()};
-  YControl window{root.get(), Ascii("w")};
+  YControl window{root.get(), T("w")};
   window.style = &style;
-  auto* bar = new YMenuBar(&window, Ascii("bar"));
+  auto* bar = new YMenuBar(&window, T("bar"));
   bar->size = {100, 12};
   bar->clientRect = bar->contentRect = {0, 0, 99, 11};
   for (int32_t i = 0; i < 3; ++i) bar->AddEntry(new YMenuBarEntry(YCaptionHandle(), nullptr, true, i != 2))->width = 20;

@@ -6,10 +6,11 @@
 
 #include "gui/controls/ybutton.h"
 #include "value_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using valuetest::Bench;
 using valuetest::Steps;
 using E = YControlEvent;
@@ -21,7 +22,7 @@ int32_t Index(const YSwitcher* s) { return static_cast<YChoiceValue*>(s->value)-
 TEST(YSwitcher, WheelKeysAndButtonsStepOneValueAtATime) {
   Bench b;
   Steps steps = Five();
-  auto* switcher = b.Put(new YSwitcher(&b.owner, Name("S"), steps.Make(), true, true));
+  auto* switcher = b.Put(new YSwitcher(&b.owner, T("S"), steps.Make(), true, true));
   ASSERT_NE(switcher->leftButton, nullptr);
   struct Case {
     int32_t delta;
@@ -50,7 +51,7 @@ TEST(YSwitcher, WheelKeysAndButtonsStepOneValueAtATime) {
 TEST(YSwitcher, WithoutButtonsItHasNoChildrenAndTheKeysStillStep) {
   Bench b;
   Steps steps = Five();
-  auto* switcher = b.Put(new YSwitcher(&b.owner, Name("S"), steps.Make(), true, false));
+  auto* switcher = b.Put(new YSwitcher(&b.owner, T("S"), steps.Make(), true, false));
   EXPECT_EQ(switcher->GetChildCount(), 0);
   b.Key(switcher, E::kVkDown);
   EXPECT_EQ(Index(switcher), 0);
@@ -62,7 +63,7 @@ TEST(YSwitcher, WithoutButtonsItHasNoChildrenAndTheKeysStillStep) {
 TEST(YSwitcher, CtrlAloneResetsAndCtrlShiftOpensTheMenu) {
   Bench b;
   Steps steps = Five();
-  auto* switcher = b.Put(new YSwitcher(&b.owner, Name("S"), steps.Make(), true, false));
+  auto* switcher = b.Put(new YSwitcher(&b.owner, T("S"), steps.Make(), true, false));
   int32_t menus = 0;
   b.windows.dialogResponder = [&menus](YWindowControl* window) { menus += window != nullptr; };
   static_cast<YChoiceValue*>(switcher->value)->SetStep(3);

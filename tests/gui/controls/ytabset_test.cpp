@@ -11,10 +11,11 @@
 #include "gui/layout/yguityperegistry.h"
 #include "io/yxmlitem.h"
 #include "value_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using E = YControlEvent;
 
 // Tab decorations of 6 on the left and 4 on the right, neighbours overlapping by 3.
@@ -33,7 +34,7 @@ class TabStyle : public YFlatTestStyle {
 struct Tabs {
   Tabs(bool fitAll, std::vector<int32_t> lengths, int32_t width) {
     b.owner.style = &style;
-    tabSet = new YTabSet(&b.owner, Name("Tabs"), fitAll);
+    tabSet = new YTabSet(&b.owner, T("Tabs"), fitAll);
     for (const int32_t length : lengths) tabSet->AddTab(YCaptionHandle())->length = length;
     controlstest::Place(tabSet, 10, 10, width, 20);
     b.owner.UpdateWindowPositions();
@@ -126,12 +127,12 @@ TEST(YTabSet, ADescriptionWithoutItemsBuildsAnEmptyFitAllStrip) {
   valuetest::Bench b;
   YXmlItem root;
   YXmlItem* bare = root.AppendSubItem(YString("tabset"));
-  bare->SetAttribute("name", YVariant()).SetText(Name("Bare"));
+  bare->SetAttribute("name", YVariant()).SetText(T("Bare"));
   YXmlItem* listed = root.AppendSubItem(YString("tabset"));
-  listed->SetAttribute("fitallbuttons", YVariant()).SetText(Name("false"));
+  listed->SetAttribute("fitallbuttons", YVariant()).SetText(T("false"));
   YXmlItem* items = listed->AppendSubItem(YString("items"));
   for (const char* text : {"One", "Two"}) {
-    items->AppendSubItem(YString("item"))->SetAttribute("text", YVariant()).SetText(Name(text));
+    items->AppendSubItem(YString("item"))->SetAttribute("text", YVariant()).SetText(T(text));
   }
   YGuiTypeRegistry::CreateChildren(&b.owner, root);
   ASSERT_EQ(b.owner.GetChildCount(), 2);
@@ -147,7 +148,7 @@ TEST(YTabSet, ADescriptionWithoutItemsBuildsAnEmptyFitAllStrip) {
   ASSERT_EQ(two->GetTabCount(), 2);
   YString text;
   YSharedCaption::GetText(two->tabs[1]->caption, text);
-  EXPECT_EQ(text, Name("Two"));
+  EXPECT_EQ(text, T("Two"));
 }
 
 TEST(YTabSet, AnotherControlTypeWashesTheStripAndPaintsTheSelectedTabSolidLast) {
@@ -182,7 +183,7 @@ TEST(YTabSet, SelectingScrollsWithTheWindowMarkedOffScreen) {
   TabStyle style;
   valuetest::Bench b;
   b.owner.style = &style;
-  auto* tabs = new Watching(&b.owner, Name("Tabs"), false);
+  auto* tabs = new Watching(&b.owner, T("Tabs"), false);
   for (const int32_t length : {20, 30, 10}) tabs->AddTab(YCaptionHandle())->length = length;
   controlstest::Place(tabs, 10, 10, 50, 20);
   b.owner.UpdateWindowPositions();

@@ -7,10 +7,11 @@
 #include "gui/layout/ygridlayout.h"
 #include "io/yxmlitem.h"
 #include "value_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using valuetest::Bench;
 using valuetest::Of;
 using valuetest::Units;
@@ -43,7 +44,7 @@ YIntValue* Counts() { return new YIntValue(nullptr, 500, 0, 1000); }
 
 TEST(YTracker, AbsoluteDragsFollowThePointerAndEscapeRestoresThePress) {
   TrackBench b;
-  auto* tracker = b.Put(new YTracker(&b.owner, Name("T"), Units(), true, nullptr, false));
+  auto* tracker = b.Put(new YTracker(&b.owner, T("T"), Units(), true, nullptr, false));
   b.Press(tracker, E::kLeftDown, 10, 5, E::kLeftButton);
   EXPECT_EQ(Of(tracker), 0) << "the track's start is the minimum";
   b.Press(tracker, E::kMouseMove, 2, 5, E::kLeftButton);
@@ -64,7 +65,7 @@ TEST(YTracker, AbsoluteDragsFollowThePointerAndEscapeRestoresThePress) {
 
 TEST(YTracker, EscapeGivesBackTheValueThatTheRightButtonDrags) {
   TrackBench b;
-  auto* tracker = b.Put(new YTracker(&b.owner, Name("T"), Units(), true, Units(), true));
+  auto* tracker = b.Put(new YTracker(&b.owner, T("T"), Units(), true, Units(), true));
   static_cast<YDoubleValue*>(tracker->maximum)->Set(3000);
   b.Press(tracker, E::kRightDown, 50, 5, E::kRightButton);
   EXPECT_EQ(static_cast<YDoubleValue*>(tracker->maximum)->Get(), 4000);
@@ -81,7 +82,7 @@ TEST(YTracker, EscapeGivesBackTheValueThatTheRightButtonDrags) {
 
 TEST(YTracker, FineDragsAndKeysMoveByIncrements) {
   TrackBench b;
-  auto* tracker = b.Put(new YTracker(&b.owner, Name("T"), Counts(), true, nullptr, false));
+  auto* tracker = b.Put(new YTracker(&b.owner, T("T"), Counts(), true, nullptr, false));
   const auto count = [tracker] { return static_cast<YIntValue*>(tracker->value)->Get(); };
   b.Press(tracker, E::kLeftDown, 20, 20, E::kLeftButton | E::kControl);
   EXPECT_EQ(count(), 500) << "a Ctrl press does not jump";
@@ -99,7 +100,7 @@ TEST(YTracker, FineDragsAndKeysMoveByIncrements) {
 
 TEST(YKnob, TheLabelComesFromTheDescriptionAndTheTextRightOfTheKnobOpensEntry) {
   Bench b;
-  auto* knob = b.Put(new YKnob(&b.owner, Name("K"), Units(), true));
+  auto* knob = b.Put(new YKnob(&b.owner, T("K"), Units(), true));
   YXmlItem element;
   element.SetAttribute("label", YVariant()).SetText(YString("Gain"));
   knob->LoadDescription(element);
@@ -116,7 +117,7 @@ TEST(YKnob, TheLabelComesFromTheDescriptionAndTheTextRightOfTheKnobOpensEntry) {
 
 TEST(YKnob, TheBuildingHelpersCaptionAndPlaceTheirKnobs) {
   Bench b;
-  YKnob* first = AddKnob(&b.owner, YCaptionHandle(YString("Gain"), 8), Name("Gain"), Units(), true);
+  YKnob* first = AddKnob(&b.owner, YCaptionHandle(YString("Gain"), 8), T("Gain"), Units(), true);
   ASSERT_EQ(b.owner.layouts.GetCount(), 1);
   YLayout* grid = b.owner.layouts.GetLast();
   ASSERT_NE(dynamic_cast<YGridLayout*>(grid), nullptr);
@@ -126,7 +127,7 @@ TEST(YKnob, TheBuildingHelpersCaptionAndPlaceTheirKnobs) {
     }
     return false;
   };
-  YKnob* second = AddKnob(&b.owner, YCaptionHandle(YString("Pan"), 8), Name("Pan"), Units(), true);
+  YKnob* second = AddKnob(&b.owner, YCaptionHandle(YString("Pan"), 8), T("Pan"), Units(), true);
   EXPECT_EQ(b.owner.layouts.GetCount(), 1) << "a second knob reuses the grid";
   for (YKnob* knob : {first, second}) {
     EXPECT_TRUE(placed(knob));
@@ -140,7 +141,7 @@ TEST(YKnob, TheBuildingHelpersCaptionAndPlaceTheirKnobs) {
   shared.Edit().textFlags = 0;
   EXPECT_EQ(first->GetLabel().Get()->textFlags, 25);
 
-  YKnob* last = AddKnobToLastLayout(&b.owner, "Width", Name("Width"), Units(), true);
+  YKnob* last = AddKnobToLastLayout(&b.owner, "Width", T("Width"), Units(), true);
   EXPECT_TRUE(placed(last));
   EXPECT_EQ(last->YControl::GetCaption(), YString("Width"));
   EXPECT_EQ(last->GetLabel().Get()->textFlags, YCaptionHandle::kValueFlags);

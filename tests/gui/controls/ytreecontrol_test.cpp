@@ -13,7 +13,7 @@
 
 using treetest::E;
 using treetest::KeyOf;
-using treetest::Name;
+using testutil::T;
 
 namespace {
 
@@ -32,7 +32,7 @@ struct DescribedTree : treetest::Fixture<YTreeControl> {
     ReadFromText(description, text);
     GetGlobals().EnsureGuiTypes();
     auto* types = static_cast<YGuiTypeRegistry*>(GetGlobals().GetGuiTypes());
-    YGuiTypeCreator* creator = types->FindControlCreator(Name("treecontrol"));
+    YGuiTypeCreator* creator = types->FindControlCreator(T("treecontrol"));
     EXPECT_NE(creator, nullptr);
     // The fixture's own tree is replaced by the described one.
     delete view;

@@ -11,13 +11,13 @@
 using treetest::E;
 using treetest::Item;
 using treetest::KeyOf;
-using treetest::Name;
+using testutil::T;
 
 namespace {
 
 YVariant Text(const char* text) {
   YVariant v;
-  v.SetText(Name(text));
+  v.SetText(T(text));
   return v;
 }
 
@@ -256,7 +256,7 @@ TEST(TreeView, StateSavesThePathAndTheOpenAndCheckedItemsAndRestoresThemByKey) {
   f.Select("A2x");
   YXmlItem state;
   EXPECT_TRUE(f.view->SaveWindowState(state));
-  const YXmlItem* selected = state.FindSubItem(Name("selected"));
+  const YXmlItem* selected = state.FindSubItem(T("selected"));
   ASSERT_NE(selected, nullptr);
   std::string path;
   for (const YXmlItem* s = selected->subItems.first; s != nullptr; s = s->next) {
@@ -286,16 +286,16 @@ TEST(TreeView, StateSavesThePathAndTheOpenAndCheckedItemsAndRestoresThemByKey) {
 TEST(TreeView, RestoringMatchesKeysWithoutCaseAndStopsAtTheFirstUnknownKey) {
   ViewFixture f;
   YXmlItem state;
-  YXmlItem* a = state.AppendSubItem(Name("item"));
+  YXmlItem* a = state.AppendSubItem(T("item"));
   a->SetAttribute("id", Text("a"));
   a->SetAttribute("open", Int(1));
-  YXmlItem* a2 = a->AppendSubItem(Name("item"));
+  YXmlItem* a2 = a->AppendSubItem(T("item"));
   a2->SetAttribute("id", Text("A2"));
   a2->SetAttribute("check", Int(2));
   state.SetAttribute("open", Int(1));
-  YXmlItem* selected = state.AppendSubItem(Name("selected"));
-  selected->AppendSubItem(Name("item"))->SetAttribute("id", Text("A"));
-  selected->AppendSubItem(Name("item"))->SetAttribute("id", Text("gone"));
+  YXmlItem* selected = state.AppendSubItem(T("selected"));
+  selected->AppendSubItem(T("item"))->SetAttribute("id", Text("A"));
+  selected->AppendSubItem(T("item"))->SetAttribute("id", Text("gone"));
   f.view->LoadWindowState(state);
   EXPECT_EQ(f.Rows(), "Root,A,A1,A2,B,C");
   EXPECT_EQ(f.Current(), "A");
@@ -311,11 +311,11 @@ TEST(TreeView, SavingWithTheRootCurrentWritesAnEmptyPath) {
   f.view->MarkItems(nullptr, false);
   YXmlItem state;
   EXPECT_TRUE(f.view->SaveWindowState(state));
-  const YXmlItem* selected = state.FindSubItem(Name("selected"));
+  const YXmlItem* selected = state.FindSubItem(T("selected"));
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected->subItems.first, nullptr);
   // Only the root is open: no item element is written.
-  EXPECT_FALSE(state.HasSubItem(Name("item")));
+  EXPECT_FALSE(state.HasSubItem(T("item")));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 namespace {
 
 using controlstest::ManualTime;
-using controlstest::Name;
+using testutil::T;
 using valuetest::Bench;
 using valuetest::Of;
 using valuetest::Steps;
@@ -29,7 +29,7 @@ using E = YControlEvent;
 
 TEST(YDragValueControl, ADragMovesSixteenUnitsPerPixelAndEscapeRestoresItsStart) {
   Bench b;
-  auto* knob = b.Put(new YDragValueControl(&b.owner, Name("Knob"), Units(), true));
+  auto* knob = b.Put(new YDragValueControl(&b.owner, T("Knob"), Units(), true));
   EXPECT_EQ(knob->stepInterval, 1);
   b.Send(E::kLeftDown, 30, 30, E::kLeftButton);
   ASSERT_TRUE(knob->IsDragging());
@@ -54,7 +54,7 @@ TEST(YDragValueControl, ADragMovesSixteenUnitsPerPixelAndEscapeRestoresItsStart)
 
 TEST(YDragValueControl, TheMiddleButtonDragsFinelyAndADiscreteValueNeedsLongerDrags) {
   Bench b;
-  auto* knob = b.Put(new YDragValueControl(&b.owner, Name("Knob"), Units(), true));
+  auto* knob = b.Put(new YDragValueControl(&b.owner, T("Knob"), Units(), true));
   b.Send(E::kMiddleDown, 30, 30, E::kMiddleButton);
   b.Send(E::kMouseMove, 30, 28, E::kMiddleButton);
   EXPECT_EQ(Of(knob), 2008);
@@ -63,7 +63,7 @@ TEST(YDragValueControl, TheMiddleButtonDragsFinelyAndADiscreteValueNeedsLongerDr
   delete knob;
 
   // Two steps: 500 units a step, 125 pixels of drag at scale 1.
-  auto* flag = b.Put(new YDragValueControl(&b.owner, Name("Flag"), new YBoolValue(nullptr, 0), true));
+  auto* flag = b.Put(new YDragValueControl(&b.owner, T("Flag"), new YBoolValue(nullptr, 0), true));
   EXPECT_EQ(flag->stepInterval, 500);
   flag->dragState |= YDragValueControl::kDragAlongX;
   b.Send(E::kLeftDown, 30, 30, E::kLeftButton);
@@ -76,7 +76,7 @@ TEST(YDragValueControl, TheMiddleButtonDragsFinelyAndADiscreteValueNeedsLongerDr
 
 TEST(YDragValueControl, WheelNotchesAndKeysStepTheValue) {
   Bench b;
-  auto* knob = b.Put(new YDragValueControl(&b.owner, Name("Knob"), Units(), true));
+  auto* knob = b.Put(new YDragValueControl(&b.owner, T("Knob"), Units(), true));
   struct Case {
     int32_t delta;
     double moved;
@@ -101,7 +101,7 @@ TEST(YDragValueControl, WheelNotchesAndKeysStepTheValue) {
 
 TEST(YDragValueControl, CtrlRightClickResetsAndOtherRightClicksOfferTheMenu) {
   Bench b;
-  auto* knob = b.Put(new YDragValueControl(&b.owner, Name("Knob"), Units(), true));
+  auto* knob = b.Put(new YDragValueControl(&b.owner, T("Knob"), Units(), true));
   static_cast<YDoubleValue*>(knob->value)->Set(3000);
   std::vector<std::string> menus;
   b.windows.dialogResponder = [&menus](YWindowControl* window) {
@@ -135,8 +135,8 @@ TEST(YDragValueControl, CtrlRightClickResetsAndOtherRightClicksOfferTheMenu) {
 
 TEST(YDragValueControl, TypedEntrySetsTheValueThroughTheDialog) {
   Bench b;
-  auto* knob = b.Put(new YDragValueControl(&b.owner, Name("Knob"), new YLogValue(nullptr, 1000, 20, 20000), true));
-  auto* label = new YLabel(&b.owner, Name("Label"), YCaptionHandle(YString("Cutoff"), 24));
+  auto* knob = b.Put(new YDragValueControl(&b.owner, T("Knob"), new YLogValue(nullptr, 1000, 20, 20000), true));
+  auto* label = new YLabel(&b.owner, T("Label"), YCaptionHandle(YString("Cutoff"), 24));
   knob->linkedControl = label;
   b.Send(E::kLeftDown, 30, 30, E::kLeftButton | E::kShift);
   EXPECT_FALSE(knob->IsDragging()) << "Shift leaves the press to the release";
@@ -161,7 +161,7 @@ TEST(YDragValueControl, TypedEntrySetsTheValueThroughTheDialog) {
 TEST(YDragValueControl, AnAltPressAndReleaseTapsATime) {
   Bench b;
   ManualTime time;
-  auto* knob = b.Put(new YDragValueControl(&b.owner, Name("Knob"), new YLogValue(nullptr, 1000, 1, 20000), true));
+  auto* knob = b.Put(new YDragValueControl(&b.owner, T("Knob"), new YLogValue(nullptr, 1000, 1, 20000), true));
   ManualTime::Clock() = 5000;
   b.Send(E::kLeftDown, 30, 30, E::kLeftButton | E::kAlt);
   ManualTime::Clock() = 5250;
@@ -177,7 +177,7 @@ TEST(YValueControl, ARangeShowsBothEndsAndPutsCrossedEndsInOrder) {
   Bench b;
   auto* low = new YDoubleValue(nullptr, 3, 0, 10);
   auto* high = new YDoubleValue(nullptr, 7, 0, 10);
-  auto* range = b.Put(new YValueControl(&b.owner, Name("Range"), low, true, high, true));
+  auto* range = b.Put(new YValueControl(&b.owner, T("Range"), low, true, high, true));
   YString shown = low->GetValueText();
   shown.Append(YString(" .. "));
   shown.Append(high->GetValueText());
@@ -195,7 +195,7 @@ TEST(YValueControl, ARangeShowsBothEndsAndPutsCrossedEndsInOrder) {
 
 TEST(YValueControl, TheWindowStateKeepsTheValueAndItsMaximum) {
   Bench b;
-  auto* range = b.Put(new YValueControl(&b.owner, Name("Range"), Units(), true, Units(), true));
+  auto* range = b.Put(new YValueControl(&b.owner, T("Range"), Units(), true, Units(), true));
   static_cast<YDoubleValue*>(range->value)->Set(100);
   static_cast<YDoubleValue*>(range->maximum)->Set(300);
   YXmlItem state;
@@ -210,7 +210,7 @@ TEST(YValueControl, TheWindowStateKeepsTheValueAndItsMaximum) {
 // Back at its defaults, the control tells its window at once, without the event queue.
 TEST(YValueControl, ResettingToTheDefaultsFiresTheWindowsValuesChangedEvent) {
   Bench b;
-  auto* range = b.Put(new YValueControl(&b.owner, Name("Range"), Units(), true, Units(), true));
+  auto* range = b.Put(new YValueControl(&b.owner, T("Range"), Units(), true, Units(), true));
   controlstest::Counter resets;
   b.owner.valuesChangedEvent.AddHandler(&resets, &controlstest::Counter::OnEvent);
   static_cast<YDoubleValue*>(range->value)->Set(100);
@@ -256,7 +256,7 @@ MenuRun ShowMenu(Bench& b, YValueControl* control, const char* pick) {
     run.window = testutil::S(window->name);
     run.buttons = CountButtons(*window);
     for (int32_t i = 0; i < window->GetChildCount(); ++i) {
-      if (window->GetChild(i)->name == Name(pick)) static_cast<YButton*>(window->GetChild(i))->Click({});
+      if (window->GetChild(i)->name == T(pick)) static_cast<YButton*>(window->GetChild(i))->Click({});
     }
   };
   control->ShowChoiceMenu();
@@ -279,7 +279,7 @@ TEST(YValueControl, AChoiceMenuOpensInItsPlainGridOrGroupedForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Steps steps = c.steps;
-    auto* control = b.Put(new YValueControl(&b.owner, Name("Mode"), steps.Make(), true, nullptr, false));
+    auto* control = b.Put(new YValueControl(&b.owner, T("Mode"), steps.Make(), true, nullptr, false));
     const MenuRun run = ShowMenu(b, control, "2");
     if (c.grouped) {
       EXPECT_EQ(run.window, "ModeMenu");
@@ -295,14 +295,14 @@ TEST(YValueControl, AChoiceMenuOpensInItsPlainGridOrGroupedForm) {
   }
 
   Steps many = Runs({}, 64);
-  auto* big = b.Put(new YValueControl(&b.owner, Name("Big"), many.Make(), true, nullptr, false));
+  auto* big = b.Put(new YValueControl(&b.owner, T("Big"), many.Make(), true, nullptr, false));
   big->options &= static_cast<uint8_t>(~YValueControl::kGroupedChoice);
   big->ShowChoiceMenu();
   ASSERT_NE(big->choicePopup, nullptr);
   EXPECT_EQ(big->choicePopup->GetList()->columnCount, 2);
 
   Steps grid({"A", "B", "", "D", "E"});
-  auto* columns = b.Put(new YValueControl(&b.owner, Name("Grid"),
+  auto* columns = b.Put(new YValueControl(&b.owner, T("Grid"),
                                           new ColumnChoice(nullptr, grid.pointers.data(), 5, 0), true, nullptr, false));
   const MenuRun run = ShowMenu(b, columns, "4");
   EXPECT_EQ(run.window, "GridMenu");
@@ -313,7 +313,7 @@ TEST(YValueControl, AChoiceMenuOpensInItsPlainGridOrGroupedForm) {
 TEST(YValueControl, ThePlainMenuSetsTheChosenStepWhenItCloses) {
   Bench b;
   Steps steps({"Off", "Low", "High", "Max"});
-  auto* control = b.Put(new YValueControl(&b.owner, Name("Mode"), steps.Make(), true, nullptr, false));
+  auto* control = b.Put(new YValueControl(&b.owner, T("Mode"), steps.Make(), true, nullptr, false));
   control->ShowChoiceMenu();
   YPopupMenu* menu = control->choicePopup;
   ASSERT_NE(menu, nullptr);
@@ -327,7 +327,7 @@ TEST(YValueControl, ThePlainMenuSetsTheChosenStepWhenItCloses) {
 TEST(YDragValueControl, ADiscreteClickCyclesThroughItsSteps) {
   Bench b;
   Steps steps({"A", "B", "C"});
-  auto* button = b.Put(new YDragValueControl(&b.owner, Name("Cycle"), steps.Make(), true));
+  auto* button = b.Put(new YDragValueControl(&b.owner, T("Cycle"), steps.Make(), true));
   button->dragState |= YDragValueControl::kClickCycles;
   const auto click = [&b](int32_t down, int32_t up, uint8_t keys) {
     b.Send(down, 30, 30, keys);
@@ -367,7 +367,7 @@ struct ColourBench : ColourStyleHolder, Bench {
 
 TEST(YValueButton, TheBarRunsFromTheOriginAndTheCaptionTakesTheValueColour) {
   ColourBench b;
-  auto* button = b.Put(new YValueButton(&b.owner, Name("Amount"), new YDoubleValue(nullptr, 1000, 0, 4000), true));
+  auto* button = b.Put(new YValueButton(&b.owner, T("Amount"), new YDoubleValue(nullptr, 1000, 0, 4000), true));
   YRecordingDrawer drawer;
   button->Paint(drawer);
   ASSERT_FALSE(drawer.GetLog().empty());

@@ -10,10 +10,11 @@
 #include "gui/layout/yguityperegistry.h"
 #include "io/yxmlitem.h"
 #include "value_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using E = YControlEvent;
 
 TEST(YVectorEditor, TheDescriptionValueIsReadWithEitherSeparatorAndNormalised) {
@@ -26,7 +27,7 @@ TEST(YVectorEditor, TheDescriptionValueIsReadWithEitherSeparatorAndNormalised) {
     valuetest::Bench b;
     YXmlItem root;
     YXmlItem* element = root.AppendSubItem(YString("vector2deditor"));
-    element->SetAttribute("value", YVariant()).SetText(Name(c.text));
+    element->SetAttribute("value", YVariant()).SetText(T(c.text));
     YGuiTypeRegistry::CreateChildren(&b.owner, root);
     ASSERT_EQ(b.owner.GetChildCount(), 1);
     auto* editor = dynamic_cast<YVectorEditor*>(b.owner.GetChild(0));
@@ -39,7 +40,7 @@ TEST(YVectorEditor, TheDescriptionValueIsReadWithEitherSeparatorAndNormalised) {
 TEST(YVectorEditor, PressingAndDraggingPointsTheVectorAtTheMouse) {
   valuetest::Bench b;
   YVector2 bound{1, 0};
-  auto* editor = b.Put(new YVectorEditor(&b.owner, Name("Vec"), &bound));
+  auto* editor = b.Put(new YVectorEditor(&b.owner, T("Vec"), &bound));
   // Offsets from the centre of the 60 x 40 client area.
   struct Case {
     int32_t type;
@@ -69,7 +70,7 @@ TEST(YVectorEditor, PressingAndDraggingPointsTheVectorAtTheMouse) {
 
 TEST(YVectorEditor, AWindowStateNearTheVectorChangesNothing) {
   valuetest::Bench b;
-  auto* editor = b.Put(new YVectorEditor(&b.owner, Name("Vec"), nullptr));
+  auto* editor = b.Put(new YVectorEditor(&b.owner, T("Vec"), nullptr));
   editor->Set(0, 1);
   YXmlItem state;
   editor->SaveWindowState(state);
@@ -87,7 +88,7 @@ TEST(YVectorEditor, AWindowStateNearTheVectorChangesNothing) {
 
 TEST(YVectorEditor, TheCircleTakesHalfTheShorterSide) {
   valuetest::Bench b;
-  auto* editor = b.Put(new YVectorEditor(&b.owner, Name("Vec"), nullptr));
+  auto* editor = b.Put(new YVectorEditor(&b.owner, T("Vec"), nullptr));
   controlstest::Place(editor, 10, 10, 100, 60);
   editor->Set(1, 0);
   YRecordingDrawer drawer{100, 60};

@@ -8,16 +8,17 @@
 
 #include "gui/draw/yrecordingdrawer.h"
 #include "value_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using E = YControlEvent;
 
 struct Pad {
   explicit Pad(int32_t corners = 4) {
     // Both values run 0..4000 in units of 1 from the middle.
-    pad = new YXYPad(&b.owner, Name("Pad"), Name("X"), valuetest::Units(), Name("Y"), valuetest::Units(), true, true,
+    pad = new YXYPad(&b.owner, T("Pad"), T("X"), valuetest::Units(), T("Y"), valuetest::Units(), true, true,
                      corners);
     controlstest::Place(pad, 10, 10, 100, 100);
     b.owner.UpdateWindowPositions();

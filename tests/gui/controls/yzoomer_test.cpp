@@ -8,14 +8,15 @@
 #include "gui/draw/ycaption.h"
 #include "io/yxmlitem.h"
 #include "value_test_util.h"
+#include "text_util.h"
 
 namespace {
 
-using controlstest::Name;
+using testutil::T;
 using valuetest::Bench;
 
 YZoomer* Make(Bench& b, double minimum, double maximum, double minimalPage = 0) {
-  return b.Put(new YZoomer(&b.owner, Name("Z"), 1, minimum, maximum, YZoomer::kAllButtons, minimalPage));
+  return b.Put(new YZoomer(&b.owner, T("Z"), 1, minimum, maximum, YZoomer::kAllButtons, minimalPage));
 }
 
 TEST(YZoomer, TheFullViewFillsTheBarAndZoomingInKeepsTheCentre) {
@@ -88,7 +89,7 @@ TEST(YZoomer, TheLockButtonShowsItsSwitchedCaptionWhileLocked) {
 
 TEST(YZoomer, ADescriptionHasEveryButtonAndTheStateKeepsTheView) {
   Bench b;
-  auto* z = b.Put(new YZoomer(&b.owner, Name("Z"), 1, 0, 1, 0, 0));
+  auto* z = b.Put(new YZoomer(&b.owner, T("Z"), 1, 0, 1, 0, 0));
   EXPECT_EQ(z->zoomInButton, nullptr);
   YXmlItem element;
   element.SetAttribute("mmin", YVariant()).SetDouble(10);

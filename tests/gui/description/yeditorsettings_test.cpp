@@ -17,7 +17,7 @@ namespace {
 using testutil::S;
 using testutil::TempFolder;
 
-YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_str()); }
+using testutil::T;
 
 void FillSettings(YXmlItem& item, int32_t size) {
   item.name = YString("settings");

@@ -5,10 +5,11 @@
 #include <memory>
 
 #include "plugin/test_host.h"
+#include "text_util.h"
 
 namespace {
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 TEST(YGuiDescription, FreshDocumentHoldsOneEmptyPresetTarget) {
   YGuiDescription doc;

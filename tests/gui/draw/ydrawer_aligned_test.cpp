@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kCopy = static_cast<int32_t>(YBlendMode::Copy);
+constexpr YBlendMode kCopy = YBlendMode::Copy;
 
 struct Case {
   const char* what;

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
-constexpr int32_t kCopy = static_cast<int32_t>(YBlendMode::Copy);
+constexpr YBlendMode kAlphaBlend = YBlendMode::AlphaBlend;
+constexpr YBlendMode kCopy = YBlendMode::Copy;
 constexpr YColor kBackground = 0xFF203040u;
 
 using Scene = std::function<void(YDrawer&)>;

@@ -42,9 +42,9 @@ TEST(OpenGLWindow, ShowsTheFrameInTheWindowAndInItsScreenshot) {
     }
     const auto scene = [](YDrawer& d) {
       d.FillRectangle({0, 0, kWidth - 1, kHeight - 1}, 0xFF102030u,
-                      static_cast<int32_t>(YBlendMode::Copy));
-      d.FillRectangle({5, 5, 5, 5}, 0xFFFF0000u, static_cast<int32_t>(YBlendMode::AlphaBlend));
-      d.FillRectangle({10, 20, 40, 30}, 0xFF40C080u, static_cast<int32_t>(YBlendMode::AlphaBlend));
+                      YBlendMode::Copy);
+      d.FillRectangle({5, 5, 5, 5}, 0xFFFF0000u, YBlendMode::AlphaBlend);
+      d.FillRectangle({10, 20, 40, 30}, 0xFF40C080u, YBlendMode::AlphaBlend);
     };
     drawer.BeginFrame(kWidth, kHeight);
     scene(drawer);

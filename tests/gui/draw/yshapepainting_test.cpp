@@ -78,7 +78,7 @@ class RecordingDrawer : public YDrawerToYBitmap {
   using YDrawerToYBitmap::FillPolygon;
   void PolyLine(YPointArray& points, YPen pen, YPoint) override {
     calls.push_back("PolyLine " + Text(points) + " " + Name(pen.color) + " w" +
-                    std::to_string(pen.width) + Mode(pen.mode));
+                    std::to_string(pen.width) + Mode(BlendModeValue(pen.mode)));
   }
 
   std::vector<std::string> calls;
@@ -100,8 +100,8 @@ YStyleShape Shape(int32_t type, YRect r, int32_t u, int32_t o, YColor border = k
   s.top = r.top;
   s.right = r.right;
   s.bottom = r.bottom;
-  s.borderMode = 14;
-  s.fillMode = 15;
+  s.borderMode = YBlendMode::Invert;
+  s.fillMode = YBlendMode::Add;
   s.borderWidth = u;
   s.cornerSize = o;
   s.borderColor = border;
@@ -310,7 +310,7 @@ TEST(ShapePainting, HostileShapesStayInsideTheClip) {
       for (int32_t u : widths)
         for (int32_t o : widths) {
           YStyleShape s = Shape(type, r, u, o, 0xFF0000FFu, 0xFF00FF00u);
-          s.borderMode = s.fillMode = 12;
+          s.borderMode = s.fillMode = YBlendMode::Copy;
           s.gradientColor = type & 1 ? 0xFF808080u : s.fillColor;
           s.gradientKind = type % 8;
           drawer.PaintShape(s);

@@ -6,12 +6,13 @@
 #include "eq_test_util.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/eq/yeqdisplay.h"
+#include "text_util.h"
 
 namespace {
 
 using E = YControlEvent;
 
-YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 // What a host reads of a row: the row's parameter, normalized (as the adapters answer).
 double HostValue(YAudioPlugin& plugin, int32_t row) { return plugin.GetTable()[row].parameter->GetNormalized(); }

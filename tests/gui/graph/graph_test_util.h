@@ -8,6 +8,7 @@
 #include "../controls/controls_test_util.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/graph/ygrapheditor.h"
+#include "text_util.h"
 
 namespace graphtest {
 
@@ -66,7 +67,7 @@ inline std::vector<Label> Texts(const std::vector<std::string>& log) {
 // An editor of the given size at (0, 0) of a window just as large, laid out.
 struct EditorScreen {
   EditorScreen(int32_t width, int32_t height) : tree(width, height) {
-    editor = new YGraphEditor(tree.window, controltest::Name("Graph"));
+    editor = new YGraphEditor(tree.window, testutil::T("Graph"));
     Resize(width, height);
   }
   void Resize(int32_t width, int32_t height) {

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "graph_test_util.h"
+#include "text_util.h"
 
 namespace {
 
 struct MeterScreen {
   MeterScreen() : tree(200, 40) {
-    meter = new YBarMeter(tree.window, controltest::Name("Meter"));
+    meter = new YBarMeter(tree.window, testutil::T("Meter"));
     controlstest::Place(meter, 0, 0, 101, 10);
     meter->orientation = 1;
     meter->lineSize = 1;

@@ -7,6 +7,7 @@
 #include "gui/graph/yenvelopegraph.h"
 #include "gui/image/ybitmap.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
@@ -62,10 +63,10 @@ TEST(YEnvelopeGraphPaint, AThumbnailDrawsOneLineAcrossAndNothingBelowThreePixels
   e.AddPoint(P(1, 1, 0));
   e.BumpChangeCounter();
   graphtest::StyleDrawer narrow(2, 40);
-  PaintEnvelopeThumbnail(e, narrow, 13);
+  PaintEnvelopeThumbnail(e, narrow, YBlendMode::Overlay);
   EXPECT_TRUE(narrow.GetLog().empty());
   graphtest::StyleDrawer icon(12, 12);
-  PaintEnvelopeThumbnail(e, icon, 13);
+  PaintEnvelopeThumbnail(e, icon, YBlendMode::Overlay);
   ASSERT_EQ(PaintScreen::Count(icon.GetLog(), "LineToF("), 10);
   EXPECT_EQ(icon.GetLog().front(), "LineToF((1,10),pen(0xc8ffffff,1,13))");
   EXPECT_EQ(icon.GetLog().back(), "EndLineToF()");
@@ -79,7 +80,7 @@ TEST(YEnvelopeGraphPaint, APresetCaptionGetsAThumbnailInTheGraphsOwnRangesWhenTh
   PaintScreen s;
   s.envelope.MaxY = 4;
   YXmlItem preset;
-  preset.name = controltest::Name("Preset");
+  preset.name = testutil::T("Preset");
   YEnvelope stored;
   stored.AddPoint(P(0, 0, 0));
   stored.AddPoint(P(1, 4, 0));

@@ -11,6 +11,7 @@
 #include "graph_test_util.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(YEnvelopeGraph, ScriptedEditsGiveTheExpectedEnvelope) {
   s.Press(E::kRightUp, 78, 50, E::kControl);
   EXPECT_EQ(s.Points(), "(0.00 0.00)(0.40 0.60)(1.00 0.50)");
   YXmlItem item;
-  item.name = controltest::Name("Envelope");
+  item.name = testutil::T("Envelope");
   YArchive archive{YArchive::Storing, &item};
   s.envelope.Store(archive, true);
   YMemoryStream stream;
@@ -225,7 +226,7 @@ TEST(YEnvelopeGraph, PresetsCarryTheRangesAndWindowStateCarriesTheEnvelope) {
   EnvelopeScreen s;
   s.envelope.MaxY = 2;
   YXmlItem preset;
-  preset.name = controltest::Name("Preset");
+  preset.name = testutil::T("Preset");
   EXPECT_TRUE(s.graph.SavePreset(preset, 0, nullptr, true, YString()));
   for (const char* key : {"minx", "maxx", "miny", "maxy"}) {
     EXPECT_TRUE(preset.HasAttribute(YXmlKey(YString::ConstructFromAscii(key)))) << key;

@@ -28,10 +28,10 @@ void Fill(YSamples& samples, int32_t frames) {
 struct HarmonicsScreen {
   HarmonicsScreen() {
     opener = tree.Add(tree.window, "Editor", 0, 0, 10, 10);
-    window = new YHarmonicGeneratorWindow(tree.window, controltest::Name("Harmonics"), generator, opener);
+    window = new YHarmonicGeneratorWindow(tree.window, testutil::T("Harmonics"), generator, opener);
     window->sampleView = tree.Add(window, "Sample", 0, 0, 10, 10);
     window->periodView = tree.Add(window, "SamplePeriod", 0, 0, 10, 10);
-    window->logView = new YEdit(window, controltest::Name("Log"), YString(), false);
+    window->logView = new YEdit(window, testutil::T("Log"), YString(), false);
     window->sampleRatioKnob = tree.Add(window, "SampleRatio", 0, 0, 10, 10);
     window->averagingKnob = tree.Add(window, "SampleAveraging", 0, 0, 10, 10);
     window->detectionModeControl = tree.Add(window, "DetectionMode", 0, 0, 10, 10);
@@ -55,7 +55,7 @@ struct HarmonicsScreen {
 TEST(YGeneratorSettingsWindow, HarmonicKnobsRaiseTheLevelOrPhaseEventOfTheirHarmonic) {
   controltest::Tree tree;
   YSignalGenerator generator;
-  auto* window = new YGeneratorSettingsWindow(tree.window, controltest::Name("Settings"), generator);
+  auto* window = new YGeneratorSettingsWindow(tree.window, testutil::T("Settings"), generator);
   IndexLog levels, phases;
   generator.HarmonicLevelChanged.AddHandler(&levels, &IndexLog::OnIndex);
   generator.HarmonicPhaseChanged.AddHandler(&phases, &IndexLog::OnIndex);
@@ -70,7 +70,7 @@ TEST(YGeneratorSettingsWindow, TheCustomSampleControlsFollowTheLoadedSample) {
   controlstest::ManualTime time;
   controltest::Tree tree;
   YSignalGenerator generator;
-  auto* window = new YGeneratorSettingsWindow(tree.window, controltest::Name("Settings"), generator);
+  auto* window = new YGeneratorSettingsWindow(tree.window, testutil::T("Settings"), generator);
   YControl* depth = tree.Add(window, "Depth", 0, 0, 10, 10);
   YControl* clear = tree.Add(window, "Clear", 0, 0, 10, 10);
   window->customSampleControls.members.Add(depth);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graph_test_util.h"
+#include "text_util.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(YPositionMarker, TheTagTextIsWhiteOnDarkAndBlackOnLightColours) {
   controlstest::MonoFont mono;
   for (YColor own : {0xFF202020u, 0xFF818181u}) {
     MarkerScreen s;
-    s.marker.Name = controltest::Name("Start");
+    s.marker.Name = testutil::T("Start");
     s.marker.Color = own;
     s.marker.AlphaFactor = 1;
     graphtest::StyleDrawer drawer(320, 240);

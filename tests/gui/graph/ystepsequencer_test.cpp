@@ -17,15 +17,16 @@
 #include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 
 namespace {
 
-YString Text(const char* s) { return YString::ConstructFromAscii(s); }
+using testutil::T;
 
 struct ListScreen {
   explicit ListScreen(int32_t n, YSignalGenerator* generator = nullptr) : tree(400, 300), count(n) {
     for (int32_t i = 0; i < 32; ++i) values[i] = 0.01 * i;
-    editor = new YStepSequencer(tree.window, Text("EnvelopeStepSequencerEditor"), Text("Step sequencer"), &count,
+    editor = new YStepSequencer(tree.window, T("EnvelopeStepSequencerEditor"), T("Step sequencer"), &count,
                                 values, generator, nullptr);
   }
   controltest::Tree tree;
@@ -40,7 +41,7 @@ TEST(YStepSequencer, ConstructionClampsTheCountAndKeepsTheOldOneAsDefault) {
     ListScreen s(c[0]);
     EXPECT_EQ(s.count, c[1]);
     EXPECT_EQ(s.editor->CountValue.def, c[0]);
-    EXPECT_EQ(s.editor->Quantization.GetText(), Text("Off"));
+    EXPECT_EQ(s.editor->Quantization.GetText(), T("Off"));
   }
 }
 
@@ -122,11 +123,11 @@ TEST(YStepSequencer, APresetStoresOnlyWhatDiffersFromTheDefaultsAndLoadsBack) {
   ListScreen s(0, &generator);
   for (int32_t i = 0; i < 32; ++i) generator.EditedSettings.StepValues[i] = 0.125 * (i % 8) - 0.5;
   YXmlItem item;
-  ASSERT_TRUE(s.editor->SavePreset(item, 0, nullptr, true, Text("Steps")));
-  EXPECT_FALSE(item.HasAttribute(YHashedName(Text("Quantization"))));
-  EXPECT_TRUE(item.HasAttribute(YHashedName(Text("Types1"))));
-  EXPECT_FALSE(item.HasAttribute(YHashedName(Text("Types0")))) << "zero shapes are not written";
-  EXPECT_TRUE(item.HasAttribute(YHashedName(Text("Item31"))));
+  ASSERT_TRUE(s.editor->SavePreset(item, 0, nullptr, true, T("Steps")));
+  EXPECT_FALSE(item.HasAttribute(YHashedName(T("Quantization"))));
+  EXPECT_TRUE(item.HasAttribute(YHashedName(T("Types1"))));
+  EXPECT_FALSE(item.HasAttribute(YHashedName(T("Types0")))) << "zero shapes are not written";
+  EXPECT_TRUE(item.HasAttribute(YHashedName(T("Item31"))));
 
   YSignalGenerator other;
   ListScreen t(0, &other);
@@ -152,10 +153,10 @@ TEST(YStepSequencer, APresetOutsideTheLimitsIsHeldToThem) {
     generator.StepItemCount = 9;
     ListScreen s(0, &generator);
     YXmlItem item;
-    item.SetAttribute(YHashedName(Text("Count")), YVariant()).SetText(Text(c.count));
-    item.SetAttribute(YHashedName(Text("Types1")), YVariant()).SetText(Text(c.type));
-    item.SetAttribute(YHashedName(Text("Quantization")), YVariant()).SetText(Text(c.quantization));
-    item.SetAttribute(YHashedName(Text("Item1")), YVariant()).SetText(Text(c.item));
+    item.SetAttribute(YHashedName(T("Count")), YVariant()).SetText(T(c.count));
+    item.SetAttribute(YHashedName(T("Types1")), YVariant()).SetText(T(c.type));
+    item.SetAttribute(YHashedName(T("Quantization")), YVariant()).SetText(T(c.quantization));
+    item.SetAttribute(YHashedName(T("Item1")), YVariant()).SetText(T(c.item));
     ASSERT_TRUE(s.editor->LoadPreset(item, nullptr));
     EXPECT_EQ(generator.StepItemCount, c.wantCount) << c.count;
     EXPECT_EQ(generator.StepTypes[1], c.wantType) << c.type;
@@ -167,8 +168,8 @@ TEST(YStepSequencer, APresetOutsideTheLimitsIsHeldToThem) {
 TEST(YStepSequencer, AChildEntryWithoutAValueFailsTheLoadAndChangesNothing) {
   ListScreen s(5);
   YXmlItem item;
-  item.SetAttribute(YHashedName(Text("Count")), YVariant()).SetText(Text("8"));
-  item.AppendSubItem(Text("Item3"));
+  item.SetAttribute(YHashedName(T("Count")), YVariant()).SetText(T("8"));
+  item.AppendSubItem(T("Item3"));
   EXPECT_ANY_THROW(s.editor->LoadPreset(item, nullptr));
   EXPECT_EQ(s.count, 5);
   EXPECT_EQ(s.values[3], 0.03);
@@ -214,7 +215,7 @@ TEST(YStepSequencer, TheKnobsAndButtonsRunTheirHandlers) {
   EXPECT_EQ(s.editor->Graph.Default, 0);
   YButton* random = nullptr;
   for (YControl* child : s.editor->children) {
-    if (child->name == Text("RandomValues")) random = dynamic_cast<YButton*>(child);
+    if (child->name == T("RandomValues")) random = dynamic_cast<YButton*>(child);
   }
   ASSERT_NE(random, nullptr);
   YRandom::SetSharedState(0x1234567);
@@ -256,7 +257,7 @@ TEST(YStepSequencer, AGeneratorsEditorOffersTheBaseToggleAndOneRadioButtonPerSha
   generator.StepBaseLowest = false;
   ListScreen s(4, &generator);
   ASSERT_NE(s.editor->BaseButton, nullptr);
-  EXPECT_EQ(s.editor->BaseButton->name, Text("StepBaseLowest"));
+  EXPECT_EQ(s.editor->BaseButton->name, T("StepBaseLowest"));
   EXPECT_EQ(s.editor->Editor->YRange[0], -1);
   // The toggle flips the generator's flag and the vertical axis starts at 0.
   s.editor->BaseButton->OnClicked(true);
@@ -265,7 +266,7 @@ TEST(YStepSequencer, AGeneratorsEditorOffersTheBaseToggleAndOneRadioButtonPerSha
   for (int32_t j = 0; j < YStepSequencer::kShapes; ++j) {
     YButton* button = s.editor->TypeButtons[j];
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->name, Text(("Type" + std::to_string(j)).c_str()));
+    EXPECT_EQ(button->name, T(("Type" + std::to_string(j)).c_str()));
   }
   s.editor->TypeButtons[5]->Click({});
   EXPECT_EQ(s.editor->Graph.SelectedShape, 5);

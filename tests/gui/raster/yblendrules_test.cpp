@@ -86,7 +86,7 @@ TEST(BlendRules, TheColourModesAtPartialCoverage) {
   mask.SetSize({1, 1});
   mask.Fill(128);
   YDrawerToYBitmap(&bitmap).AlphaMask({0, 0, 0, 0}, &mask, {0, 0}, Bgr(0, 0, 255),
-                                      static_cast<int32_t>(YBlendMode::Color));
+                                      YBlendMode::Color);
   EXPECT_EQ(bitmap.PixelAt(0, 0), Bgr(49, 74, 199));
   // Coverage 1 with an opaque colour is m = 1; with alpha 254 it is 0.
   EXPECT_EQ(yblend::EffectiveAlpha(255, 1), 1u);

@@ -39,18 +39,18 @@ TEST(DrawerPolyLine, ModesOutsideTheRangeAndShortListsLeaveEverything) {
   YPointFArray twoF;
   Fill<YPointFArray, YPointF>(twoF, {{1, 1}, {9, 9}});
   for (int32_t mode : {0, 27, -1}) {
-    b.drawer.PolyLine(two, {0xFFFFFFFFu, 1, mode}, {0, 0});
-    b.drawer.PolyLineF(twoF, {0xFFFFFFFFu, 1, mode}, {0, 0});
+    b.drawer.PolyLine(two, {0xFFFFFFFFu, 1, ToBlendMode(mode)}, {0, 0});
+    b.drawer.PolyLineF(twoF, {0xFFFFFFFFu, 1, ToBlendMode(mode)}, {0, 0});
   }
   YPointArray one;
   Fill<YPointArray, YPoint>(one, {{1, 1}});
-  b.drawer.PolyLine(one, {0xFFFFFFFFu, 1, 1}, {0, 0});
+  b.drawer.PolyLine(one, {0xFFFFFFFFu, 1, YBlendMode::AlphaBlend}, {0, 0});
   EXPECT_TRUE(b.Changed().empty());
   EXPECT_EQ(b.bitmap.currentPoint, (YPoint{3, 4}));
   EXPECT_EQ(b.bitmap.currentPointF.x, 5.5);
   YPointArray same;
   Fill<YPointArray, YPoint>(same, {{2, 2}, {2, 2}});
-  b.drawer.PolyLine(same, {0xFFFFFFFFu, 1, 1}, {1, 1});
+  b.drawer.PolyLine(same, {0xFFFFFFFFu, 1, YBlendMode::AlphaBlend}, {1, 1});
   EXPECT_TRUE(b.Changed().empty());
   EXPECT_EQ(b.bitmap.currentPoint, (YPoint{3, 3}));
 }
@@ -59,7 +59,7 @@ TEST(DrawerPolyLine, IntegerCornerIsBlendedTwice) {
   Board b;
   YPointArray points;
   Fill<YPointArray, YPoint>(points, {{2, 2}, {10, 2}, {10, 8}});
-  b.drawer.PolyLine(points, {kHalfRed, 1, yblend::kAlphaBlend}, {0, 0});
+  b.drawer.PolyLine(points, {kHalfRed, 1, ToBlendMode(yblend::kAlphaBlend)}, {0, 0});
   EXPECT_EQ(b.Changed().size(), 9u + 6u);
   EXPECT_EQ(b.Red(5, 2), 100u);
   EXPECT_EQ(b.Red(10, 5), 100u);
@@ -67,7 +67,7 @@ TEST(DrawerPolyLine, IntegerCornerIsBlendedTwice) {
   EXPECT_EQ(b.bitmap.PixelAt(10, 2) >> 24, 0u);
   EXPECT_EQ(b.bitmap.currentPoint, (YPoint{10, 8}));
   Board copy;
-  copy.drawer.PolyLine(points, {0xFF123456u, 1, yblend::kCopy}, {0, 0});
+  copy.drawer.PolyLine(points, {0xFF123456u, 1, ToBlendMode(yblend::kCopy)}, {0, 0});
   EXPECT_EQ(copy.Changed().size(), 15u);
 }
 
@@ -75,7 +75,7 @@ TEST(DrawerPolyLine, FractionalWholeLengthSharesItsEndSample) {
   Board b;
   YPointFArray points;
   Fill<YPointFArray, YPointF>(points, {{2, 5}, {6, 5}, {6, 9}});
-  b.drawer.PolyLineF(points, {kHalfRed, 1, yblend::kAlphaBlend}, {0, 0});
+  b.drawer.PolyLineF(points, {kHalfRed, 1, ToBlendMode(yblend::kAlphaBlend)}, {0, 0});
   EXPECT_EQ(b.Red(3, 5), 100u);
   EXPECT_EQ(b.Red(6, 7), 100u);
   EXPECT_EQ(b.Red(6, 5), 149u);
@@ -83,7 +83,7 @@ TEST(DrawerPolyLine, FractionalWholeLengthSharesItsEndSample) {
   Board half;
   YPointFArray row;
   Fill<YPointFArray, YPointF>(row, {{2, 5.5}, {6, 5.5}});
-  half.drawer.PaintHorizontalPolyLine(row, {0xFF00FF00u, 1, yblend::kCopy}, {0, 0});
+  half.drawer.PaintHorizontalPolyLine(row, {0xFF00FF00u, 1, ToBlendMode(yblend::kCopy)}, {0, 0});
   for (int32_t x = 2; x <= 6; ++x) {
     EXPECT_EQ(half.bitmap.PixelAt(x, 5), 0x8000FF00u);
     EXPECT_EQ(half.bitmap.PixelAt(x, 6), 0x7F00FF00u);
@@ -95,19 +95,19 @@ TEST(DrawerPolyLine, OffsetsNearRepeatsAndPointsOffTheClip) {
   Board b;
   YPointArray points;
   Fill<YPointArray, YPoint>(points, {{0, 0}, {3, 0}});
-  b.drawer.PolyLine(points, {0xFFFFFFFFu, 1, yblend::kCopy}, {5, 7});
+  b.drawer.PolyLine(points, {0xFFFFFFFFu, 1, ToBlendMode(yblend::kCopy)}, {5, 7});
   EXPECT_EQ(b.Changed(),
             (std::vector<std::pair<int32_t, int32_t>>{{5, 7}, {6, 7}, {7, 7}, {8, 7}}));
   EXPECT_EQ(b.bitmap.currentPoint, (YPoint{8, 7}));
   Board near;
   YPointFArray f;
   Fill<YPointFArray, YPointF>(f, {{1, 1}, {1.00000000005, 1}, {4, 1}});
-  near.drawer.PolyLineF(f, {0xFFFFFFFFu, 1, yblend::kCopy}, {0, 0});
+  near.drawer.PolyLineF(f, {0xFFFFFFFFu, 1, ToBlendMode(yblend::kCopy)}, {0, 0});
   EXPECT_EQ(near.Changed().size(), 4u);
   Board off;
   YPointArray outside;
   Fill<YPointArray, YPoint>(outside, {{-50, -50}, {-40, -60}, {INT32_MAX, -5}});
-  off.drawer.PolyLine(outside, {0xFFFFFFFFu, 1, yblend::kCopy}, {INT32_MAX, 0});
+  off.drawer.PolyLine(outside, {0xFFFFFFFFu, 1, ToBlendMode(yblend::kCopy)}, {INT32_MAX, 0});
   EXPECT_TRUE(off.Changed().empty());
 }
 

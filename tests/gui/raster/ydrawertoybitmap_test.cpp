@@ -286,7 +286,7 @@ TEST(DrawerToBitmap, DegenerateOutlinesApplyTheModeOnceAWriteInEveryMode) {
 // The worked values: black at alpha 128 over white gives 126 after one blend and 62 after two.
 TEST(DrawerToBitmap, DegenerateOutlinesBlendTwiceWhereTheyWriteTwice) {
   const auto channel = [](const YBitmap& b, int32_t x, int32_t y) { return b.PixelAt(x, y) & 255; };
-  const int32_t alphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+  const YBlendMode alphaBlend = YBlendMode::AlphaBlend;
   YBitmap bitmap({16, 12});
   YDrawerToYBitmap drawer(&bitmap);
   bitmap.Fill(0xFFFFFFFFu);
@@ -308,14 +308,14 @@ TEST(DrawerToBitmap, DegenerateOutlinesBlendTwiceWhereTheyWriteTwice) {
   EXPECT_EQ(channel(bitmap, 5, 4), 255u);
   // Invert written twice gives the pixel back.
   bitmap.Fill(0xFF102030u);
-  drawer.Rectangle({1, 1, 10, 1}, 0xFF000000u, static_cast<int32_t>(YBlendMode::Invert));
+  drawer.Rectangle({1, 1, 10, 1}, 0xFF000000u, YBlendMode::Invert);
   EXPECT_EQ(bitmap.PixelAt(5, 1), 0xFF102030u);
 }
 
 TEST(DrawerToBitmap, RectangleSidesStartAtTheClip) {
   Canvas canvas(20, 0);
   canvas.drawer.SetClipRect({0, 6, 19, 19});
-  canvas.drawer.Rectangle({2, 3, 10, 8}, 0xFF112233u, static_cast<int32_t>(YBlendMode::Copy));
+  canvas.drawer.Rectangle({2, 3, 10, 8}, 0xFF112233u, YBlendMode::Copy);
   EXPECT_EQ(canvas.bitmap.PixelAt(2, 6), 0xFF112233u);
   EXPECT_EQ(canvas.bitmap.PixelAt(2, 5), Canvas::Start(2, 5));
   EXPECT_EQ(canvas.bitmap.PixelAt(4, 8), 0xFF112233u);
@@ -327,12 +327,12 @@ TEST(DrawerToBitmap, OpaqueAlphaBlendFillWritesAlphaButOutlineKeepsIt) {
   bitmap.Fill(0x00405060u);
   YDrawerToYBitmap drawer(&bitmap);
   bitmap.ClearChanged();
-  drawer.FillRectangle({1, 1, 2, 2}, 0xFF0A141Eu, static_cast<int32_t>(YBlendMode::AlphaBlend));
+  drawer.FillRectangle({1, 1, 2, 2}, 0xFF0A141Eu, YBlendMode::AlphaBlend);
   EXPECT_EQ(bitmap.PixelAt(1, 1), 0xFF0A141Eu);
   EXPECT_TRUE(bitmap.IsChanged());
-  drawer.FillRectangle({3, 3, 3, 3}, 0xFE0A141Eu, static_cast<int32_t>(YBlendMode::AlphaBlend));
+  drawer.FillRectangle({3, 3, 3, 3}, 0xFE0A141Eu, YBlendMode::AlphaBlend);
   EXPECT_EQ(bitmap.PixelAt(3, 3) >> 24, 0u);
-  drawer.Rectangle({4, 4, 7, 7}, 0xFF0A141Eu, static_cast<int32_t>(YBlendMode::AlphaBlend));
+  drawer.Rectangle({4, 4, 7, 7}, 0xFF0A141Eu, YBlendMode::AlphaBlend);
   EXPECT_EQ(bitmap.PixelAt(4, 4), 0x000A141Eu);
 }
 
@@ -361,11 +361,11 @@ TEST(DrawerToBitmap, GradientStripColours) {
   bitmap.Fill(0);
   YDrawerToYBitmap drawer(&bitmap);
   drawer.FillRectangleGradient({10, 0, 14, 2}, 0xFF000000u, 0xFFFFFFFFu, 1,
-                               static_cast<int32_t>(YBlendMode::Copy));
+                               YBlendMode::Copy);
   const uint32_t expected[] = {0xFF000000u, 0xFE3E3E3Eu, 0xFE7E7E7Eu, 0xFEBEBEBEu, 0xFFFFFFFFu};
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(bitmap.PixelAt(10 + i, 1), expected[i]);
   drawer.FillRectangleGradient({0, 0, 2, 0}, 0x00FF0000u, 0xFF0000FFu, 1,
-                               static_cast<int32_t>(YBlendMode::Copy));
+                               YBlendMode::Copy);
   EXPECT_EQ(bitmap.PixelAt(1, 0), 0x7E7F007Eu);
   // Clipping shows the strips with the colours they have unclipped; directions 0 and 2 run down.
   YBitmap whole({6, 6}), clipped({6, 6});
@@ -373,9 +373,9 @@ TEST(DrawerToBitmap, GradientStripColours) {
   b.SetClipRect({0, 3, 5, 5});
   for (const int32_t direction : {0, 2}) {
     a.FillRectangleGradient({0, 5, 5, 0}, 0xFF204060u, 0x80A0C0E0u, direction,
-                            static_cast<int32_t>(YBlendMode::Copy));
+                            YBlendMode::Copy);
     b.FillRectangleGradient({0, 5, 5, 0}, 0xFF204060u, 0x80A0C0E0u, direction,
-                            static_cast<int32_t>(YBlendMode::Copy));
+                            YBlendMode::Copy);
     EXPECT_EQ(whole.PixelAt(0, 0), 0xFF204060u);
     for (int32_t y = 3; y < 6; ++y) EXPECT_EQ(clipped.PixelAt(2, y), whole.PixelAt(2, y));
   }
@@ -386,16 +386,16 @@ TEST(DrawerToBitmap, PatternTilesFromTheRequestedCorner) {
   const YRect tile{1, 1, 4, 4};
   Canvas full(40, 0), clipped(40, 0);
   clipped.drawer.SetClipRect({12, 12, 29, 29});
-  full.drawer.PatBlt({10, 10, 29, 29}, &pattern, tile, 255, static_cast<int32_t>(YBlendMode::Copy));
+  full.drawer.PatBlt({10, 10, 29, 29}, &pattern, tile, 255, YBlendMode::Copy);
   clipped.drawer.PatBlt({10, 10, 29, 29}, &pattern, tile, 255,
-                        static_cast<int32_t>(YBlendMode::Copy));
+                        YBlendMode::Copy);
   EXPECT_EQ(full.bitmap.PixelAt(10, 10), pattern.PixelAt(1, 1));
   EXPECT_EQ(full.bitmap.PixelAt(14, 10), pattern.PixelAt(1, 1));
   EXPECT_EQ(full.bitmap.PixelAt(13, 17), pattern.PixelAt(4, 4));
   EXPECT_EQ(clipped.bitmap.PixelAt(12, 12), pattern.PixelAt(3, 3));
   // Copy stores the pattern's alpha folded with the call's.
   Canvas half(20, 0);
-  half.drawer.PatBlt({0, 0, 3, 3}, &pattern, tile, 128, static_cast<int32_t>(YBlendMode::Copy));
+  half.drawer.PatBlt({0, 0, 3, 3}, &pattern, tile, 128, YBlendMode::Copy);
   EXPECT_EQ(half.bitmap.PixelAt(0, 0) >> 24, ((0xC0u + 1) * 128) >> 8);
 }
 
@@ -423,7 +423,7 @@ TEST(DrawerToBitmap, BitBltClipsAgainstTheSource) {
   source.Fill(0x80FF0000u);
   Canvas canvas(100, 0);
   canvas.drawer.BitBlt({0, 0, 99, 99}, &source, {-5, -3}, 255,
-                       static_cast<int32_t>(YBlendMode::Copy));
+                       YBlendMode::Copy);
   for (int32_t y = 0; y < 100; ++y) {
     for (int32_t x = 0; x < 100; ++x) {
       const bool inside = x >= 5 && x <= 54 && y >= 3 && y <= 52;
@@ -433,7 +433,7 @@ TEST(DrawerToBitmap, BitBltClipsAgainstTheSource) {
   }
   // Copy ignores the global alpha; an empty source draws nothing.
   Canvas second(20, 0);
-  second.drawer.BitBlt({0, 0, 1, 1}, &source, {0, 0}, 0, static_cast<int32_t>(YBlendMode::Copy));
+  second.drawer.BitBlt({0, 0, 1, 1}, &source, {0, 0}, 0, YBlendMode::Copy);
   EXPECT_EQ(second.bitmap.PixelAt(1, 1), 0x80FF0000u);
   const YBitmap empty;
   Canvas third;
@@ -452,7 +452,7 @@ TEST(DrawerToBitmap, MaskPlacementAndClipping) {
     bitmap.Fill(0);
     YDrawerToYBitmap drawer(&bitmap);
     drawer.SetClipRect({clipLeft, 0, 39, 39});
-    drawer.AlphaMask(rect, &mask, point, 0xFF0000FFu, static_cast<int32_t>(YBlendMode::Copy));
+    drawer.AlphaMask(rect, &mask, point, 0xFF0000FFu, YBlendMode::Copy);
     return bitmap;
   };
   const auto columns = [](const YBitmap& b, int32_t row) {
@@ -487,10 +487,10 @@ TEST(DrawerToBitmap, ClipRectIsHeldInsideTheTarget) {
 
 TEST(DrawerToBitmap, DegenerateFilledRoundShapesDrawTheirPlainForms) {
   Canvas a(20, 0), b(20, 0);
-  a.drawer.FillRoundRectangle({3, 3, 5, 5}, -2, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Add));
-  b.drawer.FillRectangle({3, 3, 5, 5}, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Add));
+  a.drawer.FillRoundRectangle({3, 3, 5, 5}, -2, 0x80FF00FFu, YBlendMode::Add);
+  b.drawer.FillRectangle({3, 3, 5, 5}, 0x80FF00FFu, YBlendMode::Add);
   // A disc of radius 0 has no row: it draws nothing.
-  a.drawer.FillCircle({12, 12}, 0, 0x12345678u, static_cast<int32_t>(YBlendMode::Add));
+  a.drawer.FillCircle({12, 12}, 0, 0x12345678u, YBlendMode::Add);
   for (int32_t i = 0; i < 400; ++i) ASSERT_EQ(a.bitmap.GetPixels()[i], b.bitmap.GetPixels()[i]);
 }
 
@@ -568,7 +568,7 @@ TEST(DrawerToBitmap, AlphaBlendRowsEqualTheRule) {
     YBitmap target(start);
     // An odd width and offset, so that the four-pixel blocks and the rest both run.
     YDrawerToYBitmap(&target).BitBlt({1, 0, 255, 255}, &source, {1, 0}, static_cast<uint8_t>(g),
-                                     static_cast<int32_t>(YBlendMode::AlphaBlend));
+                                     YBlendMode::AlphaBlend);
     for (int32_t y = 0; y < 256; ++y) {
       for (int32_t x = 1; x < 256; ++x) {
         uint32_t expected = start.PixelAt(x, y);
@@ -582,7 +582,7 @@ TEST(DrawerToBitmap, AlphaBlendRowsEqualTheRule) {
     YBitmap target(start);
     const uint32_t colour = a << 24 | 0xC08040u;
     YDrawerToYBitmap(&target).FillRectangle({3, 0, 254, 1}, colour,
-                                            static_cast<int32_t>(YBlendMode::AlphaBlend));
+                                            YBlendMode::AlphaBlend);
     for (int32_t x = 3; x < 255; ++x) {
       uint32_t expected = start.PixelAt(x, 1);
       if (a == 255) {

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint32_t kMarker = 0x12345678u;
-constexpr int32_t kCopy = static_cast<int32_t>(YBlendMode::Copy);
+constexpr YBlendMode kCopy = YBlendMode::Copy;
 
 class DrawerTextTest : public ::testing::Test {
  protected:

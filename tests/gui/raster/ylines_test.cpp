@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-YPen Pen(uint32_t colour, int32_t mode = yblend::kAlphaBlend) { return {colour, 1, mode}; }
+YPen Pen(uint32_t colour, int32_t mode = yblend::kAlphaBlend) { return {colour, 1, ToBlendMode(mode)}; }
 
 struct Board {
   explicit Board(int32_t size = 20, uint32_t fill = kBlack)

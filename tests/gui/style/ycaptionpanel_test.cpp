@@ -12,6 +12,7 @@
 #include "gui/control/ycontrolevent.h"
 #include "gui/image/yfont.h"
 #include "gui/style/ytexturedstyle.h"
+#include "text_util.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ struct Scene {
   YControl window{root.get(), YString::ConstructFromAscii("w")};
 };
 
-YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 bool Shows(YCaptionPanel* panel, const char* name) {
   for (YControl* child : panel->children) {
-    if (child->name == Ascii(name)) return child->flags.visible != 0;
+    if (child->name == T(name)) return child->flags.visible != 0;
   }
   return false;
 }
@@ -61,13 +62,13 @@ TEST(CaptionPanel, SitsOverTheCaptionStripWithItsSpacerFirst) {
   Scene s;
   YCaptionPanel* panel = s.Update();
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->name, Ascii("CaptionPanel"));
+  EXPECT_EQ(panel->name, T("CaptionPanel"));
   EXPECT_EQ(panel->position.x, 3);
   EXPECT_EQ(panel->position.y, 2);
   EXPECT_EQ(panel->size.x, 300 - 3 - 5);
   EXPECT_EQ(panel->size.y, 24 - 2 - 4);
   EXPECT_EQ(panel->GetChild(0), panel->spacer);
-  EXPECT_EQ(panel->spacer->name, Ascii("Dummy"));
+  EXPECT_EQ(panel->spacer->name, T("Dummy"));
   // Neither has a look of its own.
   EXPECT_EQ(panel->flags.transparent, 1);
   EXPECT_EQ(panel->spacer->flags.transparent, 1);
@@ -135,8 +136,8 @@ TEST(CaptionPanel, AControlWithoutACaptionGetsNoPanelAndALostCaptionHidesIt) {
 
 TEST(CaptionPanel, CaptionButtonsJoinInTheirOrderAndRunTheirClickEventsOnce) {
   Scene s;
-  auto* second = new YCaptionButton(Ascii("Second"), YCaptionHandle(), false);
-  auto* first = new YCaptionButton(Ascii("First"), YCaptionHandle(), false);
+  auto* second = new YCaptionButton(T("Second"), YCaptionHandle(), false);
+  auto* first = new YCaptionButton(T("First"), YCaptionHandle(), false);
   second->order = 2;
   first->order = 1;
   first->minWidth = second->minWidth = 10;
@@ -184,7 +185,7 @@ struct ClickRecorder : YEventReceiver {
 TEST(CaptionPanel, CheckCaptionClickWritesTheButtonsStateIntoItsCaptionButtonAtOnce) {
   Scene s;
   bool linked = false;
-  auto* part = new YCaptionButton(Ascii("Hold"), YCaptionHandle(), true, &linked);
+  auto* part = new YCaptionButton(T("Hold"), YCaptionHandle(), true, &linked);
   part->flags |= YCaptionButton::kSwitch;
   s.window.AddPart(part);
   ClickRecorder recorder;
@@ -218,7 +219,7 @@ TEST(CaptionPanel, CheckCaptionClickWritesTheButtonsStateIntoItsCaptionButtonAtO
     EXPECT_EQ(recorder.data, part);
   }
   // A button that was not built for a caption button, even one with a pointer, does nothing.
-  YButton stranger(&s.window, Ascii("X"), YCaptionHandle());
+  YButton stranger(&s.window, T("X"), YCaptionHandle());
   stranger.pointer = part;
   CheckCaptionClick(&stranger);
   CheckCaptionClick(&s.window);
@@ -256,8 +257,8 @@ TEST(CaptionPanel, TheSpacerAsksForTheCaptionTextAndTheCaptionSizeForThePanel) {
 
 TEST(CaptionPanel, ButtonsThatFollowTheContentsRestWhileTheContentsAreSwitchedOff) {
   Scene s;
-  auto* follows = new YCaptionButton(Ascii("Presets"), YCaptionHandle(), false);
-  auto* stays = new YCaptionButton(Ascii("Enable"), YCaptionHandle(), true);
+  auto* follows = new YCaptionButton(T("Presets"), YCaptionHandle(), false);
+  auto* stays = new YCaptionButton(T("Enable"), YCaptionHandle(), true);
   // The option bit 0x10 makes a button follow the owner's EnabledSubControls flag.
   stays->flags &= static_cast<uint8_t>(~0x10);
   s.window.AddPart(follows);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +15,7 @@
 #include "io/yresourcelibrary.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
+#include "style_library_util.h"
 #include "text_util.h"
 
 namespace {
@@ -36,25 +35,10 @@ class StyleElementTest : public ::testing::Test {
       for (int32_t x = 0; x < width; ++x)
         b.PixelAt(x, y) = pixel != nullptr ? pixel(x, y)
                                            : 0xFF000000u | static_cast<uint32_t>((x * 7) << 8 | (y * 5));
-    YMemoryStream png;
-    b.WritePng(png);
-    pictures_.emplace_back(id, std::string(reinterpret_cast<const char*>(png.GetData()),
-                                           static_cast<size_t>(png.GetSize())));
+    pictures_.emplace_back(id, styletest::PngBytes(b));
   }
   void BuildLibrary() {
-    YXmlItem* list = library_.GetOrAddSubItem(U("resources"));
-    std::string block;
-    for (const auto& [id, bytes] : pictures_) {
-      YXmlItem* item = list->AppendSubItem(U("resource"));
-      item->SetAttribute("id", YVariant()).SetText(U(id));
-      item->SetAttribute("offset", YVariant()).SetInt32(static_cast<int32_t>(block.size()));
-      item->SetAttribute("size", YVariant()).SetInt32(static_cast<int32_t>(bytes.size()));
-      block += bytes;
-    }
-    uint8_t* data = static_cast<uint8_t*>(std::malloc(block.size() + 1));
-    std::memcpy(data, block.data(), block.size());
-    library_.SetData(data, static_cast<int64_t>(block.size()), false);
-    library_.BuildEntries();
+    styletest::PackPictures(library_, pictures_);
   }
   static YXmlItem& Image(YXmlItem& parent, const char* id) {
     YXmlItem& image = *parent.AppendSubItem(U("image"));
@@ -69,7 +53,7 @@ class StyleElementTest : public ::testing::Test {
     record_.Read(element, style_, mode);
   }
 
-  std::vector<std::pair<std::string, std::string>> pictures_;
+  styletest::PictureList pictures_;
   YResourceLibrary library_;
   YBaseStyle style_;
   YStyleElement record_;
@@ -86,7 +70,7 @@ TEST_F(StyleElementTest, AnEmptyElementHasANormalStateOfDefaults) {
   EXPECT_EQ(r.height, 0);
   // Without an oversampled image the rectangle stays in definition units.
   EXPECT_EQ(r.linewidth, 1);
-  EXPECT_EQ(r.op, 1);
+  EXPECT_EQ(r.op, YBlendMode::AlphaBlend);
   EXPECT_EQ(r.alpha, 255);
   EXPECT_EQ(r.gradient, 16);
   EXPECT_EQ(r.gradienttype, 2);
@@ -120,13 +104,13 @@ TEST_F(StyleElementTest, KeysInheritAndFallBack) {
   const YStyleState& n = record_.states[0];
   EXPECT_EQ(n.settings.fill, kFillPattern);
   EXPECT_EQ(n.rectangle.gradienttype, 2);
-  EXPECT_EQ(n.rectangle.op, 1);
+  EXPECT_EQ(n.rectangle.op, YBlendMode::AlphaBlend);
   EXPECT_EQ(n.rectangle.rectanglecolor, 0x80FF0000u);
   EXPECT_EQ(n.rectangle.color, 0xFF000000u);
   const YStyleState& h = record_.states[2];
   EXPECT_EQ(h.loaded, 1u);
   EXPECT_EQ(h.rectangle.color, 0xFFFF0000u);
-  EXPECT_EQ(h.rectangle.op, 4);
+  EXPECT_EQ(h.rectangle.op, YBlendMode::Screen);
   EXPECT_EQ(h.rectangle.gradienttype, 4);
   EXPECT_EQ(h.rectangle.cornertype, 9);
   EXPECT_EQ(h.rectangle.inversion, 3);

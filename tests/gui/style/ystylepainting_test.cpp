@@ -162,7 +162,7 @@ TEST(StylePainting, NoImageFitsAndOnlyTheShapeIsPainted) {
 TEST(StylePainting, CopyOverImagesBlendsAHalfTransparentFill) {
   YStyleState s = PlainState();
   s.images.push_back(Picture(4, 4));
-  s.rectangle.op = static_cast<int32_t>(YBlendMode::Copy);
+  s.rectangle.op = YBlendMode::Copy;
   s.rectangle.color = 0x80808080u;
   s.rectangle.gradient = 0;
   s.rectangle.cornertype = 0;

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "io/yresourcelibrary.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
+#include "style_library_util.h"
 #include "text_util.h"
 
 namespace {
@@ -28,26 +27,11 @@ class StyleRecordsTest : public ::testing::Test {
     AddPicture("w40", 40, 10);
     AddPicture("w80", 80, 10);
     AddPicture("big", 200, 100);
-    YXmlItem* list = library_.GetOrAddSubItem(U("resources"));
-    std::string block;
-    for (const auto& [id, bytes] : pictures_) {
-      YXmlItem* item = list->AppendSubItem(U("resource"));
-      item->SetAttribute("id", YVariant()).SetText(U(id));
-      item->SetAttribute("offset", YVariant()).SetInt32(static_cast<int32_t>(block.size()));
-      item->SetAttribute("size", YVariant()).SetInt32(static_cast<int32_t>(bytes.size()));
-      block += bytes;
-    }
-    uint8_t* data = static_cast<uint8_t*>(std::malloc(block.size() + 1));
-    std::memcpy(data, block.data(), block.size());
-    library_.SetData(data, static_cast<int64_t>(block.size()), false);
-    library_.BuildEntries();
+    styletest::PackPictures(library_, pictures_);
   }
   void AddPicture(const std::string& id, int32_t width, int32_t height) {
     YBitmap b({width, height});
-    YMemoryStream png;
-    b.WritePng(png);
-    pictures_.emplace_back(id, std::string(reinterpret_cast<const char*>(png.GetData()),
-                                           static_cast<size_t>(png.GetSize())));
+    pictures_.emplace_back(id, styletest::PngBytes(b));
   }
   static YXmlItem& Child(YXmlItem& parent, const char* name) {
     return *parent.GetOrAddSubItem(U(name));
@@ -61,7 +45,7 @@ class StyleRecordsTest : public ::testing::Test {
     item.SetAttribute(YHashedName(U(key)), YVariant()).SetText(U(value));
   }
 
-  std::vector<std::pair<std::string, std::string>> pictures_;
+  styletest::PictureList pictures_;
   YResourceLibrary library_;
   YBaseStyle style_;
 };

@@ -92,7 +92,7 @@ class QuestionWindow : public YWindowControl {
 
   void Paint(YDrawer& drawer) override {
     const YRect whole{0, 0, GetDisplayedWidth() - 1, GetDisplayedHeight() - 1};
-    drawer.FillRectangle(whole, colour, static_cast<int32_t>(YBlendMode::AlphaBlend));
+    drawer.FillRectangle(whole, colour, YBlendMode::AlphaBlend);
     ++paints;
   }
   int32_t OnNativeEvent(const YNativeEvent& event) override {

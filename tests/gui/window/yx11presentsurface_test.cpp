@@ -28,10 +28,10 @@ TEST(X11WindowPresent, WindowImageEqualsTheSoftwareBackBuffer) {
   EXPECT_TRUE(EnsureBackBuffer(backBuffer, {kWidth, kHeight}));
   YDrawerToYBitmap drawer(&backBuffer);
   drawer.FillRectangle({0, 0, kWidth - 1, kHeight - 1}, 0xFFF0F0F0u,
-                       static_cast<int32_t>(YBlendMode::Copy));
+                       YBlendMode::Copy);
   drawer.FillRoundRectangle({10, 10, 100, 60}, 12, 0xFF3060C0u,
-                            static_cast<int32_t>(YBlendMode::AlphaBlend));
-  drawer.FillCircle({60, 40}, 15, 0x80FF8000u, static_cast<int32_t>(YBlendMode::AlphaBlend));
+                            YBlendMode::AlphaBlend);
+  drawer.FillCircle({60, 40}, 15, 0x80FF8000u, YBlendMode::AlphaBlend);
   {
     YX11PresentSurface surface(display, window);
     surface.Present(backBuffer, {0, 0, kWidth - 1, kHeight - 1});

@@ -173,7 +173,7 @@ class TestWindow : public YWindowControl {
       : YWindowControl(dynamic_cast<YWindowControl*>(owner), YString("TestWindow")) {}
   void Paint(YDrawer& drawer) override {
     drawer.FillRectangle({0, 0, GetDisplayedWidth() - 1, GetDisplayedHeight() - 1}, 0xFF2060A0u,
-                         static_cast<int32_t>(YBlendMode::Copy));
+                         YBlendMode::Copy);
   }
   int32_t ProcessEvent(E& event) override {
     // The window's own leaves are the pointer crossing its frame: its child's tell the story.

@@ -46,8 +46,8 @@ class LoggedWindow : public YWindowControl {
   LoggedWindow() : YWindowControl(nullptr, YString("Logged")) {}
   void Paint(YDrawer& drawer) override {
     drawer.FillRectangle({0, 0, GetDisplayedWidth() - 1, GetDisplayedHeight() - 1}, 0xFF2060A0u,
-                         static_cast<int32_t>(YBlendMode::Copy));
-    drawer.FillRectangle({10, 10, 29, 19}, 0xFFE0C040u, static_cast<int32_t>(YBlendMode::Copy));
+                         YBlendMode::Copy);
+    drawer.FillRectangle({10, 10, 29, 19}, 0xFFE0C040u, YBlendMode::Copy);
   }
   int32_t ProcessEvent(E& event) override {
     std::string entry;

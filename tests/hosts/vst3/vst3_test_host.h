@@ -21,7 +21,7 @@ namespace vst3test {
 
 using namespace platform::vst3;
 
-inline YString T(const char* text) { return YString::ConstructFromAscii(text); }
+using testutil::T;
 
 inline std::string Utf8(const YString& text) { return testutil::S(text); }
 
