@@ -1,5 +1,6 @@
 #include "plugin/yparameterclasses.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "core/yfold.h"
@@ -388,17 +389,20 @@ void YOnOffParameter::Refresh() {
 
 namespace {
 
-YGroupPresetsFactory& GroupPresetsFactory() {
-  static YGroupPresetsFactory factory = nullptr;
+// Every instance installs it as it is made, and hosts make instances on several threads.
+std::atomic<YGroupPresetsFactory>& GroupPresetsFactory() {
+  static std::atomic<YGroupPresetsFactory> factory{nullptr};
   return factory;
 }
 
 }  // namespace
 
-void SetGroupPresetsFactory(YGroupPresetsFactory factory) { GroupPresetsFactory() = factory; }
+void SetGroupPresetsFactory(YGroupPresetsFactory factory) {
+  GroupPresetsFactory().store(factory, std::memory_order_release);
+}
 
 void AttachGroupPresets(YOnOffParameter& parameter, const YString& presetSetName, int32_t groupKind) {
-  const YGroupPresetsFactory factory = GroupPresetsFactory();
+  const YGroupPresetsFactory factory = GroupPresetsFactory().load(std::memory_order_acquire);
   if (factory == nullptr) return;
   parameter.groupPresets.reset();
   parameter.groupPresets = factory(parameter, presetSetName, groupKind);

@@ -256,17 +256,25 @@ TEST(EntryPoint, TheDrivesRestartOfAnUnheardPathWaitsForASetUpOfItsModule) {
   auto* wet = static_cast<Processor*>(instance.plugin->FindModuleById(YString("Wet A/B")));
   ASSERT_NE(wet, nullptr);
   ASSERT_NE(wet->Module, nullptr);
+  // Blocks until the path's restart reaches `state`, within a bound: on a loaded machine the
+  // drive's own round may take an unheard block's turn.
+  const auto reach = [&](int32_t state) {
+    for (int32_t k = 0; k < 64 && wet->RestartState.load() != state; ++k) instance.Run(kBlock);
+    return wet->RestartState.load();
+  };
   DryOnly(instance);
-  ASSERT_EQ(wet->RestartState.load(), Processor::kRestarted);
+  ASSERT_EQ(reach(Processor::kRestarted), Processor::kRestarted);
   // Heard again, then unheard once more while its module is being set up.
   SetDryWet(instance, 1);
-  ASSERT_EQ(wet->RestartState.load(), Processor::kRestartNone);
+  ASSERT_EQ(reach(Processor::kRestartNone), Processor::kRestartNone);
   HeldByAnotherThread setUp(wet->Module->GetProcessingLock(), nullptr);
   SetDryWet(instance, 0);
-  EXPECT_EQ(wet->RestartState.load(), Processor::kRestartWanted);
+  EXPECT_EQ(reach(Processor::kRestartWanted), Processor::kRestartWanted);
+  // However many blocks ask meanwhile, the restart waits for the set-up.
+  for (int32_t k = 0; k < 4; ++k) instance.Run(kBlock);
+  EXPECT_NE(wet->RestartState.load(), Processor::kRestarted);
   setUp.Release();
-  instance.Run(kBlock);
-  EXPECT_EQ(wet->RestartState.load(), Processor::kRestarted);
+  EXPECT_EQ(reach(Processor::kRestarted), Processor::kRestarted);
 }
 
 TEST(EntryPoint, TheDriveStandsByWhileAWindowSystemDrivesTheGuiTimer) {
