@@ -49,11 +49,7 @@ struct FakeHost {
         opcode != audioMasterGetCurrentProcessLevel && opcode != audioMasterVersion) {
       yrealtime::ReportHostCall("VST2 host callback");
     }
-    {
-      // The plug-in's event drive calls back from its own thread beside the test's.
-      std::lock_guard<std::mutex> hold(host->callsLock);
-      host->calls.push_back({opcode, index, value, opt});
-    }
+    host->Record({opcode, index, value, opt});
     switch (opcode) {
       case audioMasterVersion:
         return host->version;
@@ -66,7 +62,6 @@ struct FakeHost {
         return reinterpret_cast<intptr_t>(host->timeInfo);
       case audioMasterProcessEvents: {
         const VstEvents* events = static_cast<const VstEvents*>(ptr);
-        std::lock_guard<std::mutex> hold(host->callsLock);
         for (int32_t i = 0; i < events->numEvents; ++i) {
           host->midiOut.push_back(*reinterpret_cast<const VstMidiEvent*>(events->events[i]));
         }
@@ -82,10 +77,22 @@ struct FakeHost {
     }
   }
 
-  int Count(int32_t opcode) const {
+  // The plug-in may call back from its event drive while a test reads on its own thread.
+  void Record(const HostCall& call) {
     std::lock_guard<std::mutex> hold(callsLock);
+    calls.push_back(call);
+  }
+  std::vector<HostCall> Calls() const {
+    std::lock_guard<std::mutex> hold(callsLock);
+    return calls;
+  }
+  void ClearCalls() {
+    std::lock_guard<std::mutex> hold(callsLock);
+    calls.clear();
+  }
+  int Count(int32_t opcode) const {
     int n = 0;
-    for (const HostCall& c : calls) n += c.opcode == opcode ? 1 : 0;
+    for (const HostCall& c : Calls()) n += c.opcode == opcode ? 1 : 0;
     return n;
   }
 
@@ -104,9 +111,11 @@ struct FakeHost {
   intptr_t processLevel = kVstProcessLevelUser;
   VstTimeInfo* timeInfo = nullptr;
   std::function<void(AEffect*, int32_t, float)> onAutomate;
+  std::vector<VstMidiEvent> midiOut;
+
+ private:
   mutable std::mutex callsLock;
   std::vector<HostCall> calls;
-  std::vector<VstMidiEvent> midiOut;
 };
 
 // Main and side-chain inputs, one output: output channel k = main k + 10 x side-chain k, so
@@ -175,6 +184,22 @@ inline intptr_t Dispatch(YAudioPluginVSTAdapter& adapter, int32_t opcode, int32_
                          intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
   AEffect* effect = adapter.getAeffect();
   return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+// A host's calls before its first block (open, rate, block size, resume, start) and after its
+// last (stop, suspend, close, which deletes the adapter).
+inline void StartEffect(AEffect* effect, float rate, int32_t block) {
+  effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rate);
+  effect->dispatcher(effect, effSetBlockSize, 0, block, nullptr, 0.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  effect->dispatcher(effect, effStartProcess, 0, 0, nullptr, 0.0f);
+}
+
+inline void CloseEffect(AEffect* effect) {
+  effect->dispatcher(effect, effStopProcess, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
 // What a host that plays at 48 kHz answers the queries every block makes, from any thread:
