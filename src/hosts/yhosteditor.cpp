@@ -12,7 +12,7 @@
 #include "gui/window/ywindows.h"
 #include "gui/window/yx11windowsystem.h"
 #include "plugin/yaudioplugin.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 
 namespace yhosteditor {

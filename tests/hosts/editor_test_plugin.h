@@ -14,7 +14,7 @@
 #include "hosts/yhosteditor.h"
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 
 namespace editortest {
 

@@ -33,7 +33,7 @@
 #include "io/yfile.h"
 #include "io/yfilestream.h"
 #include "io/yxmlitem.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "gui/image/ybitmap.h"
 #include "gui/window/ycaptionhandlers.h"
 #include "io/ystream.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yvalue.h"
 #include "temp_files.h"
 #include "text_util.h"

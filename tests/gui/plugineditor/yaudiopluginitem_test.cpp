@@ -1,8 +1,8 @@
-#include "plugin/yaudiopluginitem.h"
+#include "gui/plugineditor/yaudiopluginitem.h"
 
 #include <gtest/gtest.h>
 
-#include "test_host.h"
+#include "../../plugin/test_host.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "fake_window.h"
+#include "../../plugin/fake_window.h"
 #include "gui/window/window_test_util.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/ywindows.h"
 #include "io/yxmlitem.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yconfiguration.h"
 #include "plugin/yformattedparameter.h"
-#include "test_host.h"
+#include "../../plugin/test_host.h"
 
 namespace {
 

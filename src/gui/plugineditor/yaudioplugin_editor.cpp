@@ -1,11 +1,12 @@
 // The editor's root control and the plug-in operations that create, show, hide, size and
-// destroy it, and the set-up of the analyzers and tuners its description holds.
+// destroy it, the set-up of the analyzers and tuners its description holds, and the
+// parameter replacement log that shows over it.
 #include <algorithm>
 #include <cmath>
 
 #include "core/yexception.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yaudioplugin.h"
-#include "plugin/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 #include "plugin/yconfiguration.h"
 
@@ -222,4 +223,20 @@ void YAudioPlugin::SetupAnalyzers(bool force) {
     tuner->RefreshNoteFrequencies();
     tuner->SetupDetector(ProcessingRate);
   }
+}
+
+// ---- the parameter replacement log ----
+
+void YAudioPlugin::LogParameterReplacement(bool show, const YString* text) {
+  if (settings == nullptr) return;
+  YString& log = settings->parameterReplacementLog;
+  if (text != nullptr) log.Append(*text);
+  if (log.IsEmpty()) return;
+  YWindowControl* owner = GetEditorOwner();
+  if (show && owner != nullptr && IsEditorVisible() && (RuntimeFlags & kShowReplacementLog) != 0) {
+    GuardedRun("YAudioPlugin::LogParameterReplacement", [&] {
+      owner->GetSystem()->ViewTextDialog(owner, YString("Parameter replacement log"), log);
+    });
+  }
+  log = YString();
 }

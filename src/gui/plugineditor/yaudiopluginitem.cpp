@@ -1,4 +1,4 @@
-#include "plugin/yaudiopluginitem.h"
+#include "gui/plugineditor/yaudiopluginitem.h"
 
 #include "plugin/yaudioplugin.h"
 

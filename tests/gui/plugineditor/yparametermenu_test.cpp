@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "fake_window.h"
+#include "../../plugin/fake_window.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "plugin/yformattedparameter.h"
-#include "test_host.h"
+#include "../../plugin/test_host.h"
 #include "text_util.h"
 
 namespace {
