@@ -52,9 +52,11 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
 
   // Runs the module of one routing node for one block, feeds the analyzer tap and applies
   // the latency compensation the node carries. meters: kInputMetersLive and kOutputMetersLive
-  // for the slot's meters that do not rest in this block, as the chunk found them just before.
+  // for the slot's meters that do not rest in this block, as the chunk found them just before,
+  // and kAudioThreadMarked when the chunk runs on a thread marked as the audio thread.
   static constexpr uint8_t kInputMetersLive = 1;
   static constexpr uint8_t kOutputMetersLive = 2;
+  static constexpr uint8_t kAudioThreadMarked = 4;
   void Process(YRoutingNode& node, const YRoutingBlock& block, uint8_t meters);
   // The slots of a node that read host inputs or write host outputs pointed at them.
   void BindHostSlots(YRoutingNode& node, const YRoutingBlock& block, int32_t routedInputs, int32_t routedOutputs);

@@ -12,6 +12,7 @@
 #include "core/yexception.h"
 #include "core/ylock.h"
 #include "core/yrandom.h"
+#include "core/yrealtime.h"
 #include "core/ytimer.h"
 #include "dsp/kernels/ykernels.h"
 #include "modular/yaudiopluginmodular.h"
@@ -217,7 +218,13 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
       }
     }
     const YTransportInfo& transport = m->Parent != nullptr ? m->Parent->transport : ModularHost->transport;
-    YAudioPluginBase::ProcessCore(m, hasInputs ? inputs : nullptr, outputs, n, transport);
+    // Inside this host's locked block, on the marked thread that ran its entry, the module
+    // takes the core's lean road.
+    if ((meters & kAudioThreadMarked) != 0) {
+      YAudioPluginBase::ProcessNested(m, hasInputs ? inputs : nullptr, outputs, n, transport);
+    } else {
+      YAudioPluginBase::ProcessCore(m, hasInputs ? inputs : nullptr, outputs, n, transport);
+    }
     if (Mute) {
       for (int32_t o = 0; o < routedOutputs; ++o) {
         for (int32_t j = 0; j < ch; ++j) Clear(outputs[o * S + j], n);
@@ -272,8 +279,10 @@ void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YR
   // The drive restarts an unheard module only on a request it takes (wanted to restarting),
   // and only this thread makes one: a request taken back first keeps the switch clear of a
   // restart, which is asked for again below; a module out for its restart switches later.
-  auto* nested = dynamic_cast<YAudioPluginModular*>(Module);
-  if (nested != nullptr && nested->HasSwitchToLand()) {
+  // Only a nested host has switches to land: the virtual question first, and the cast, a walk
+  // of the type tree on every block of every unheard slot, only for a module that answers yes.
+  auto* nested = Module != nullptr && Module->HasSwitchToLand() ? dynamic_cast<YAudioPluginModular*>(Module) : nullptr;
+  if (nested != nullptr) {
     int32_t wanted = kRestartWanted;
     RestartState.compare_exchange_strong(wanted, kRestartNone, std::memory_order_acq_rel);
     if (RestartState.load(std::memory_order_acquire) != kRestarting) nested->TakeSwitchesUnheard();
@@ -732,6 +741,8 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   block.OutputSlots = outputSlots;
   block.Binding = memo.count;
   MarkUnheardNodes(nodes);
+  // Looked at once for every module of the chunk: the thread-local is a call away in a library.
+  const bool marked = YAudioThreadScope::IsAudioThread();
   // The last node run, and whether it left its clip's channels as the clip measured them.
   const YRoutingNode* last = nullptr;
   bool lastIntact = false;
@@ -764,7 +775,8 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
     } else {
       const bool intact = LeavesClippedOutputs(*p, *node);
       p->Process(*node, block,
-                 static_cast<uint8_t>((inLive ? Processor::kInputMetersLive : 0) | (outLive ? Processor::kOutputMetersLive : 0)));
+                 static_cast<uint8_t>((inLive ? Processor::kInputMetersLive : 0) | (outLive ? Processor::kOutputMetersLive : 0) |
+                                      (marked ? Processor::kAudioThreadMarked : 0)));
       last = node;
       // Only the bypass and the mute may have changed in the block; the hold only shrinks.
       lastIntact = intact && !(p->DWB && p->Module->Bypass.IsOn()) && !p->Mute;

@@ -722,6 +722,16 @@ void YDistortion::CreateParameters() {
   recordedDrive = Drive.GetProcessing();
 }
 
+void YDistortion::StartRampsAtTargets() {
+  YAudioPlugin::StartRampsAtTargets();
+  lastStage[kDevastator] = Devastator.GetProcessing();
+  lastStage[kFatalizer] = Fatalizer.GetProcessing();
+  lastStage[kAnnihilator] = Annihilator.GetProcessing();
+  lastStage[kDemolisher] = Demolisher.GetProcessing();
+  lastStage[kCrusher] = Crusher.GetProcessing();
+  lastAmpWet = DistortionDryWet.GetProcessing();
+}
+
 void YDistortion::ResetProcessing() {
   YAudioPlugin::ResetProcessing();
   ownState.Prepare(*this);

@@ -217,6 +217,9 @@ class YDistortion : public YAudioPlugin {
   // Gate curve, filters and style sections from the parameters.
   void UpdateParameters() override;
   void ResetProcessing() override;
+  // The destroyer's stages and the amp's mix start at their amounts: a set-up's first block
+  // faded them in from 0 over its own length, so a render's start followed the block size.
+  void StartRampsAtTargets() override;
   void UpdateIfParametersChanged(int32_t sampleCount = 0) override;
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
   int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t sampleCount,

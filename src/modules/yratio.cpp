@@ -1,5 +1,6 @@
 #include "modules/yratio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/kernels/ykernels.h"
@@ -72,11 +73,13 @@ void YRatio::CreateParameters() {
 void YRatio::Setup_Locked() {
   YAudioPlugin::Setup_Locked();
   lastRatio = Processing(Ratio);
+  StopDelay();
 }
 
 void YRatio::StartRampsAtTargets() {
   YAudioPlugin::StartRampsAtTargets();
   lastRatio = Processing(Ratio);
+  StopDelay();
 }
 
 int32_t YRatio::CurrentMode() const {
@@ -171,7 +174,7 @@ void YRatio::MergeConstant(float** outputs, float** side, int32_t n, double rati
 }
 
 bool YRatio::IsInputUnheard(int32_t bus) {
-  if ((bus != 0 && bus != 1) || waitSamples > 0 || Bypass.IsOn()) return false;
+  if ((bus != 0 && bus != 1) || delaying || Bypass.IsOn()) return false;
   const double ratio = Processing(Ratio);
   if (ratio != lastRatio) return false;
   float gainSide = 1;
@@ -181,7 +184,104 @@ bool YRatio::IsInputUnheard(int32_t bus) {
 }
 
 void YRatio::WaitForInput(int32_t bus, int32_t samples) {
-  if ((bus == 0 || bus == 1) && samples > waitSamples) waitSamples = samples;
+  if ((bus != 0 && bus != 1) || samples <= waitSamples) return;
+  if (!delaying) {
+    delaying = true;
+    heldRatio = lastRatio;
+    spanFirst = 0;
+    spanCount = 0;
+    spanPlayed = 0;
+    keptSamples = 0;
+    steadySamples = 0;
+  }
+  waitSamples = samples;
+}
+
+void YRatio::StopDelay() {
+  delaying = false;
+  waitSamples = 0;
+  spanCount = 0;
+  spanPlayed = 0;
+  keptSamples = 0;
+  steadySamples = 0;
+}
+
+void YRatio::KeepSpan(double from, double to, int32_t n) {
+  // As the undelayed merge would take the block: constant at the new ratio, or a ramp.
+  const bool still = std::fabs(to - from) < kEqual;
+  if (still) from = to;
+  keptSamples += n;
+  if (spanCount > 0) {
+    Span& last = spans[(spanFirst + spanCount - 1) % kSpanCapacity];
+    const bool lastStill = last.from == last.to;
+    if (still && lastStill && last.to == to) {
+      // A constant merge is the same however its samples are cut.
+      last.length += n;
+      steadySamples += n;
+      return;
+    }
+    if (spanCount == kSpanCapacity) {
+      // No room (blocks of a few samples through a long latency): the newest span joins the
+      // last one's ramp, near the course if not on it.
+      const int32_t played = spanCount == 1 ? spanPlayed : 0;
+      const double at = last.from + (last.to - last.from) * played / std::max(last.length, 1);
+      last.from = at;
+      last.length = last.length - played + n;
+      if (spanCount == 1) spanPlayed = 0;
+      last.to = to;
+      steadySamples = 0;
+      return;
+    }
+  }
+  spans[(spanFirst + spanCount) % kSpanCapacity] = {n, from, to};
+  ++spanCount;
+  steadySamples = still ? n : 0;
+}
+
+void YRatio::PlayDelayed(float** outputs, float** side, int32_t n) {
+  float* outs[kMaximumChannels];
+  float* sides[kMaximumChannels];
+  int32_t at = 0;
+  const int32_t held = std::min(waitSamples, n);
+  if (held > 0) {
+    MergeConstant(outputs, side, held, heldRatio);
+    waitSamples -= held;
+    at = held;
+  }
+  while (at < n && spanCount > 0) {
+    Span& span = spans[spanFirst];
+    const int32_t count = std::min(span.length - spanPlayed, n - at);
+    OffsetChannels(outputs, side, at, outs, sides);
+    if (span.from == span.to) {
+      MergeConstant(outs, sides, count, span.to);
+    } else {
+      MergeRamp(outs, sides, count, span.from, span.to, spanPlayed, span.length);
+    }
+    at += count;
+    spanPlayed += count;
+    keptSamples -= count;
+    if (spanPlayed == span.length) {
+      heldRatio = span.to;
+      spanFirst = (spanFirst + 1) % kSpanCapacity;
+      --spanCount;
+      spanPlayed = 0;
+    } else {
+      heldRatio = span.from + (span.to - span.from) * spanPlayed / span.length;
+    }
+  }
+  // Only what a hold that grew since the spans were kept leaves over: the ratio in use.
+  if (at < n) {
+    OffsetChannels(outputs, side, at, outs, sides);
+    MergeConstant(outs, sides, n - at, heldRatio);
+  }
+}
+
+void YRatio::EndDelayIfSteady(double ratio) {
+  if (waitSamples > 0 || steadySamples < keptSamples) return;
+  // Every span still kept is the ratio as it stands: played now or later, it merges alike.
+  if (spanCount > 0 && spans[(spanFirst + spanCount - 1) % kSpanCapacity].to != ratio) return;
+  if (spanCount == 0 && heldRatio != ratio) return;
+  StopDelay();
 }
 
 void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
@@ -206,7 +306,7 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
     }
   }
   bool copyPending = false;
-  if (side != nullptr && waitSamples <= 0 && !crossed) {
+  if (side != nullptr && !delaying && !crossed) {
     // Volume, pan and gain at rest leave the copy pending without their helpers.
     if (PanRestsCentred(Panorama) && GainRestsAtUnity(Volume) && GainRestsAtUnity(Gain)) {
       copyPending = true;
@@ -236,21 +336,11 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
     }
     return;
   }
-  // A returning input still silent: the mix stays as it was, and the ramp to the current
-  // ratio runs over the rest of the block.
-  int32_t held = 0;
-  if (waitSamples > 0) {
-    held = waitSamples < n ? waitSamples : n;
-    waitSamples -= held;
-    MergeConstant(outputs, side, held, previous);
-    if (held == n) return;
-  }
   lastRatio = ratio;
-  if (held > 0) {
-    float* outs[kMaximumChannels];
-    float* sides[kMaximumChannels];
-    OffsetChannels(outputs, side, held, outs, sides);
-    MergeSpan(outs, sides, n - held, previous, ratio);
+  if (delaying) {
+    KeepSpan(previous, ratio, n);
+    PlayDelayed(outputs, side, n);
+    EndDelayIfSteady(ratio);
     return;
   }
   MergeSpan(outputs, side, n, previous, ratio);
@@ -272,14 +362,16 @@ void YRatio::MergeSpan(float** outputs, float** side, int32_t n, double previous
   }
 }
 
-void YRatio::MergeRamp(float** outputs, float** side, int32_t n, double previous, double ratio) {
-  const double step = (ratio - previous) / n;
+void YRatio::MergeRamp(float** outputs, float** side, int32_t n, double previous, double ratio, int32_t offset,
+                       int32_t length) {
+  if (length <= 0) length = n;
+  const double step = (ratio - previous) / length;
   float x[kRun];
   float gainSide[kRun];
   float gainMain[kRun];
   for (int32_t first = 0; first < n; first += kRun) {
     const int32_t count = n - first < kRun ? n - first : kRun;
-    for (int32_t j = 0; j < count; ++j) x[j] = static_cast<float>(previous + (first + j) * step);
+    for (int32_t j = 0; j < count; ++j) x[j] = static_cast<float>(previous + (offset + first + j) * step);
     FillMergeGains(MergeMode, x, gainSide, gainMain, count);
     float* outs[kMaximumChannels];
     float* sides[kMaximumChannels];

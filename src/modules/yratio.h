@@ -46,8 +46,10 @@ class YRatio : public YAudioPlugin {
   float** SideChain(float** inputs) const;
   void Merge(float** outputs, float** side, int32_t n, const float* gainSide, const float* gainMain);
   void MergeConstant(float** outputs, float** side, int32_t n, double ratio);
-  // The ratio ramped from `from` to `to` over the n samples.
-  void MergeRamp(float** outputs, float** side, int32_t n, double from, double to);
+  // The ratio ramped from `from` to `to` over the n samples, or, with a length, samples
+  // offset to offset + n of that ramp over length samples.
+  void MergeRamp(float** outputs, float** side, int32_t n, double from, double to, int32_t offset = 0,
+                 int32_t length = 0);
   // The channel pointers of both, offset samples on; at most kMaximumChannels.
   static constexpr int32_t kMaximumChannels = 16;
   void OffsetChannels(float** outputs, float** side, int32_t offset, float** outs, float** sides) const;
@@ -69,8 +71,35 @@ class YRatio : public YAudioPlugin {
 
   // The ratio of the last block, where the next ramp starts.
   double lastRatio = 0.5;
-  // Samples for which a returning input is still silent and the ratio stays at lastRatio.
+  // A returning input arrives late by its path's latency: the merge holds the ratio it had
+  // for as long as the input is still silent, then plays the ratio's course from where the
+  // input went back, delayed by that hold, so the change lands in the mix at its own sample
+  // (as the host shifts the output back by the latency) with its own ramp, however the
+  // host cuts its blocks. The course is kept as the spans of the blocks that made it.
+  struct Span {
+    int32_t length;
+    double from;
+    double to;
+  };
+  static constexpr int32_t kSpanCapacity = 4096;
+  // The course of the last blocks as spans (played from the oldest) and the hold before them.
+  void KeepSpan(double from, double to, int32_t n);
+  void PlayDelayed(float** outputs, float** side, int32_t n);
+  // The delay is over once the course kept is all the ratio as it stands.
+  void EndDelayIfSteady(double ratio);
+  void StopDelay();
+  Span spans[kSpanCapacity] = {};
+  int32_t spanFirst = 0;
+  int32_t spanCount = 0;
+  // Samples of the oldest span already played.
+  int32_t spanPlayed = 0;
+  // Samples the spans hold in all, and the samples at their end the ratio has stood still.
+  int64_t keptSamples = 0;
+  int64_t steadySamples = 0;
+  // Samples for which a returning input is still silent and the mix keeps heldRatio.
   int32_t waitSamples = 0;
+  double heldRatio = 0.5;
+  bool delaying = false;
   // The pair CrossfadeGains last worked out (a NaN ratio never matches) and its gains.
   uint32_t gainsMode = ~uint32_t{0};
   double gainsRatio = 0;

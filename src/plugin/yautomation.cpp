@@ -177,6 +177,22 @@ void YHostChangeQueue::Reserve() {
 
 YHostChangeQueue::~YHostChangeQueue() = default;
 
+YHostChangeQueue::Slots* YHostChangeQueue::AcquireSlots() {
+  for (;;) {
+    Slots* s = slots.load(std::memory_order_seq_cst);
+    if (s == nullptr) return nullptr;
+    s->users.fetch_add(1, std::memory_order_seq_cst);
+    // Either SetRowCount sees this adder counted, or the adder sees the new slots and leaves
+    // the old ones alone.
+    if (slots.load(std::memory_order_seq_cst) == s) return s;
+    s->users.fetch_sub(1, std::memory_order_release);
+  }
+}
+
+void YHostChangeQueue::ReleaseSlots(Slots* s) {
+  if (s != nullptr) s->users.fetch_sub(1, std::memory_order_release);
+}
+
 void YHostChangeQueue::SetRowCount(int32_t rows) {
   Slots* current = slots.load(std::memory_order_acquire);
   if (current != nullptr && current->count >= rows) return;
@@ -184,20 +200,45 @@ void YHostChangeQueue::SetRowCount(int32_t rows) {
   grown->count = rows;
   grown->values = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(rows));
   grown->overtakings = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(rows));
+  const int32_t common = current != nullptr ? current->count : 0;
+  std::vector<uint32_t> copiedOvertakings(static_cast<size_t>(common));
   for (int32_t i = 0; i < rows; ++i) {
-    const bool old = current != nullptr && i < current->count;
+    const bool old = i < common;
     const uint64_t kept =
         old ? current->values[i].exchange(kEmptySlot, std::memory_order_acq_rel) : kEmptySlot;
     grown->values[i].store(kept, std::memory_order_relaxed);
-    grown->overtakings[i].store(old ? current->overtakings[i].load(std::memory_order_acquire) : 0,
-                                std::memory_order_relaxed);
+    const uint32_t overtakings = old ? current->overtakings[i].load(std::memory_order_acquire) : 0;
+    if (old) copiedOvertakings[static_cast<size_t>(i)] = overtakings;
+    grown->overtakings[i].store(overtakings, std::memory_order_relaxed);
   }
-  slots.store(grown.get(), std::memory_order_release);
+  slots.store(grown.get(), std::memory_order_seq_cst);
+  if (current != nullptr) {
+    // Adders that took the old slots before the switch may have written to them after their
+    // row was copied. Once they are done, their values and overtakings move over; a value the
+    // new slot holds already came later and stays.
+    while (current->users.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    bool moved = false;
+    for (int32_t i = 0; i < common; ++i) {
+      const uint32_t late = current->overtakings[i].load(std::memory_order_acquire) - copiedOvertakings[static_cast<size_t>(i)];
+      if (late != 0) grown->overtakings[i].fetch_add(late, std::memory_order_acq_rel);
+      uint64_t bits = current->values[i].exchange(kEmptySlot, std::memory_order_acq_rel);
+      if (bits == kEmptySlot) continue;
+      uint64_t empty = kEmptySlot;
+      if (grown->values[i].compare_exchange_strong(empty, bits, std::memory_order_acq_rel)) moved = true;
+    }
+    if (moved) latestPending.store(true, std::memory_order_release);
+  }
   allSlots.push_back(std::move(grown));
 }
 
 bool YHostChangeQueue::Push(const YHostParameterChange& change) {
-  Slots* s = slots.load(std::memory_order_acquire);
+  Slots* s = AcquireSlots();
+  const bool result = PushToSlots(s, change);
+  ReleaseSlots(s);
+  return result;
+}
+
+bool YHostChangeQueue::PushToSlots(Slots* s, const YHostParameterChange& change) {
   const bool hasSlot = s != nullptr && change.row >= 0 && change.row < s->count;
   // Once a row has a value waiting in its slot, its later values follow it there, so that
   // an older value in the ring can never be applied after a newer one.
@@ -237,10 +278,11 @@ bool YHostChangeQueue::PushBehindOwn(const YHostParameterChange& change) {
 }
 
 void YHostChangeQueue::Overtake(int32_t row) {
-  Slots* s = slots.load(std::memory_order_acquire);
+  Slots* s = AcquireSlots();
   if (s != nullptr && row >= 0 && row < s->count) {
     s->overtakings[row].fetch_add(1, std::memory_order_acq_rel);
   }
+  ReleaseSlots(s);
 }
 
 bool YHostChangeQueue::Pop(YHostParameterChange& change) {

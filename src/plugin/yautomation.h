@@ -129,7 +129,14 @@ class YHostChangeQueue {
     int32_t count = 0;
     std::unique_ptr<std::atomic<uint64_t>[]> values;
     std::unique_ptr<std::atomic<uint32_t>[]> overtakings;
+    // Adders writing to these slots now; SetRowCount waits for them before it moves what they
+    // wrote into the larger slots.
+    std::atomic<uint32_t> users{0};
   };
+  // The slots in use, counted as used until ReleaseSlots (null when there are none yet).
+  Slots* AcquireSlots();
+  static void ReleaseSlots(Slots* s);
+  bool PushToSlots(Slots* s, const YHostParameterChange& change);
   static_assert((kCapacity & (kCapacity - 1)) == 0, "the ring size is a power of two");
   // The bits of an empty slot: a NaN that no host value becomes.
   static constexpr uint64_t kEmptySlot = 0x7FF8DEADBEEF0001ull;
@@ -142,8 +149,8 @@ class YHostChangeQueue {
   std::unique_ptr<Cell[]> cellStorage;
   std::atomic<uint32_t> tail{0};
   std::atomic<uint32_t> head{0};
-  // The slots in use; earlier, smaller ones stay until the queue goes, since an adder may
-  // still be writing to them.
+  // The slots in use; earlier, smaller ones stay until the queue goes (an adder that has not
+  // counted itself in yet may still read their pointer).
   std::atomic<Slots*> slots{nullptr};
   std::vector<std::unique_ptr<Slots>> allSlots;
   std::atomic<bool> latestPending{false};

@@ -499,6 +499,31 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
   while (!DrainOnce(drive, true)) {
     if (!pause()) return;
   }
+  // Every other mode's chain ready before the call returns, as before an offline block: a
+  // host that starts its real-time blocks right after (faster than real time, as a render
+  // may run) would otherwise meet a change into a mode whose chain the drive had not reached
+  // yet, and the change would land when the drive came round, seconds of audio later. What
+  // the chains' set-ups post is drained here too.
+  if (auto* modular = dynamic_cast<YAudioPluginModular*>(plugin)) {
+    // A call makes one chain ready and answers whether more are left, or that a load or a
+    // set-up on another thread holds the chains: the pause is for that, not between chains.
+    constexpr int32_t kChainsWithoutPause = 64;
+    for (int32_t calls = 1;; ++calls) {
+      bool left = true;
+      {
+        const DrainScope hold(drive);
+        {
+          std::lock_guard<std::mutex> lock(drive.mutex);
+          if (!IsRegistered(drive, plugin)) return;
+        }
+        GuardedRun("YEventPump::Settle", [&] { left = modular->PrepareNextMode(); });
+      }
+      if (!left || (calls > kChainsWithoutPause && !pause())) break;
+    }
+    while (!DrainOnce(drive, true)) {
+      if (!pause()) return;
+    }
+  }
   // The re-check tries the processing lock, which a block in progress holds.
   for (;;) {
     bool done = false;

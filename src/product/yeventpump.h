@@ -46,8 +46,9 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin);
 
 // The hook of a host change or state load applied on a host's thread other than the audio
 // thread (installed by the first registration): the pending events drained on that thread,
-// then the latency re-check and report they call for, so that the host's call returns with
-// the new latency in place. Does nothing on the drive's own thread or for an unregistered
+// every mode's chain made ready, then the latency re-check and report they call for, so that
+// the host's call returns with the new latency in place and its first block can take a change
+// into any mode at that block. Does nothing on the drive's own thread or for an unregistered
 // plug-in.
 void SettleAfterHostChange(YAudioPlugin* plugin);
 

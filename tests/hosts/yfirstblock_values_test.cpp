@@ -1,7 +1,7 @@
 // Values a host sets between the activation and the first block are where that block starts,
 // not the end of a glide from the values of the set-up: the render is the one the same values
 // give when they were in place before the set-up, through VST2 and VST3 at every block size,
-// and (where the mode itself renders alike at every block size) the same at every block size.
+// and the same at every block size.
 // A host's change at a sample lands at that sample, with the same ramp at every block size,
 // through both kinds and in real time as offline. The real library through its adapters.
 #include <gtest/gtest.h>
@@ -43,14 +43,11 @@ constexpr int32_t kChangeAt = 4500;
 struct ModeCase {
   const char* name;
   double mode;
-  // Whether the mode renders alike at every block size (Redux's rate reducer does not yet).
-  bool acrossBlocks;
 };
 
 // With and without latency (Spectrum 2048, Multi 3072).
-const ModeCase kModes[] = {{"Stereo", 3 / 15.0, true},   {"Filter", 0.0, true},
-                           {"Follower", 7 / 15.0, true}, {"Redux", 1.0, false},
-                           {"Spectrum", 1 / 15.0, true}, {"Multi", 9 / 15.0, true}};
+const ModeCase kModes[] = {{"Stereo", 3 / 15.0},   {"Filter", 0.0},   {"Follower", 7 / 15.0},
+                           {"Redux", 1.0},         {"Spectrum", 1 / 15.0}, {"Multi", 9 / 15.0}};
 const int32_t kBlocks[] = {1, 7, 64, 512, 4096};
 
 int32_t MultiRow(YAudioPlugin* plugin, const char* name) {
@@ -112,7 +109,9 @@ std::vector<float> RenderVST3(const Request& r) {
   std::vector<std::vector<float>> channels(6, std::vector<float>(static_cast<size_t>(block)));
   float* pointers[6];
   for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
-  if (!r.offline) EXPECT_TRUE(yeventpump::AwaitPrepared(60000));
+  if (!r.offline) {
+    EXPECT_TRUE(yeventpump::AwaitPrepared(60000));
+  }
   vst3test::Changes none;
   vst3test::Changes change;
   change.Add(static_cast<vst::ParamID>(abRow), kChangeAt % block, 0.0);
@@ -163,7 +162,9 @@ std::vector<float> RenderVST2(const Request& r) {
     effect->setParameter(effect, abRow, 1.0f);
     yeventpump::SettleAfterHostChange(plugin);
     if (r.beforeSetUp) product.Restart();
-    if (!r.offline) EXPECT_TRUE(yeventpump::AwaitPrepared(60000));
+    if (!r.offline) {
+      EXPECT_TRUE(yeventpump::AwaitPrepared(60000));
+    }
     std::vector<std::vector<float>> in(4, std::vector<float>(static_cast<size_t>(block)));
     std::vector<std::vector<float>> o(2, std::vector<float>(static_cast<size_t>(block)));
     float* inputs[4];
@@ -235,11 +236,9 @@ TEST_P(FirstBlockValues, ValuesSetBeforeTheFirstBlockAreItsStartAtEveryBlockSize
     // Bit for bit: the first block starts where a set-up with the values would.
     EXPECT_EQ(DifferenceDb(set, setUp, at), -INFINITY)
         << c.name << " " << kind.name << " block " << block << " from sample " << at;
-    if (c.acrossBlocks) {
-      // Sub-blocks of other lengths change the arithmetic, no more.
-      EXPECT_LT(DifferenceDb(set, reference, at), -120.0)
-          << c.name << " " << kind.name << " block " << block << " from sample " << at;
-    }
+    // Sub-blocks of other lengths change the arithmetic, no more.
+    EXPECT_LT(DifferenceDb(set, reference, at), -120.0)
+        << c.name << " " << kind.name << " block " << block << " from sample " << at;
   }
 }
 
@@ -255,18 +254,15 @@ enum class Follows {
   // through both kinds; blocks of 1 and 7 split the grid's cells, which moves what a module
   // reads once per sub-block by part of a step.
   kGrid,
-  // Bit for bit at every block size (what reads the ramp follows its line).
+  // As kGrid, and at blocks of 1 and 7 within what sub-blocks of other lengths do to the
+  // arithmetic.
+  kGridFine,
+  // Bit for bit at every block size (what reads the ramp follows its line; a path that comes
+  // back from silence replays the ramp from there once its latency has passed).
   kLine,
   // Follower: its detector's sub-blocks move the result by -70 dB through VST2, whose host
   // splits its block at the change.
   kNear,
-  // Not yet: the frame modes and Redux depend on the host's block edges themselves.
-  kBlocks,
-};
-
-struct ChangeCase {
-  double mode;
-  Follows follows;
 };
 
 class ChangeAtASample : public testing::TestWithParam<int32_t> {};
@@ -274,11 +270,13 @@ class ChangeAtASample : public testing::TestWithParam<int32_t> {};
 // Every mode: A/B at 1 before the render goes to 0 at kChangeAt. Nothing changes before that
 // sample, and the ramp from there is the same whatever the block size and the interface.
 TEST_P(ChangeAtASample, LandsThereWithTheSameRampAtEveryBlockSizeThroughBothKinds) {
+  // Filter, Spectrum, Morph, Stereo; Pan, Transients, Dynamics, Follower; Liquid, Multi,
+  // Diffuser, Wash; Blur, Pitch, Shift, Redux.
   static const Follows kFollows[16] = {
-      Follows::kGrid,   Follows::kBlocks, Follows::kLine,   Follows::kGrid,
-      Follows::kGrid,   Follows::kBlocks, Follows::kGrid,   Follows::kNear,
-      Follows::kLine,   Follows::kGrid,   Follows::kBlocks, Follows::kLine,
-      Follows::kBlocks, Follows::kBlocks, Follows::kBlocks, Follows::kBlocks};
+      Follows::kGridFine, Follows::kGrid, Follows::kLine, Follows::kGrid,
+      Follows::kGrid,     Follows::kGrid, Follows::kGrid, Follows::kNear,
+      Follows::kLine,     Follows::kGrid, Follows::kLine, Follows::kLine,
+      Follows::kLine,     Follows::kLine, Follows::kLine, Follows::kLine};
   const int32_t m = GetParam();
   const Follows follows = kFollows[m];
   const struct {
@@ -299,7 +297,6 @@ TEST_P(ChangeAtASample, LandsThereWithTheSameRampAtEveryBlockSizeThroughBothKind
       request.block = block;
       const std::vector<float> out = kind.render(request);
       ASSERT_EQ(out.size(), static_cast<size_t>(kChangeLength)) << kind.name << " " << block;
-      if (follows == Follows::kBlocks) continue;
       // Before its sample the render is the one without the change (at another block size,
       // within what sub-blocks of other lengths do to the arithmetic).
       const std::vector<float> before(out.begin(), out.begin() + kChangeAt);
@@ -310,6 +307,8 @@ TEST_P(ChangeAtASample, LandsThereWithTheSameRampAtEveryBlockSizeThroughBothKind
         EXPECT_LT(across, -35.0) << kind.name << " block " << block << " from sample " << at;
       } else if (follows == Follows::kLine || block % YAudioPlugin::kRampGrid == 0) {
         EXPECT_EQ(across, -INFINITY) << kind.name << " block " << block << " from sample " << at;
+      } else if (follows == Follows::kGridFine) {
+        EXPECT_LT(across, -120.0) << kind.name << " block " << block << " from sample " << at;
       } else {
         EXPECT_LT(across, -35.0) << kind.name << " block " << block << " from sample " << at;
       }
@@ -318,8 +317,8 @@ TEST_P(ChangeAtASample, LandsThereWithTheSameRampAtEveryBlockSizeThroughBothKind
 }
 
 INSTANTIATE_TEST_SUITE_P(SixteenModes, ChangeAtASample, testing::Range(0, 16),
-                         [](const testing::TestParamInfo<int32_t>& info) {
-                           return "Mode" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int32_t>& mode) {
+                           return "Mode" + std::to_string(mode.param);
                          });
 
 // A block that meets a set-up is not processed: it passes the input on as it came in the

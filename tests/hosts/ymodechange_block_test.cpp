@@ -21,6 +21,7 @@
 #include "core/yrealtime.h"
 #include "hosts/host_signal.h"
 #include "hosts/lock_held_elsewhere.h"
+#include "hosts/product_rows.h"
 #include "hosts/vst2/vst2_fake_host.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "hosts/vst3/vst3_test_host.h"
@@ -80,13 +81,7 @@ struct Rendered {
   bool kept = true;
 };
 
-int32_t MultiRow(YAudioPlugin* plugin, const char* name) {
-  YLock settings(plugin->GetSettingsLock(), true, true);
-  for (YMultiParameter* multi : plugin->MultiParameters) {
-    if (multi->Name == YString::ConstructFromAscii(name)) return plugin->GetParameterRowIndex(&multi->GetValueParameter());
-  }
-  return -1;
-}
+using hosttest::MultiRow;
 
 int32_t ModeRow(YAudioPlugin* plugin) { return MultiRow(plugin, "Mode"); }
 
@@ -130,16 +125,7 @@ void AwaitReport(Told told) {
 // One block through process(): the main input and the side-chain in pointers 0-3, the output
 // in 4-5.
 void ProcessBlock(vst3test::AdapterHolder& holder, float** pointers, vst::IParameterChanges* changes, bool offline) {
-  vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
-  vst::ProcessData data{};
-  data.processMode = offline ? vst::kOffline : vst::kRealtime;
-  data.numSamples = kBlock;
-  data.numInputs = 2;
-  data.numOutputs = 1;
-  data.inputs = buses;
-  data.outputs = buses + 2;
-  data.inputParameterChanges = changes;
-  holder->process(data);
+  vst3test::ProcessMainSideOut(holder.adapter, pointers, kBlock, offline ? vst::kOffline : vst::kRealtime, changes);
 }
 
 // Whether the host has a new latency to be told of after a render of the change c with the
@@ -237,11 +223,15 @@ intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, floa
   return answer;
 }
 
-Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
+// With asHost, a real-time render goes as a host drives it: the set-up and the starting mode
+// from the host's own thread (the user level), the blocks at once after them, with no wait
+// for the event drive anywhere.
+Rendered RenderVST2Driven(const Change& c, Plan plan, bool offline, bool held, bool asHost) {
   const double from = c.from;
   const double to = c.to;
+  asHost = asHost && !offline;
   g_level.store(offline ? vst2::kVstProcessLevelOffline : vst2::kVstProcessLevelRealtime);
-  g_renderThread.store(std::this_thread::get_id());
+  g_renderThread.store(asHost ? std::thread::id() : std::this_thread::get_id());
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   // The adapter goes with effClose, as a host closes it.
@@ -257,7 +247,12 @@ Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
   Rendered rendered;
   std::vector<float>& out = rendered.out;
   if (row >= 0) {
-    Start(plugin, row, from, offline);
+    if (asHost) {
+      effect->setParameter(effect, row, static_cast<float>(from));
+      g_renderThread.store(std::this_thread::get_id());
+    } else {
+      Start(plugin, row, from, offline);
+    }
     g_ioChanged.store(0);
     std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), o(2, std::vector<float>(kBlock));
     float* inputs[4];
@@ -299,6 +294,14 @@ Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
   effect->dispatcher(effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
   return rendered;
+}
+
+Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
+  return RenderVST2Driven(c, plan, offline, held, false);
+}
+
+Rendered RenderVST2AsAHost(const Change& c, Plan plan, bool offline, bool held) {
+  return RenderVST2Driven(c, plan, offline, held, true);
 }
 
 double LargestDifference(const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to) {
@@ -554,6 +557,26 @@ TEST(ModeChangeInABlock, ALatencyChangeReachesTheHostWhileThePlugInSleepsOrItsWe
     yeventpump::Withdraw(plugin);
     made->setComponentHandler(nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A change from Filter into every other mode (48 kHz latencies), through a host that starts its
+// real-time blocks as soon as its set-up calls return and runs them far faster than real time:
+// the change lands at its block as offline, bit for bit, whichever chain the event drive would
+// have come to last.
+TEST(ModeChangeInABlock, IntoEveryModeLandsAtItsBlockWhenAHostStartsItsBlocksRightAfterItsSetUp) {
+  const Change into[] = {{"Spectrum", 0.0, 1 / 15.0, 2048, 0},  {"Morph", 0.0, 2 / 15.0, 2048, 0},
+                         {"Stereo", 0.0, 3 / 15.0, 0, 0},       {"Pan", 0.0, 4 / 15.0, 0, 0},
+                         {"Transients", 0.0, 5 / 15.0, 2048, 0}, {"Dynamics", 0.0, 6 / 15.0, 0, 0},
+                         {"Follower", 0.0, 7 / 15.0, 0, 0},     {"Liquid", 0.0, 8 / 15.0, 8192, 0},
+                         {"Multi", 0.0, 9 / 15.0, 3072, 0},     {"Diffuser", 0.0, 10 / 15.0, 2048, 0},
+                         {"Wash", 0.0, 11 / 15.0, 0, 0},        {"Blur", 0.0, 12 / 15.0, 2048, 0},
+                         {"Pitch", 0.0, 13 / 15.0, 4096, 0},    {"Shift", 0.0, 14 / 15.0, 4096, 0},
+                         {"Redux", 0.0, 1.0, 0, 0}};
+  for (const Change& c : into) ExpectLandsAtItsBlock(&RenderVST2AsAHost, c);
 }
 
 }  // namespace

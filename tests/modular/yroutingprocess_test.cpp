@@ -96,6 +96,48 @@ TEST_F(ModularTest, BypassMuteAndTheDWBSwitchDecideWhatAProcessorLeaves) {
   }
 }
 
+TEST_F(ModularTest, AModuleWhoseLockAnotherThreadHoldsPassesItsInputThroughDry) {
+  // The host's block runs on the thread its entry marked, where each module takes the core's
+  // lean road: a lock of the module that another thread holds (a settings load, a table
+  // rebuild) still lets the block through dry, and the block after its release is processed.
+  enum class Held { kNone, kProcessing, kData };
+  struct Case {
+    Held held;
+    float whileHeld;  // on output channel 0: row 0's dry input 1.0 plus the module's row
+  };
+  const Case cases[] = {{Held::kNone, 1.5f}, {Held::kProcessing, 2.0f}, {Held::kData, 2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.held));
+    auto host = MakeHost();
+    auto* slot = Slot(*host, 1, 0, 0.5);
+    slot->InputIndex[0] = 0;
+    host->Setup();
+    auto& module = ModuleOf(slot);
+    YLockable* lock = c.held == Held::kProcessing ? module.GetProcessingLock()
+                      : c.held == Held::kData     ? module.GetDataLock()
+                                                  : nullptr;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+      if (lock == nullptr) {
+        held = true;
+        return;
+      }
+      YLock hold(lock, true, true);
+      held = true;
+      while (!release) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    Block block(*host, 256);
+    for (int32_t i = 0; i < 4; ++i) block.Process(*host);
+    EXPECT_NEAR(block.outputs[0][255], c.whileHeld, 1e-6);
+    release = true;
+    holder.join();
+    block.Process(*host);
+    EXPECT_NEAR(block.outputs[0][255], 1.5f, 1e-6);
+  }
+}
+
 TEST_F(ModularTest, AHostsOutputsLeaveClippedAndMeasuredWhateverItsLastModuleWrote) {
   // A sample far over the clip level and a NaN: the module's clip takes both, and the
   // host's outputs and its measured peak are what a clip of its own would leave.

@@ -290,3 +290,46 @@ TEST(YRatio, KeptGainsFollowEveryCurveAndRatioChange) {
     EXPECT_EQ(rig.R().IsInputUnheard(0), s.gainMain == 0) << s.mode << " " << s.ratio;
   }
 }
+
+// An input back from silence arrives late by its path's latency: the merge holds its ratio
+// until then and plays the ratio's course from there as it came, delayed by that hold, the
+// same at every block size; afterwards the merge takes the ratio as it stands again.
+TEST(YRatio, AReturningInputHoldsTheMixThenPlaysTheRatiosCourseDelayed) {
+  constexpr int32_t kWait = 448;
+  constexpr int32_t kLength = 1344;
+  // Still, a step, a ramp over several blocks, still for as long as the hold at the end.
+  const auto course = [](int32_t t) { return t < 100 ? 1.0 : t < 160 ? 0.75 : t < 700 ? 0.75 - (t - 160) / 720.0 : 0.0; };
+  for (const int32_t block : {1, 7, 64}) {
+    RatioRig waited;
+    RatioRig plain;
+    for (RatioRig* rig : {&waited, &plain}) {
+      SetValue(rig->R().Ratio, 1);
+      rig->Run(64);
+    }
+    waited.R().WaitForInput(1, kWait);
+    EXPECT_FALSE(waited.R().IsInputUnheard(0)) << block;
+    std::vector<std::vector<float>> a(2), b(2);
+    for (int32_t t = 0; t < kLength; t += block) {
+      SetValue(waited.R().Ratio, course(t + block));
+      SetValue(plain.R().Ratio, course(t + block - kWait));
+      const auto x = waited.Run(block);
+      const auto y = plain.Run(block);
+      for (size_t c = 0; c < 2; ++c) {
+        a[c].insert(a[c].end(), x[c].begin(), x[c].end());
+        b[c].insert(b[c].end(), y[c].begin(), y[c].end());
+      }
+    }
+    for (size_t c = 0; c < 2; ++c) {
+      int32_t wrong = 0;
+      for (size_t i = 0; i < a[c].size(); ++i) wrong += a[c][i] != b[c][i] ? 1 : 0;
+      EXPECT_EQ(wrong, 0) << "blocks of " << block << ", channel " << c;
+    }
+    // The course stood still for as long as the hold: the merge takes a change at once again.
+    EXPECT_TRUE(waited.R().IsInputUnheard(1)) << block;
+    for (const double ratio : {0.25, 0.0}) {
+      SetValue(waited.R().Ratio, ratio);
+      SetValue(plain.R().Ratio, ratio);
+      EXPECT_EQ(waited.Run(64), plain.Run(64)) << block << " " << ratio;
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <thread>
@@ -333,6 +334,33 @@ TEST(YHostChangeQueue, AChangeScheduledAheadGoesInOnlyWhereItOvertakesNothing) {
 // After a rebuild a row may hold another parameter: what the audio thread gave to processing
 // ahead went to the old one, so such a change comes out whole, and no change scheduled ahead
 // goes in behind it until the ring is empty again.
+// A table that grows while a host thread adds: every value lands, the ones added into the
+// smaller slots while they were being copied as well. No ring, so each change goes to a slot.
+TEST(YHostChangeQueue, AValueAddedWhileTheSlotsGrowIsKept) {
+  constexpr int32_t kRows = 3000;
+  YHostChangeQueue q;
+  q.SetRowCount(1);
+  std::atomic<int32_t> rows{1};
+  std::thread adder([&] {
+    for (int32_t row = 0; row < kRows; ++row) {
+      while (row >= rows.load(std::memory_order_acquire)) std::this_thread::yield();
+      ASSERT_TRUE(q.Push({0, row, static_cast<double>(row)}));
+    }
+  });
+  for (int32_t count = 2; count <= kRows; ++count) {
+    q.SetRowCount(count);
+    rows.store(count, std::memory_order_release);
+  }
+  adder.join();
+  std::vector<int32_t> seen;
+  q.TakeEach([&](const YHostParameterChange& change) {
+    EXPECT_EQ(change.value, static_cast<double>(change.row));
+    seen.push_back(change.row);
+  });
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kRows));
+  for (int32_t row = 0; row < kRows; ++row) EXPECT_EQ(seen[static_cast<size_t>(row)], row);
+}
+
 TEST(YHostChangeQueue, AChangeScheduledAheadComesOutWholeAfterARebuild) {
   YHostChangeQueue q;
   q.SetRowCount(2);

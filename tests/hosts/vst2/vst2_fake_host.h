@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,11 @@ struct FakeHost {
         opcode != audioMasterGetCurrentProcessLevel && opcode != audioMasterVersion) {
       yrealtime::ReportHostCall("VST2 host callback");
     }
-    host->calls.push_back({opcode, index, value, opt});
+    {
+      // The plug-in's event drive calls back from its own thread beside the test's.
+      std::lock_guard<std::mutex> hold(host->callsLock);
+      host->calls.push_back({opcode, index, value, opt});
+    }
     switch (opcode) {
       case audioMasterVersion:
         return host->version;
@@ -61,6 +66,7 @@ struct FakeHost {
         return reinterpret_cast<intptr_t>(host->timeInfo);
       case audioMasterProcessEvents: {
         const VstEvents* events = static_cast<const VstEvents*>(ptr);
+        std::lock_guard<std::mutex> hold(host->callsLock);
         for (int32_t i = 0; i < events->numEvents; ++i) {
           host->midiOut.push_back(*reinterpret_cast<const VstMidiEvent*>(events->events[i]));
         }
@@ -77,6 +83,7 @@ struct FakeHost {
   }
 
   int Count(int32_t opcode) const {
+    std::lock_guard<std::mutex> hold(callsLock);
     int n = 0;
     for (const HostCall& c : calls) n += c.opcode == opcode ? 1 : 0;
     return n;
@@ -97,6 +104,7 @@ struct FakeHost {
   intptr_t processLevel = kVstProcessLevelUser;
   VstTimeInfo* timeInfo = nullptr;
   std::function<void(AEffect*, int32_t, float)> onAutomate;
+  mutable std::mutex callsLock;
   std::vector<HostCall> calls;
   std::vector<VstMidiEvent> midiOut;
 };

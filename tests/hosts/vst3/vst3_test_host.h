@@ -284,6 +284,22 @@ class TestPlugin : public testhost::GainPlugin {
   std::vector<int> programs;
 };
 
+// One block of n samples through process(), as a host with a main input, a side-chain and one
+// output gives it: pointers 0-1 the main input, 2-3 the side-chain, 4-5 the output.
+inline void ProcessMainSideOut(IAudioProcessor* processor, float** pointers, int32 n, int32 mode,
+                               IParameterChanges* changes = nullptr) {
+  AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
+  ProcessData data{};
+  data.processMode = mode;
+  data.numSamples = n;
+  data.numInputs = 2;
+  data.numOutputs = 1;
+  data.inputs = buses;
+  data.outputs = buses + 2;
+  data.inputParameterChanges = changes;
+  processor->process(data);
+}
+
 // Releases an adapter at the end of a scope.
 struct AdapterHolder {
   explicit AdapterHolder(yvst3::YAudioPluginVST3Adapter* made) : adapter(made) {}
