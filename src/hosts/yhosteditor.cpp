@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "core/ytimer.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindows.h"
 #include "gui/window/yx11windowsystem.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/window/window_test_util.h"
 #include "gui/window/yheadlesswindowsystem.h"

@@ -10,7 +10,7 @@
 #include "core/yevent.h"
 #include "core/ylock.h"
 #include "core/ystring.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/ybound.h"
 #include "gui/graph/ygraph.h"
 #include "io/yarchive.h"

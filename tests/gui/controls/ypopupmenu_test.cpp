@@ -8,8 +8,8 @@
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yscrollbar.h"
-#include "gui/control/ycontrolpainter.h"
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/ycontrolpainter.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/draw/ycaption.h"
 #include "gui/window/ycontrolwindow.h"
 

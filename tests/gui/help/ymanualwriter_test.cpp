@@ -10,8 +10,8 @@
 
 #include "../window/dialog_test_util.h"
 #include "core/yexception.h"
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "io/yfile.h"
 #include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"

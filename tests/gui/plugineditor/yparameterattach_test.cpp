@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "plugin/yparameter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../../plugin/fake_window.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ygpusettings.h"

@@ -1,13 +1,13 @@
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/yexception.h"
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrolarrays.h"
-#include "gui/control/ynativewindow.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrolarrays.h"
+#include "gui/controlbase/ynativewindow.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ywindows.h"

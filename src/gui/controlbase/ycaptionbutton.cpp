@@ -1,8 +1,8 @@
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 
 #include "core/yobject.h"
 #include "core/yvariant.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "io/yxmlitem.h"
 
 YCaptionButton::YCaptionButton(const YString& buttonName, const YCaptionHandle& buttonCaption,

@@ -1,4 +1,4 @@
-#include "gui/control/ycontrolarrays.h"
+#include "gui/controlbase/ycontrolarrays.h"
 
 namespace ycontrolarrays {
 

@@ -3,7 +3,7 @@
 
 #include "control_test_util.h"
 #include "core/yevent.h"
-#include "gui/control/ybarmeter.h"
+#include "gui/controlbase/ybarmeter.h"
 #include "gui/controls/ybutton.h"
 #include "gui/layout/ysidelayout.h"
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "control_test_util.h"
-#include "gui/control/ybarmeter.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ybarmeter.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/draw/yforwardingdrawer.h"
 #include "gui/draw/yrecordingdrawer.h"
 

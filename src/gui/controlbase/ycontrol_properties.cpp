@@ -1,7 +1,7 @@
 // Property changes that keep the window consistent afterwards (repaint, relayout, focus),
 // and the small helpers many controls call.
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/style/ystyle.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/yglobals.h"
-#include "gui/control/control_test_util.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/control_test_util.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/description/ymanualexport.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ysidelayout.h"

@@ -1,7 +1,7 @@
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ystandinwindow.h"
 
 #include "core/yevent.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 
 YStandInWindow::YStandInWindow(YControl* window, int32_t width, int32_t height)
     : control(window), bitmap(YSize{width, height}), pixels(&bitmap), recorder(&pixels) {

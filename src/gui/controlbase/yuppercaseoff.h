@@ -4,7 +4,7 @@
 // control fonts ("kHz" is not "KHZ").
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 class YUpperCaseOff {
  public:

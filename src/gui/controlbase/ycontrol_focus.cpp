@@ -1,6 +1,6 @@
 // Keyboard focus along the focus path and ring, window activation, and the pointer helpers.
-#include "gui/control/ycontrol.h"
-#include "gui/control/ynativewindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ynativewindow.h"
 
 bool YControl::CanTakeFocus() const {
   if (!flags.tabStop || !flags.enabled || !IsEffectivelyEnabled() || !flags.acceptsInput) {

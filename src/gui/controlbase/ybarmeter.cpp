@@ -1,4 +1,4 @@
-#include "gui/control/ybarmeter.h"
+#include "gui/controlbase/ybarmeter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control_test_util.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 
 using controltest::LoggingControl;
 using controltest::Tree;

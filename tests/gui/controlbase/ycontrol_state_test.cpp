@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/yvariant.h"
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrol.h"
 #include "io/yxmlitem.h"
 #include "text_util.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/control/control_test_util.h"
+#include "gui/controlbase/control_test_util.h"
 #include "gui/layout/ylayout.h"
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/layout/ysidelayout.h"

@@ -4,8 +4,8 @@
 
 #include "control_test_util.h"
 #include "core/yvariant.h"
-#include "gui/control/ycontrolarrays.h"
-#include "gui/control/ymanualclock.h"
+#include "gui/controlbase/ycontrolarrays.h"
+#include "gui/controlbase/ymanualclock.h"
 
 using controltest::Name;
 using controltest::Tree;

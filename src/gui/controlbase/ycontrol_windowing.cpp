@@ -1,8 +1,8 @@
 // What a control knows of itself as a window, without a window system.
 #include "core/yevent.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolpainter.h"
-#include "gui/control/yopenglwindowdrawer.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolpainter.h"
+#include "gui/controlbase/yopenglwindowdrawer.h"
 
 void YControl::OnClose() {
   YEventArgs args;

@@ -8,7 +8,7 @@
 #include "core/yarray.h"
 #include "core/yevent.h"
 #include "core/ystring.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/draw/ycaption.h"
 #include "gui/draw/ygeometry.h"
 #include "gui/layout/ylayoutlist.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "core/yintlimits.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ywindowdrag.h"

@@ -1,4 +1,4 @@
-#include "gui/control/yxmlclipboard.h"
+#include "gui/controlbase/yxmlclipboard.h"
 
 #include "core/yexception.h"
 #include "core/ymemorybuffer.h"

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolpainter.h"
-#include "gui/control/ynativewindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolpainter.h"
+#include "gui/controlbase/ynativewindow.h"
 #include "gui/draw/yforwardingdrawer.h"
 #include "gui/style/ystyle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The cursor number a control answers at a point, for tests that look only at the number.
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 namespace controltest {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/yflatteststyle.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/yflatteststyle.h"
+#include "gui/controlbase/ystandinwindow.h"
 
 namespace controltest {
 

@@ -4,8 +4,8 @@
 // handlers each get their chance in a fixed order.
 #include "core/yevent.h"
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ynativewindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ynativewindow.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolhelp.h"
 #include "gui/window/ygpusettings.h"

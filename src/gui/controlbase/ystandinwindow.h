@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ynativewindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ynativewindow.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/image/ybitmap.h"
 #include "gui/raster/ydrawertoybitmap.h"

@@ -1,5 +1,5 @@
 // The meter's optional text button beside or below the bar, whose clicks are the meter's.
-#include "gui/control/ybarmeter.h"
+#include "gui/controlbase/ybarmeter.h"
 #include "gui/controls/ybutton.h"
 #include "gui/layout/ysidelayout.h"
 
