@@ -6,13 +6,13 @@
 #include <mutex>
 
 #include "core/ytimer.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindows.h"
 #include "gui/window/yx11windowsystem.h"
 #include "plugin/yaudioplugin.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 
 namespace yhosteditor {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/ytimer.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 
 YAudioPlugin::YAudioPlugin(const YPluginCreationContext& context) : YAudioPluginBase(context) {

@@ -614,7 +614,8 @@ class YAudioPlugin : public YAudioPluginBase {
   // re-layout or repaint.
   void ProcessUpdate() override;
   virtual void ProcessUpdateIfEditorOpen();
-  // Repaints, re-lays out, or both, an open and visible editor (yaudioplugin_editor.cpp).
+  // Repaints, re-lays out, or both, an open and visible editor
+  // (gui/plugineditor/yaudioplugin_editor.cpp).
   virtual void InvalidateEditor();
   virtual void RelayoutEditor();
   virtual void RefreshEditor();
@@ -865,7 +866,8 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t SynchronizePhaseIndex = -1;
 
   // ---- registration, host visibility, the replacement log and the parameter menu ----
-  // (yaudioplugin_registration.cpp, yparametermenu.cpp)
+  // (yaudioplugin_registration.cpp; the log, which shows over the editor, and the menu are
+  // the GUI's: gui/plugineditor/yaudioplugin_editor.cpp and yparametermenu.cpp)
 
   // Bypass and oversampling, the modulators' parameters (all hidden from hosts), then the
   // multiparameters' and the MIDI controllers'.
@@ -916,7 +918,7 @@ class YAudioPlugin : public YAudioPluginBase {
 
   YEvent<YParameterChangedArgs> ParameterChangedEvent;
 
-  // ---- the editor (yaudioplugin_editor.cpp) ----
+  // ---- the editor (gui/plugineditor/yaudioplugin_editor.cpp) ----
 
   // Creates the root control once; false when the plug-in has no editor.
   bool CreateEditor();

@@ -4,7 +4,6 @@
 #include "control/yparametercontroller.h"
 #include "core/yexception.h"
 #include "plugin/yaudioplugin.h"
-#include "plugin/yaudioplugineditor.h"
 #include "plugin/yparameter.h"
 
 namespace {
@@ -121,20 +120,6 @@ int32_t YAudioPlugin::ReportParameterReplacements(bool show) {
   const int32_t count = root->GetAutomationSuppression();
   if (show) root->LogParameterReplacement(true);
   return count;
-}
-
-void YAudioPlugin::LogParameterReplacement(bool show, const YString* text) {
-  if (settings == nullptr) return;
-  YString& log = settings->parameterReplacementLog;
-  if (text != nullptr) log.Append(*text);
-  if (log.IsEmpty()) return;
-  YWindowControl* owner = GetEditorOwner();
-  if (show && owner != nullptr && IsEditorVisible() && (RuntimeFlags & kShowReplacementLog) != 0) {
-    GuardedRun("YAudioPlugin::LogParameterReplacement", [&] {
-      owner->GetSystem()->ViewTextDialog(owner, YString("Parameter replacement log"), log);
-    });
-  }
-  log = YString();
 }
 
 // ---- changes ----

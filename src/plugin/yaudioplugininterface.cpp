@@ -16,7 +16,7 @@
 #include "core/yrealtime.h"
 #include "dsp/yblockmath.h"
 #include "dsp/yscratchbuffer.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "ipp/denormal.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yundo.h"

@@ -4,7 +4,7 @@
 #include "core/yexception.h"
 #include "core/yrealtime.h"
 #include "plugin/yautomation.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yownposts.h"
 

@@ -164,11 +164,12 @@ class YParameter : public YValueEvent {
   // Leaves the tag table of the attached control.
   ~YParameter() override;
 
-  // Binds parameter and control both ways (yparameterattach.cpp): by the option bits above
-  // the parameter takes the control's value on its change event and raises Gesture with
-  // each of its input events; the control is actualised on the parameter's Changed; the
-  // parameter becomes the control's attached value (its tag table entry 'PARA', reused by a
-  // later attachment) and the parameter's control. The handlers leave with either object.
+  // Binds parameter and control both ways (gui/plugineditor/yparameterattach.cpp): by the
+  // option bits above the parameter takes the control's value on its change event and raises
+  // Gesture with each of its input events; the control is actualised on the parameter's
+  // Changed; the parameter becomes the control's attached value (its tag table entry 'PARA',
+  // reused by a later attachment) and the parameter's control. The handlers leave with either
+  // object.
   static void AttachControl(YParameter* parameter, YControl* attached);
 
   YString GetName(bool alternate) const override;

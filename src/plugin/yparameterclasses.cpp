@@ -5,7 +5,7 @@
 
 #include "core/yfold.h"
 #include "core/yrandom.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "io/ycurrentpreset.h"
 #include "io/yxmlitem.h"
 

@@ -14,7 +14,7 @@
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "core/ymodule.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 #include "plugin/yparameter.h"

@@ -1,7 +1,7 @@
 #include "plugin/ypathparameter.h"
 
 #include "core/yvariant.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/filesel/ypathparametercontrols.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"

@@ -1,6 +1,6 @@
 #include "presets/ygeneratorpresetbars.h"
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 YGeneratorPresetManagerBar::YGeneratorPresetManagerBar(const YGeneratorPresetRequest& request) {
   manager.SetTarget(request.target, request.section, request.owner, YString());

@@ -3,9 +3,9 @@
 
 #include "core/yexception.h"
 #include "core/yfold.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolevent.h"
-#include "gui/control/yxmlclipboard.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
+#include "gui/controlbase/yxmlclipboard.h"
 #include "plugin/ypresetable.h"
 #include "presets/ypresetmanager.h"
 

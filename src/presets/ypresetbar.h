@@ -2,7 +2,7 @@
 // The preset bar's Presets button: a caption button that knows its manager and tells it when
 // it goes, so that the manager never touches the buttons of a panel that was closed.
 #include "core/yevent.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 
 class YPresetManager;
 

@@ -5,8 +5,8 @@
 
 #include "core/yfold.h"
 #include "core/ytextfilter.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/ycaptionlistitem.h"
 #include "gui/draw/ydrawer.h"
 #include "io/yxmlitem.h"

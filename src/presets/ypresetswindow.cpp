@@ -7,7 +7,7 @@
 #include "core/yexception.h"
 #include "core/yrandom.h"
 #include "core/ytextfilter.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ycaptionlistitem.h"
 #include "gui/controls/ydialogbuttons.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/ymemorybuffer.h"
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/ybutton.h"
 #include "gui/draw/ycaption.h"
 

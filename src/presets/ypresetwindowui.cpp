@@ -5,7 +5,7 @@
 #include "core/ymemorybuffer.h"
 #include "io/yfilefilters.h"
 
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ydirectorytree.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ystatic.h"

@@ -6,7 +6,7 @@
 #include "core/ycolor.h"
 #include "core/yexception.h"
 #include "core/yvariant.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ycolorselectbutton.h"
 #include "gui/controls/yselector.h"

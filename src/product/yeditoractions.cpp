@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/yexception.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/description/yeditorcommands.h"
 #include "gui/description/yeditorsettings.h"
 #include "gui/description/yeditorsettingsmenu.h"

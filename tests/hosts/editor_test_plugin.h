@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/window/window_test_util.h"
 #include "gui/window/yheadlesswindowsystem.h"
@@ -14,7 +14,7 @@
 #include "hosts/yhosteditor.h"
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 
 namespace editortest {
 

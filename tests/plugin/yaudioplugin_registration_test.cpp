@@ -8,7 +8,7 @@
 
 #include "control/link_host.h"
 #include "fake_window.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "test_host.h"
 #include "win32/message_box.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "test_host.h"
 
 using testhost::Call;

@@ -9,7 +9,7 @@
 #include "core/yexception.h"
 
 #include "control/yparametermodulation.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "io/yxmlitem.h"
 #include "test_host.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "io/ystream.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yundo.h"

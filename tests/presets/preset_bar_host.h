@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrol.h"
 #include "text_util.h"
 
 namespace presetbartest {

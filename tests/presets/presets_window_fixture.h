@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/yvariant.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ytreeview.h"
 #include "gui/richtext/yrichtext.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ycoloreditor.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "preset_fixture.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrol.h"
 #include "io/yxmlitem.h"
 #include "preset_fixture.h"
 #include "presets/ypresetmanager.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/graph/yenvelopeeditor.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "preset_bar_host.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "preset_fixture.h"
 #include "presets/ypresetbar.h"

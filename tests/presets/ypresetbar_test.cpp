@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/yxmlclipboard.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/yxmlclipboard.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "preset_fixture.h"
 #include "presets/ypresetmanager.h"

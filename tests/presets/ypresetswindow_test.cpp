@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/yvariant.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ylistbox.h"

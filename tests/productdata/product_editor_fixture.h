@@ -8,7 +8,7 @@
 
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/window/window_test_util.h"

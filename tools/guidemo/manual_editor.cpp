@@ -13,7 +13,7 @@
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/ywindows.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 #include "product/ycustomplugin.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gui/analysis/yanalyzergraphs.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/style/ytexturedstyle.h"

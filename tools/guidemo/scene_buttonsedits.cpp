@@ -4,7 +4,7 @@
 // product's default style into a stand-in window.
 #include <memory>
 
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ycheckbox.h"
 #include "gui/controls/yedit.h"

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "core/yexception.h"
-#include "gui/control/ybarmeter.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/yflatteststyle.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ybarmeter.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/yflatteststyle.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/draw/ydraweropengl.h"
 #include "gui/image/yfont.h"
 #include "scenes.h"

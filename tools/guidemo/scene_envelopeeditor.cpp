@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/graph/yenvelopegraph.h"
 #include "gui/graph/ygrapheditor.h"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "dsp/ysidechain.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/eq/yeqdisplay.h"
 #include "gui/graph/ygrapheditor.h"

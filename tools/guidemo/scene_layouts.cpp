@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/yflatteststyle.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/yflatteststyle.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/image/yfont.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"

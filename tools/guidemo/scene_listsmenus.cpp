@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/ypopupmenu.h"

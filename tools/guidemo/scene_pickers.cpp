@@ -1,6 +1,6 @@
 // The value-controls scene's row of pickers: an XY pad morphing five corners, a tab set, an
 // order control of four items and a selector of note values.
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/yordercontrol.h"
 #include "gui/controls/yselector.h"
 #include "gui/controls/ytabset.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/yvariant.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/ycaptionlistitem.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ylistbox.h"

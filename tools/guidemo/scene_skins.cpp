@@ -8,8 +8,8 @@
 
 #include "core/yglobals.h"
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"

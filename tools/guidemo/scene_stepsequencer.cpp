@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/graph/ystepsequencer.h"
 #include "gui/graph/yvaluebargraph.h"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/image/yalphamask.h"

@@ -8,8 +8,8 @@
 
 #include "core/ycolor.h"
 #include "core/yglobals.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/controls/ycoloreditor.h"
 #include "gui/controls/ytreecontrol.h"
 #include "gui/layout/yguityperegistry.h"

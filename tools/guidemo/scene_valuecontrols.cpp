@@ -4,8 +4,8 @@
 // stand-in window.
 #include <memory>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ystandinwindow.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ystandinwindow.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/yswitcher.h"
 #include "gui/controls/ytracker.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/draw/ydraweropengl.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ygpusettings.h"

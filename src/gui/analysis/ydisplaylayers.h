@@ -12,7 +12,7 @@
 #include "core/ystring.h"
 #include "dsp/analysis/yhistoryrings.h"
 #include "dsp/ylevelmeter.h"
-#include "gui/control/ybarmeter.h"
+#include "gui/controlbase/ybarmeter.h"
 #include "gui/controls/ycontextmenu.h"
 #include "gui/graph/ygraph.h"
 #include "io/yarchive.h"

@@ -7,7 +7,7 @@
 #include "core/yintlimits.h"
 #include "core/ylock.h"
 #include "dsp/analysis/ydisplaysource.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/graph/ygrapheditor.h"

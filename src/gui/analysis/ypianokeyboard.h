@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/yarray.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 class YButton;
 class YXmlItem;

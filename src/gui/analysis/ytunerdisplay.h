@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "dsp/analysis/ytunersettings.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/image/yfont.h"
 
 class YTuner;

@@ -1,8 +1,8 @@
 #include "gui/controls/ycaptionlistitem.h"
 
 #include "core/yfold.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/draw/ydrawer.h"
 
 void YListItemData::Clear() {

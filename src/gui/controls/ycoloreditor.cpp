@@ -6,7 +6,7 @@
 #include "core/ycolor.h"
 #include "core/yobject.h"
 #include "core/yrandom.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ycolorfield.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ytracker.h"

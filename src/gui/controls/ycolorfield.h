@@ -4,7 +4,7 @@
 // third. Pressing and dragging in either picks; every pick posts the change event.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/image/ybitmap.h"
 
 class YColorField : public YControl {

@@ -15,7 +15,7 @@
 #include "core/ycharfilter.h"
 #include "core/yintlimits.h"
 #include "core/ytimer.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/image/yalphamask.h"
 
 class YButton;

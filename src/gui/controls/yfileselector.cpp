@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "core/yexception.h"
-#include "gui/control/ycontrolarrays.h"
+#include "gui/controlbase/ycontrolarrays.h"
 #include "gui/controls/ydirectorytree.h"
 #include "gui/controls/yfilelistbox.h"
 #include "gui/controls/ysplitter.h"

@@ -3,7 +3,7 @@
 // control with which the user moves through folders and picks a file.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 class YDirectoryTree;
 class YFileFilters;

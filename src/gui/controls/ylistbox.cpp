@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystyleitems.h"
 #include "gui/draw/yclipguard.h"

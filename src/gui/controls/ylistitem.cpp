@@ -1,7 +1,7 @@
 #include "gui/controls/ylistitem.h"
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/draw/ydrawer.h"
 
 YBasicListItem::YBasicListItem(const YString& text) { caption.Edit().SetText(text); }

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/ystyleitems.h"
 #include "gui/draw/yclipguard.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/yevent.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/ycaption.h"
 
 class YMenuItem;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "control/ymultiparameter.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 class YMeterElement : public YControl {
  public:

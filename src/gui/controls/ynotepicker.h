@@ -4,7 +4,7 @@
 // key, also after a window state was loaded, so saved state never overrides the text.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 class YEdit;
 class YPianoKeyboard;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/yarrowkeys.h"
 #include "gui/draw/ycaption.h"
 #include "gui/draw/ydrawer.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystyleitems.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/style/ystylecontrolhooks.h"
 
 class YXmlItem;

@@ -9,7 +9,7 @@
 // arrows as long as the bar is thick and a thumb of at least kDefaultMinimalThumb pixels.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/style/ystylecontrolhooks.h"
 
 class YXmlItem;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystatic.h"
 #include "gui/layout/ycornerlayout.h"

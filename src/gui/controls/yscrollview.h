@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/yevent.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 class YScrollBar;
 class YSideLayout;

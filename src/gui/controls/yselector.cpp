@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/yvariant.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/yarrowkeys.h"
 #include "gui/controls/ystatic_creators.h"
 #include "gui/draw/ycaption.h"

@@ -4,7 +4,7 @@
 // controls beneath it.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/yskinvaluetext.h"
 #include "gui/image/yimagecache.h"
 

@@ -3,7 +3,7 @@
 // that sets a parameter to a fixed value, and a fixed text.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/yfonttemplate.h"
 #include "gui/controls/yskinvaluetext.h"
 

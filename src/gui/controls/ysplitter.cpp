@@ -5,7 +5,7 @@
 
 #include "core/yintlimits.h"
 #include "core/yvariant.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"

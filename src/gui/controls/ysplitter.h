@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 class YGuiTypeCreator;
 class YXmlItem;

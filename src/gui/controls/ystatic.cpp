@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/yvariant.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/yforwardingdrawer.h"

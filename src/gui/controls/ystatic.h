@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/ylock.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/ycaption.h"
 #include "gui/image/yalphamask.h"
 

@@ -1,6 +1,6 @@
 #include "gui/controls/ystyleitems.h"
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/image/yalphamask.h"
 #include "gui/style/ytexturedstyle.h"

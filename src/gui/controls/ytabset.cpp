@@ -5,7 +5,7 @@
 
 #include "core/yexception.h"
 #include "core/yvariant.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/yarrowkeys.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"

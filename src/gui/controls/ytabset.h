@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/ycaption.h"
 
 class YGuiTypeCreator;

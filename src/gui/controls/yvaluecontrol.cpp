@@ -5,7 +5,7 @@
 
 #include "core/ytimer.h"
 #include "core/yvariant.h"
-#include "gui/control/yuppercaseoff.h"
+#include "gui/controlbase/yuppercaseoff.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"

@@ -4,7 +4,7 @@
 // unit length, or none at all. x grows to the right, y downwards.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 class YGuiTypeCreator;
 class YXmlItem;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/yevent.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/ybound.h"
 
 class YButton;

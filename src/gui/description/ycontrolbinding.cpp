@@ -2,8 +2,8 @@
 #include "gui/description/ycontrolbinding.h"
 
 #include "control/ymultiparameter.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "plugin/yparameter.h"
 
 YControlBinding::YControlBinding(YParameter& boundParameter, YControl* boundControl)

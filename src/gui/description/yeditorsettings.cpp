@@ -3,7 +3,7 @@
 
 #include "core/yexception.h"
 #include "core/ymemorybuffer.h"
-#include "gui/control/yxmlclipboard.h"
+#include "gui/controlbase/yxmlclipboard.h"
 #include "io/yfile.h"
 #include "io/yfilestream.h"
 

@@ -8,7 +8,7 @@
 
 #include "control/ymultiparameter.h"
 #include "core/ycolor.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/ycaption.h"
 #include "gui/controls/yordercontrol.h"
 #include "gui/description/yproducteditor.h"

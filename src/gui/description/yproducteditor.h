@@ -13,7 +13,7 @@
 #include "gui/controls/yskinvaluetext.h"
 #include "gui/description/yeditorcommands.h"
 #include "gui/image/yimagecache.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 
 class YControlBinding;
 class YGuiDescription;

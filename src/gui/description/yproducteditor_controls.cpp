@@ -10,7 +10,7 @@
 #include "core/yformatter.h"
 #include "gui/controls/ymeterelement.h"
 #include "gui/controls/yskinbutton.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"

@@ -1,6 +1,6 @@
 #include "gui/draw/yforwardingdrawer.h"
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/style/ystyle.h"
 
 YForwardingDrawer::YForwardingDrawer(YDrawer* innerDrawer, int32_t dx, int32_t dy, int32_t width,

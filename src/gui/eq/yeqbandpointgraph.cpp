@@ -6,7 +6,7 @@
 
 #include "core/ycolor.h"
 #include "dsp/eq/yeqgraph.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/yvaluecontrol.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"

@@ -6,7 +6,7 @@
 #include "core/ylock.h"
 #include "core/yvalueformat.h"
 #include "dsp/eq/yeqgraph.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/eq/yeqbandpointgraph.h"
 #include "gui/graph/ygrapheditor.h"
 

@@ -7,7 +7,7 @@
 #include "core/yexception.h"
 #include "core/ylock.h"
 #include "generator/ysignalgenerator.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ydialogbuttons.h"
 #include "gui/controls/yedit.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/generator/ygeneratorpresets.h"
 #include "gui/graph/yvaluebargraph.h"
 #include "gui/image/yalphamask.h"

@@ -5,7 +5,7 @@
 // screen, since the pointer is put back where it started after every move.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/ygeometry.h"
 #include "gui/image/ybitmap.h"
 

@@ -3,7 +3,7 @@
 // at thresholds: each zone is one stretch of the bar (YBarMeter::PaintBar) in its own colour.
 #include <cstdint>
 
-#include "gui/control/ybarmeter.h"
+#include "gui/controlbase/ybarmeter.h"
 #include "gui/draw/ygeometry.h"
 
 // What both painters share: the stretch painted and the values it is copied from.

@@ -1,6 +1,6 @@
 #include "gui/graph/yenablebutton.h"
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 
 YEnableButton::YEnableButton(bool* checked, YControl* linked, uint8_t buttonMode, const YCaptionHandle& buttonCaption)
     : YCaptionButton(YString("Enable"), buttonCaption, true, checked, checked != nullptr && *checked),

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/yevent.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 
 class YEnableButton : public YCaptionButton, public YEventReceiver {
  public:

@@ -5,7 +5,7 @@
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "core/yglobals.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ycheckbox.h"
 #include "gui/controls/ydialogbuttons.h"

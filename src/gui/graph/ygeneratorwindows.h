@@ -5,7 +5,7 @@
 // the handlers; a member it did not make stays null and is skipped.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/ycheckbox.h"
 #include "gui/graph/yoverlaygraphs.h"
 #include "gui/graph/ywaveformgraph.h"

@@ -11,7 +11,7 @@
 #include "core/yintlimits.h"
 #include "core/ylock.h"
 #include "core/ystring.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/ybound.h"
 #include "gui/graph/ygraph.h"
 #include "io/yarchive.h"

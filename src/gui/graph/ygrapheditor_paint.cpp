@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "dsp/analysis/yscale.h"
-#include "gui/control/yuppercaseoff.h"
+#include "gui/controlbase/yuppercaseoff.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/graph/ygrapheditor.h"

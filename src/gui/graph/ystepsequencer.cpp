@@ -10,7 +10,7 @@
 #include "generator/ysignalgenerator.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ydialogbuttons.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ystatic.h"
 #include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"

@@ -7,7 +7,7 @@
 
 #include "dsp/analysis/yscale.h"
 #include "gui/image/ybitmap.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/graph/yvaluebargraph.h"
 #include "gui/window/ywindowsystem.h"
 #include "plugin/ypresetable.h"

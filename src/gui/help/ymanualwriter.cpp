@@ -7,8 +7,8 @@
 
 #include "core/yexception.h"
 #include "core/ymemorybuffer.h"
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/yswitcher.h"
@@ -33,7 +33,7 @@
 #include "io/yfile.h"
 #include "io/yfilestream.h"
 #include "io/yxmlitem.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "control/ymodulatorvalues.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/controls/ylistregistry.h"
 #include "gui/graph/ygraphcreators.h"
 #include "gui/controls/ypickerregistry.h"

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "core/yexception.h"
 #include "gui/style/ybasestyle.h"
 #include "gui/style/ybuiltinstyleicons.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/draw/ycaption.h"
 #include "gui/image/yfont.h"
 #include "gui/layout/ysidelayout.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/ystring.h"
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
 
 class YStyleControlHooks {
  public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/ystyleshape.h"
 #include "gui/image/ycolorhelpers.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/yexception.h"
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/style/ycaptionpanel.h"
 #include "io/yattributes.h"
 #include "io/yresourcelibrary.h"

@@ -3,8 +3,8 @@
 // control takes from the element it paints.
 #include <algorithm>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolpainter.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolpainter.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/yfont.h"

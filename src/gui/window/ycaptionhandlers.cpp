@@ -1,7 +1,7 @@
 #include "gui/window/ycaptionhandlers.h"
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/description/ymanualexport.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"

@@ -1,8 +1,8 @@
 #include "gui/window/ycontexthelp.h"
 
 #include "core/yvariant.h"
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 

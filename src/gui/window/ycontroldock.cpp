@@ -1,7 +1,7 @@
 #include "gui/window/ycontroldock.h"
 
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ywindowdrag.h"
 #include "gui/window/ywindowsystem.h"

@@ -10,7 +10,7 @@
 // - the note panel: a key picked writes the note, and the key follows the number typed.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "plugin/yvalue.h"
 
 class YButton;

@@ -9,7 +9,7 @@
 #include "core/yexception.h"
 #include "core/ymodule.h"
 #include "core/ytimer.h"
-#include "gui/control/yopenglwindowdrawer.h"
+#include "gui/controlbase/yopenglwindowdrawer.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/ymanualmode.h"
 #include "gui/window/yopenglsetup.h"

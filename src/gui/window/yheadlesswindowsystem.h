@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/control/ynativewindow.h"
+#include "gui/controlbase/ynativewindow.h"
 #include "gui/image/ybitmap.h"
 #include "gui/raster/ydrawertoybitmap.h"
 #include "gui/window/ywindowsystem.h"

@@ -2,7 +2,7 @@
 #include "gui/window/yquickscreenshot.h"
 
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"

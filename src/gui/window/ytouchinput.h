@@ -5,8 +5,8 @@
 // tests drive it with injected contacts and an injected clock.
 #include <cstdint>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
 
 class YWindowSystem;
 class YWindowControl;

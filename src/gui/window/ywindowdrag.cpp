@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/window/ywindows.h"
 #include "gui/window/ywindowsystem.h"
 

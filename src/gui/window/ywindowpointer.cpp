@@ -1,6 +1,6 @@
 #include "gui/window/ywindowpointer.h"
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/ywindowsystem.h"
 

@@ -6,7 +6,7 @@
 #include "core/yexception.h"
 #include "core/yformatscanner.h"
 #include "core/yvariant.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/window/ywindowdrag.h"
 #include "gui/window/ywindowsystem.h"
 #include "io/yxmlitem.h"

@@ -17,7 +17,7 @@
 #include "core/yevent.h"
 #include "core/yexception.h"
 #include "core/ystring.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/ygeometry.h"
 #include "gui/window/ytagtable.h"
 

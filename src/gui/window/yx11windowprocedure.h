@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "x11/input.h"
 
 class YX11WindowProcedure {

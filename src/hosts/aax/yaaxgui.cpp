@@ -8,7 +8,7 @@
 #include "hosts/yentrypoint.h"
 #include "hosts/yhosteditor.h"
 #include "plugin/yaudioplugin.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 
 using namespace platform::aax;
 

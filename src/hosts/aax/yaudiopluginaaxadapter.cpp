@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yparameter.h"
 

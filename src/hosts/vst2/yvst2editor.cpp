@@ -5,7 +5,7 @@
 #include "gui/window/yx11windowsystem.h"
 #include "hosts/yhosteditor.h"
 #include "plugin/yaudioplugin.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 
 using namespace platform::vst2;
 

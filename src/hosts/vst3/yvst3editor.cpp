@@ -10,7 +10,7 @@
 #include "gui/window/ygpusettings.h"
 #include "hosts/yhosteditor.h"
 #include "plugin/yaudioplugin.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yparameter.h"
 
 namespace yvst3 {

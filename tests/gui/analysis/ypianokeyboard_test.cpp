@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "text_util.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "dsp/analysis/ytuner.h"
 #include "gui/analysis/ytunerdisplay.h"
 #include "gui/controls/ystatic.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "../image/font_test_util.h"
 #include "core/yevent.h"
 #include "core/ytimer.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../window/window_test_util.h"
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/window/ycontrolwindow.h"
 #include "text_util.h"

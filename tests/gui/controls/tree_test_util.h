@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ytreeview.h"
 #include "text_util.h"

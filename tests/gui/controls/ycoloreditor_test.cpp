@@ -1,4 +1,4 @@
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/ycoloreditor.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "core/ycolor.h"
 #include "core/yrandom.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ycolorfield.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ytracker.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "core/ycolor.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "text_util.h"

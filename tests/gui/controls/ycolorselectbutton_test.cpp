@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "../window/window_test_util.h"
 #include "core/yglobals.h"
 #include "gui/controls/ycoloreditor.h"

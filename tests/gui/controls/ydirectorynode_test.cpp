@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "gui/controls/ydirectorynode.h"
 #include "io/yxmlitem.h"
 #include "text_util.h"

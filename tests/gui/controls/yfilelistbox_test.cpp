@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "core/yexception.h"
 #include "gui/controls/yfilelistbox.h"
 #include "io/yfilefilters.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "gui/controls/ydirectorytree.h"
 #include "gui/controls/yfilelistbox.h"
 #include "gui/controls/yfileselector.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "core/yglobals.h"
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/layout/yguityperegistry.h"

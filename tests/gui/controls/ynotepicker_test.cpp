@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "gui/analysis/ypianokeyboard.h"
 #include "gui/controls/yedit.h"
 #include "gui/draw/yrecordingdrawer.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "../style/style_test_util.h"
-#include "gui/control/cursor_at.h"
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/cursor_at.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/style/ytexturedstyle.h"

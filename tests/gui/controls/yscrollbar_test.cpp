@@ -3,7 +3,7 @@
 #include <climits>
 #include <memory>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "core/yglobals.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/layout/yguityperegistry.h"

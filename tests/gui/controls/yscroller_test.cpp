@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/control/control_test_util.h"
+#include "gui/controlbase/control_test_util.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystatic.h"
 #include "io/yxmlitem.h"

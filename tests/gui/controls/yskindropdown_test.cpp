@@ -1,6 +1,6 @@
 // The skinned drop-down: how its zones, click switch, wheel and keys step its items for lists
 // of every length, what its reader needs, and what it draws.
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/yskindropdown.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The skinned needle, ratio and label: their required attributes, where the needle points,
 // what a press on a ratio sets, and what a label draws.
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/yskinneedle.h"
 
 #include <gtest/gtest.h>

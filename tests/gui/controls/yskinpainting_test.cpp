@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "../image/font_test_util.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinknob.h"

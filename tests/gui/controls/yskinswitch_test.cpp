@@ -1,6 +1,6 @@
 // The skinned switch: how presses in a window step, toggle, pick positions and click areas,
 // what its reader refuses, and how its cells and frames are painted.
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/yskinswitch.h"
 
 #include <gtest/gtest.h>

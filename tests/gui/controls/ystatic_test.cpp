@@ -1,4 +1,4 @@
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/ystatic.h"
 
 #include <gtest/gtest.h>

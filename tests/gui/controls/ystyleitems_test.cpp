@@ -9,7 +9,7 @@
 
 #include "../style/style_test_util.h"
 #include "../window/window_test_util.h"
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/ypopupmenu.h"

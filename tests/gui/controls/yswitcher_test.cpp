@@ -1,5 +1,5 @@
 // The switcher's steps by wheel, keys and arrow buttons, and its right-click rule.
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/yswitcher.h"
 
 #include <gtest/gtest.h>

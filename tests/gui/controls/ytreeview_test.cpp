@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "io/yxmlitem.h"
 #include "tree_test_util.h"

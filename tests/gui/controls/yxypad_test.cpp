@@ -1,5 +1,5 @@
 // The XY pad's drag, its held values, Escape, the wheel, the disc and the keys.
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/yxypad.h"
 
 #include <gtest/gtest.h>

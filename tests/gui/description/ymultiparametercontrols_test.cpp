@@ -11,7 +11,7 @@
 #include "control/ymultiparameter.h"
 #include "core/yevent.h"
 #include "core/ylock.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/description/yitemlistvalue.h"
 #include "gui/description/yproducteditor.h"
 #include "text_util.h"

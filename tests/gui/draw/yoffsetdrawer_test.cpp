@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gui/control/ycontrol.h"
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/draw/yforwardingdrawer.h"
 #include "gui/draw/yrecordingdrawer.h"
 

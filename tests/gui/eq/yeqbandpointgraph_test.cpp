@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "eq_test_util.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "io/yxmlitem.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "../../plugin/eq_test_plugin.h"
 #include "eq_test_util.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/eq/yeqdisplay.h"
 #include "text_util.h"
 

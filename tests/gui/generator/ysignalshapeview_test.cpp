@@ -1,6 +1,6 @@
 // The shape view's picture and its phase editing, and the shape menu's pictures against the
 // shape catalogue.
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/generator/ysignalshapeview.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/ylock.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ycheckbox.h"
 #include "gui/controls/yselector.h"

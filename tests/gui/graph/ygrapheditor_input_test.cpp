@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graph_test_util.h"
-#include "gui/control/cursor_at.h"
+#include "gui/controlbase/cursor_at.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/graph/ygrapheditor.h"

@@ -12,7 +12,7 @@
 #include "core/yrandom.h"
 #include "generator/ysignalgenerator.h"
 #include "graph_test_util.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"

@@ -6,7 +6,7 @@
 
 #include "control/modulator_text.h"
 #include "core/yexception.h"
-#include "gui/control/control_test_util.h"
+#include "gui/controlbase/control_test_util.h"
 #include "io/yxmlitem.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/modulator_text.h"
-#include "gui/control/control_test_util.h"
+#include "gui/controlbase/control_test_util.h"
 #include "io/yxmlitem.h"
 
 namespace {

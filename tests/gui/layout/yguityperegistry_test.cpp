@@ -10,7 +10,7 @@
 #include "control/modulator_text.h"
 #include "control/ymodulatorvalues.h"
 #include "core/yexception.h"
-#include "gui/control/control_test_util.h"
+#include "gui/controlbase/control_test_util.h"
 #include "gui/graph/yenvelopeeditor.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"

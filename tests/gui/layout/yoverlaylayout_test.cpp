@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control/modulator_text.h"
-#include "gui/control/control_test_util.h"
+#include "gui/controlbase/control_test_util.h"
 #include "io/yxmlitem.h"
 
 using controltest::Tree;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "gui/control/control_test_util.h"
+#include "gui/controlbase/control_test_util.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/image/font_test_util.h"
 #include "gui/image/yfontface.h"
 #include "gui/style/ybasestyle.h"

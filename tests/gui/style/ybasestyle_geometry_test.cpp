@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/yexception.h"
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/style/ytexturedstyle.h"
 
 namespace {

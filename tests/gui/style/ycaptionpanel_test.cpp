@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/yevent.h"
-#include "gui/control/ycaptionbutton.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycaptionbutton.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "gui/image/yfont.h"
 #include "gui/style/ytexturedstyle.h"
 #include "text_util.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/image/font_test_util.h"
 #include "gui/style/embedded_style_util.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/control/ycontrol.h"
+#include "gui/controlbase/ycontrol.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/style/ystyleelement.h"
 #include "gui/style/ytexturedstyle.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ystatic.h"
 #include "gui/window/ycontrolwindow.h"

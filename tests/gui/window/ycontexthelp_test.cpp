@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialog_test_util.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/window/ymessagebox.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/control/yopenglwindowdrawer.h"
+#include "gui/controlbase/yopenglwindowdrawer.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"

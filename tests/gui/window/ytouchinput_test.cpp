@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../control/control_test_util.h"
+#include "../controlbase/control_test_util.h"
 #include "core/yexception.h"
 
 using controltest::LoggingControl;

@@ -7,7 +7,7 @@
 
 #include "core/ycolor.h"
 #include "core/yvariant.h"
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindows.h"
 #include "io/yxmlitem.h"

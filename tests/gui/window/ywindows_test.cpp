@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 #include "window_test_util.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/ymodule.h"
-#include "gui/control/ycaptionbutton.h"
+#include "gui/controlbase/ycaptionbutton.h"
 #include "io/yxmlbinary.h"
 #include "io/yxmlitem.h"
 #include "window_test_util.h"

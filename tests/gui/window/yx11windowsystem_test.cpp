@@ -15,7 +15,7 @@
 
 #include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/ydraweropengl.h"
 #include "gui/controls/ybutton.h"

@@ -13,7 +13,7 @@
 
 #include "core/yexception.h"
 #include "core/ytimer.h"
-#include "gui/control/ycontrolevent.h"
+#include "gui/controlbase/ycontrolevent.h"
 #include "hosts/aax/aax_fixture.h"
 #include "thread_util.h"
 

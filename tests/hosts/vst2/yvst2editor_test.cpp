@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "gui/control/yflatteststyle.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yx11windowsystem.h"
 #include "gui/window/x11_loop_util.h"

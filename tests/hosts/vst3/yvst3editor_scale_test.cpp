@@ -17,7 +17,7 @@
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/ywindows.h"
 #include "hosts/yentrypoint.h"
-#include "plugin/yaudioplugineditor.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "vst3_test_host.h"
 
 using namespace vst3test;

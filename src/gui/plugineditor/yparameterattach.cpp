@@ -1,0 +1,44 @@
+// The binding of a parameter to the control that shows it.
+#include "gui/controlbase/ycontrol.h"
+#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/yparameter.h"
+
+void YParameter::AttachControl(YParameter* parameter, YControl* attached) {
+  if (parameter == nullptr || attached == nullptr) return;
+  if ((parameter->optionsB & kFollowsControlChange) != 0) {
+    attached->changeEvent.AddUniqueHandler(parameter, &YParameter::OnAttachedControlChange);
+  }
+  if ((parameter->optionsB & kForwardsControlInput) != 0) {
+    attached->rawInputEvent.AddUniqueHandler(parameter, &YParameter::OnAttachedControlInput);
+  }
+  parameter->Changed.AddUniqueHandler(attached, &YControl::ActualiseOnEvent);
+  // A table full of other tags leaves the control without an attached value; the events
+  // are bound all the same.
+  attached->tags.FileReference(kTagParameter, parameter, YControl::kFirstValueEntry);
+  if (parameter->attachedControl != nullptr && parameter->attachedControl != attached) {
+    parameter->attachedControl->tags.RemoveReference(kTagParameter, parameter,
+                                                     YControl::kFirstValueEntry);
+  }
+  attached->destroyEvent.AddUniqueHandler(parameter, &YParameter::OnAttachedControlDestroyed);
+  parameter->attachedControl = attached;
+  parameter->control = attached;
+}
+
+void YParameter::OnAttachedControlChange(YEventArgs* args) {
+  static_cast<void>(args);
+  SetValueAndNotify(true, false, true);
+}
+
+void YParameter::OnAttachedControlInput(YRawInputArgs* args) {
+  if (args == nullptr) return;
+  YGestureArgs gesture;
+  gesture.sender = args->sender;
+  gesture.event = args->event;
+  Gesture.ExecuteImmediately(&gesture);
+}
+
+void YParameter::OnAttachedControlDestroyed(YEventArgs* args) {
+  if (args == nullptr) return;
+  if (args->sender == attachedControl) attachedControl = nullptr;
+  if (args->sender == control) control = nullptr;
+}
