@@ -577,7 +577,9 @@ TEST(YArray, SetCountZeroedGivesZerosInTheFittedCapacity) {
     EXPECT_EQ(a.count, s.n);
     EXPECT_EQ(a.capacity, s.capacity);
     EXPECT_EQ(std::count(a.begin(), a.end(), 0.0), s.n);
-    if (a.capacity > 2) EXPECT_EQ(reinterpret_cast<uintptr_t>(a.data) % 32, 0u);
+    if (a.capacity > 2) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(a.data) % 32, 0u);
+    }
     a.count = 0;
   }
 }

@@ -758,7 +758,9 @@ TEST(YTransformer, PartialSmearingMixesTheInputIntoEveryFrame) {
       t.KeepPhase.SetOn(keepPhase);
       const std::vector<float> out = RunModule(rig, in, 512);
       EXPECT_GT(AmplitudeAt(out, 36000, 8192, 1000, 48000), 0.05) << c.length << " " << keepPhase;
-      if (c.length == 1.0) EXPECT_EQ(t.HistoryFrames, 1000);
+      if (c.length == 1.0) {
+        EXPECT_EQ(t.HistoryFrames, 1000);
+      }
     }
   }
 }

@@ -72,7 +72,9 @@ TEST(AnalyzerGraphs, TheLevelAxisAndReadoutBitsReachTheEditor) {
     AnalyzerGraphs graphs(analyzer);
     YGraphEditor& e = *s.editor;
     graphs.AttachGraphEditor(e);
-    if (on) EXPECT_TRUE(e.Option1(YGraphEditor::ShowLabelsY));
+    if (on) {
+      EXPECT_TRUE(e.Option1(YGraphEditor::ShowLabelsY));
+    }
     EXPECT_EQ(e.YAxisScale == &graphs.levelScale, on);
     EXPECT_EQ(e.YRange[0], on ? -90.0 : 0.0);
     EXPECT_EQ(e.YRange[1], on ? 0.0 : 1.0);

@@ -290,7 +290,7 @@ TEST(YButton, SetActionLetsTheOldActionGoAndSharesTheNewOne) {
 
 // Counts its calls where the count outlives it.
 struct OutlivedReceiver : YEventReceiver {
-  explicit OutlivedReceiver(int32_t* calls) : calls(calls) {}
+  explicit OutlivedReceiver(int32_t* counter) : calls(counter) {}
   void OnPosition(YControlPositionArgs*) { ++*calls; }
   int32_t* calls;
 };

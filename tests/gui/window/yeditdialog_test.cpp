@@ -267,10 +267,10 @@ namespace {
 
 // A modeless edit dialog as EditDialogModeless makes it, counting its destructions.
 struct CountedDialog : YEditDialogWindow {
-  CountedDialog(YControl* owner, int32_t* deletions)
+  CountedDialog(YControl* owner, int32_t* counter)
       : YEditDialogWindow(owner, YString("EditDialog"), YString("T"), YString("x"), true, nullptr,
                           false, kSingleLine, false),
-        deletions(deletions) {
+        deletions(counter) {
     deleteWhenClosed = true;
     ycontrolwindow::ShowModeless(this);
   }
