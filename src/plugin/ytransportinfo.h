@@ -37,11 +37,19 @@ struct YTransportInfo {
 };
 
 namespace ytransport {
-inline std::atomic<double> lastHostTempo{120.0};
+// A cache line of its own: every instance's audio thread reads it on every block, and a
+// neighbour written as often would make the instances' threads fight over the line.
+alignas(64) inline std::atomic<double> lastHostTempo{120.0};
 }  // namespace ytransport
 
 // The tempo the host last reported to any plug-in of the process, in beats per minute: 120
 // until one reports. The audio thread stores it while processing; the GUI only reads it.
-// Inline: every nested module's block stores it.
+// Inline: every nested module's block stores it. Stored only when it changes: a store of the
+// same value still takes the line from every other core, and instances rendering on their
+// own threads (a host's export) then wait on each other's blocks.
 inline double GetLastHostTempo() { return ytransport::lastHostTempo.load(std::memory_order_relaxed); }
-inline void SetLastHostTempo(double bpm) { ytransport::lastHostTempo.store(bpm, std::memory_order_relaxed); }
+inline void SetLastHostTempo(double bpm) {
+  if (ytransport::lastHostTempo.load(std::memory_order_relaxed) != bpm) {
+    ytransport::lastHostTempo.store(bpm, std::memory_order_relaxed);
+  }
+}
