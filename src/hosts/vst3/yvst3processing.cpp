@@ -231,7 +231,8 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
     float* inputs[kMaxChannelSlots];
     float* outputs[kMaxChannelSlots];
     std::fill(inputs, inputs + inBuses * stride, nullptr);
-    std::fill(outputs, outputs + outBuses * stride, nullptr);
+    const int32 outSlots = std::min(std::max(outBuses, wrapped->OutputBusCount) * stride, kMaxChannelSlots);
+    std::fill(outputs, outputs + outSlots, nullptr);
     const auto map = [stride](float** slots, int32 buses, const AudioBusBuffers* host,
                               int32 hostBuses) {
       for (int32 b = 0; b < buses && b < hostBuses && host != nullptr; ++b) {
