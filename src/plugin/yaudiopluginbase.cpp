@@ -587,10 +587,11 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
                                    int32_t n, const YTransportInfo& info) {
   if (plugin == nullptr || n < 0) return;
   plugin->clippedPeakChannels = 0;
-  // A nested module runs inside its root's block, whose entry marked the thread already: one
-  // look at the mark instead of a mark and an unmark per module and block.
+  // A nested module runs inside its root's block, and a root inside its adapter's call, whose
+  // entry marked the thread already: one look at the mark instead of a mark and an unmark per
+  // module and block.
   std::optional<YAudioThreadScope> audioThread;
-  if (plugin->Parent == nullptr || !YAudioThreadScope::IsAudioThread()) audioThread.emplace();
+  if (!YAudioThreadScope::IsAudioThread()) audioThread.emplace();
   const int32_t stride = plugin->ChannelStride;
   const int32_t inputBuses = inputs != nullptr ? plugin->InputBusCount : 0;
   const int32_t outputBuses = outputs != nullptr ? plugin->OutputBusCount : 0;

@@ -24,11 +24,17 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n) {
     // The root starts the shared phases once per block; its modules use them as they are.
     if (Parent == nullptr || Parent->settings != settings) BeginPhaseBlock(settings);
     if (modulationRunning) ProcessModulators(inputs, n);
+    // A meter's update does nothing in the other kinds, and a block update nothing in a meter:
+    // the kind is looked at here, without a call for each of the root's multiparameters.
     if (meterMultiParameters) {
-      for (YMultiParameter* multi : MultiParameters) multi->ProcessMeter();
+      for (YMultiParameter* multi : MultiParameters) {
+        if (multi->GetKind() == YMultiParameter::kMeterKind) multi->ProcessMeter();
+      }
     }
     if (multiParametersActive) {
-      for (YMultiParameter* multi : MultiParameters) multi->ProcessBlock(n);
+      for (YMultiParameter* multi : MultiParameters) {
+        if (multi->GetKind() != YMultiParameter::kMeterKind) multi->ProcessBlock(n);
+      }
     }
     ProcessArp(n);
   });

@@ -1,11 +1,13 @@
 // The audio-thread side of the VST 3 adapter: one process call turned into the framework's
 // block call, and the plug-in's MIDI output handed to the host.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/yexception.h"
 #include "core/yrealtime.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
+#include "plugin/yaligneddry.h"
 #include "plugin/yaudioplugin.h"
 
 namespace yvst3 {
@@ -151,8 +153,10 @@ struct DryChannels {
     }
   }
   static constexpr int32 kSlots = 64;
-  float* inputs[kSlots] = {};
-  float* outputs[kSlots] = {};
+  // Only the first count entries are ever read, and each of them is written above: the
+  // arrays are not cleared on every block.
+  float* inputs[kSlots];
+  float* outputs[kSlots];
   int32 count = 0;
 };
 
@@ -164,8 +168,20 @@ void YAudioPluginVST3Adapter::PassThroughDry(ProcessData& data) {
 }
 
 void YAudioPluginVST3Adapter::KeepDryInput(ProcessData& data) {
-  DryChannels channels(data);
-  YAudioPluginInterface::KeepDryInput(channels.inputs, channels.count, data.numSamples);
+  // The inputs in DryChannels' order, as far as the line keeps channels: every processed
+  // block hands them over, and the outputs are not needed for it.
+  constexpr int32 kKept = YAlignedDry::kChannels;
+  float* inputs[kKept];
+  int32 count = 0;
+  for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr && count < kKept; ++b) {
+    const AudioBusBuffers* in = b < data.numInputs && data.inputs != nullptr ? &data.inputs[b] : nullptr;
+    for (int32 k = 0; k < data.outputs[b].numChannels && count < kKept; ++k, ++count) {
+      inputs[count] = in != nullptr && in->channelBuffers32 != nullptr && k < in->numChannels
+                          ? in->channelBuffers32[k]
+                          : nullptr;
+    }
+  }
+  YAudioPluginInterface::KeepDryInput(inputs, count, data.numSamples);
 }
 
 void YAudioPluginVST3Adapter::DeliverMidiOutput(IEventList* list) {
@@ -211,8 +227,12 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
     if (stride < 1 || inBuses * stride > kMaxChannelSlots || outBuses * stride > kMaxChannelSlots) {
       return;
     }
-    float* inputs[kMaxChannelSlots] = {};
-    float* outputs[kMaxChannelSlots] = {};
+    // The plug-in reads its own buses' slots only: those start empty, not the whole arrays.
+    float* inputs[kMaxChannelSlots];
+    float* outputs[kMaxChannelSlots];
+    std::fill(inputs, inputs + inBuses * stride, nullptr);
+    const int32 outSlots = std::min(std::max(outBuses, wrapped->OutputBusCount) * stride, kMaxChannelSlots);
+    std::fill(outputs, outputs + outSlots, nullptr);
     const auto map = [stride](float** slots, int32 buses, const AudioBusBuffers* host,
                               int32 hostBuses) {
       for (int32 b = 0; b < buses && b < hostBuses && host != nullptr; ++b) {
