@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "algorithm/yalgorithmsettings.h"
 #include "dsp/kernels/ykernels.h"
@@ -14,6 +15,14 @@ int32_t UnitsFor(const YAlgorithmSettings& settings) {
 
 template <typename Array>
 void ResizeZeroed(Array& states, int32_t n) {
+  if constexpr (std::is_same_v<typename Array::ValueType, float>) {
+    // A first set-up takes storage that reads zero as it comes: a reverb in a chain made
+    // ready ahead keeps its segment pages untouched until it plays.
+    if (states.count == 0 && states.capacity < n) {
+      states.SetCountZeroed(n);
+      return;
+    }
+  }
   if (states.capacity < n) states.SetCapacity(Array::FittedCapacity(n));
   for (int32_t i = states.count; i < n; ++i) states.data[i] = {};
   states.count = n;

@@ -6,6 +6,7 @@
 // the envelope generator's parameters and the pitch kind's shift trio.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "control/ymodulatorvalues.h"
 #include "core/yevent.h"
@@ -249,7 +250,21 @@ class YADSRParameters : public YEventReceiver, public YParameterSet, public YADS
   YADSRLevelParameter sustain, holdLevel;
   YADSRPercentParameter smoothing, tremolo, attackShape, decayShape, releaseShape;
   YADSRFrequencyParameter tremoloRate;
-  YADSRPercentParameter reserved[kReservedCount];
+  // The reserved group, made when it is first reached (its registration, off the audio
+  // thread): the modulators never register it, and seven parameters in each of an
+  // instance's dozens of envelope sets add up.
+  class ReservedGroup {
+   public:
+    YADSRPercentParameter& operator[](int32_t i) {
+      if (block == nullptr) block = std::make_unique<YADSRPercentParameter[]>(kReservedCount);
+      return block[static_cast<size_t>(i)];
+    }
+    bool IsMade() const { return block != nullptr; }
+
+   private:
+    std::unique_ptr<YADSRPercentParameter[]> block;
+  };
+  ReservedGroup reserved;
 };
 
 // The pitch kind's shift: octaves and semitones ("{+0}") and cents (signed, "0" near zero).

@@ -102,7 +102,9 @@ std::atomic<const DefaultWave*> processWave{nullptr};
 
 }  // namespace
 
-YSignalGenerator::YSignalGenerator() : Table(storage_ + 1), workspace_(YGeneratorWorkspace::Common()) {
+YSignalGenerator::YSignalGenerator() : Table(nullptr), workspace_(YGeneratorWorkspace::Common()) {
+  storage_.SetCountZeroed(kN + 3);
+  Table.start.store(storage_.GetData() + 1, std::memory_order_relaxed);
   ResetSettings(false);
   CommitSettings();
   // Every generator starts from the same settings, so the process renders their wave once
@@ -112,7 +114,7 @@ YSignalGenerator::YSignalGenerator() : Table(storage_ + 1), workspace_(YGenerato
     UpdateTable();
     rendered = true;
     DefaultWave first;
-    std::copy(storage_, storage_ + kN + 3, first.samples);
+    std::copy(storage_.begin(), storage_.end(), first.samples);
     return first;
   }();
   processWave.store(&wave, std::memory_order_release);
@@ -228,7 +230,7 @@ void YSignalGenerator::RenderTable() {
   }
   // Readers read the table without a lock: it gets the finished wave in one pass, guards
   // included, never the render's intermediate values.
-  float* const own = storage_ + 1;
+  float* const own = storage_.GetData() + 1;
   std::copy(render, render + kN, own);
   own[-1] = guards[0];
   own[kN] = guards[1];

@@ -9,7 +9,8 @@
 // takes the generator's lock. Until a render gives something else than the default wave,
 // the table is the process's one rendering of the default settings (most generators never
 // leave them, and 32 KiB each add up); the first other render fills the generator's own
-// storage, which lies inside the object, and the table stays there from then on.
+// storage, made with the generator so that no render allocates, and the table stays there
+// from then on.
 //
 // The Normal mode mixes the catalogue waves crossfaded by the shape position, the custom
 // shape envelope, the step sequence and the custom sample (one period of recorded audio),
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/yarray.h"
 #include "core/yevent.h"
 #include "core/ylock.h"
 #include "dsp/envelope/yenvelope.h"
@@ -349,7 +351,10 @@ class YSignalGenerator {
   // The editor's previews run beside the renders of the workspace, so they read the curves
   // through evaluators of their own, made at the first preview.
   std::unique_ptr<YShapeCurveEvaluators> previewCurves_;
-  float storage_[kTableSize + 3];
+  // The own table with its guards: zeroed pages made at construction, written by the first
+  // render of another wave than the default one (most never are, and the object's own room
+  // would be taken by whatever the heap held there before).
+  YArray<float, 0, YArrayHeap::kAligned32> storage_;
   std::unique_ptr<float[]> customSample_;
   // Made before any render, so that a render on the audio thread takes nothing from the heap.
   std::shared_ptr<YGeneratorWorkspace> workspace_;

@@ -27,6 +27,7 @@ YRatio::YRatio(const YPluginCreationContext& context) : YAudioPlugin(context) {
   ModulatorCount = 2;
   FeatureBytes[0] &= static_cast<uint8_t>(~kNoPhaseSync);
   Mode.SetItems(kCrossfadeCurveNames, static_cast<int32_t>(kCrossfadeCurveCount));
+  spans.SetCountZeroed(kSpanCapacity);
 }
 
 void YRatio::CreateParameters() {

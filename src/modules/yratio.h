@@ -3,6 +3,7 @@
 // curves, after a volume, a panorama and a gain on the main input alone.
 #include <cstdint>
 
+#include "core/yarray.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
@@ -101,7 +102,10 @@ class YRatio : public YAudioPlugin {
   // The delay is over once the course kept is all the ratio as it stands.
   void EndDelayIfSteady(double ratio);
   void StopDelay();
-  Span spans[kSpanCapacity] = {};
+  // Made zeroed at construction and never written until a returning input is waited for:
+  // an instance holds dozens of ratios and few of them ever delay, so the 128 KiB stay
+  // address space.
+  YArray<Span, 0, YArrayHeap::kAligned32> spans;
   int32_t spanFirst = 0;
   int32_t spanCount = 0;
   // Samples of the oldest span already played.

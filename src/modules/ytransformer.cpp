@@ -13,7 +13,18 @@
 #include "plugin/yformattedparameter_impl.h"
 
 void YPhaseArray::Reset(int32_t n) {
-  phases.assign(static_cast<size_t>(std::max(n / 2, 0)), 0.0);
+  phases.Zero(static_cast<size_t>(std::max(n / 2, 0)));
+  silent = false;
+  doubleBuffered = false;
+}
+
+void YPhaseArray::Silence(int32_t n) {
+  const auto half = static_cast<size_t>(std::max(n / 2, 0));
+  if (half != phases.size()) {
+    Reset(n);
+    return;
+  }
+  std::fill(phases.data(), phases.data() + half, 0.0);
   silent = false;
   doubleBuffered = false;
 }
@@ -294,7 +305,7 @@ void YTransformer::ResetProcessing() {
     // every frame's peak levels, and the sines of the frames whose moves do not rotate.
     channel->detector.Setup(FrameOverlap, rate, n, 3, 1, false);
     channel->phases.Reset(n);
-    channel->nextPhases.assign(channel->phases.phases.size(), 0.0);
+    channel->nextPhases.Zero(channel->phases.phases.size());
     channel->peaks.Zero(static_cast<size_t>(n / 2 + 1));
     channel->bounds.Zero(static_cast<size_t>(n / 2 + 2));
     const size_t moves = static_cast<size_t>(n / 6 + 2);

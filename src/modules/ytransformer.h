@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "control/ymodulatorvalues.h"
@@ -27,10 +28,42 @@
 #include "plugin/yzerotextparameter.h"
 
 // One channel's output phases with the two flags of the resynthesis.
+// n values that read zero as they come: a chain made ready keeps their pages untouched
+// until its frames run.
+template <typename T>
+class YZeroedValues {
+ public:
+  YZeroedValues() = default;
+  ~YZeroedValues() { yarray::HeapFree(values, true); }
+  YZeroedValues(const YZeroedValues&) = delete;
+  YZeroedValues& operator=(const YZeroedValues&) = delete;
+  // n zeros in place of what there was.
+  void Zero(size_t n) {
+    T* fresh = n > 0 ? static_cast<T*>(yarray::HeapAllocateZeroed(n * sizeof(T), true)) : nullptr;
+    yarray::HeapFree(values, true);
+    values = fresh;
+    count = n;
+  }
+  void Swap(YZeroedValues& other) noexcept {
+    std::swap(values, other.values);
+    std::swap(count, other.count);
+  }
+  T* data() { return values; }
+  const T* data() const { return values; }
+  size_t size() const { return count; }
+
+ private:
+  T* values = nullptr;
+  size_t count = 0;
+};
+
 struct YPhaseArray {
-  // N/2 phases of 0 and both flags cleared.
+  // N/2 phases of 0 and both flags cleared, in fresh storage (off the audio thread).
   void Reset(int32_t n);
-  std::vector<double> phases;
+  // The same written over the storage when it already holds N/2 phases, as the audio thread
+  // does.
+  void Silence(int32_t n);
+  YZeroedValues<double> phases;
   bool silent = false;
   bool doubleBuffered = false;
 };
@@ -214,30 +247,8 @@ class YTransformer : public YSpectralModule {
   uint64_t RandomState = 0;
 
  private:
-  // n values that read zero as they come: a chain made ready keeps their pages untouched
-  // until its frames run.
   template <typename T>
-  class ZeroedValues {
-   public:
-    ZeroedValues() = default;
-    ~ZeroedValues() { yarray::HeapFree(values, true); }
-    ZeroedValues(const ZeroedValues&) = delete;
-    ZeroedValues& operator=(const ZeroedValues&) = delete;
-    // n zeros in place of what there was.
-    void Zero(size_t n) {
-      T* fresh = n > 0 ? static_cast<T*>(yarray::HeapAllocateZeroed(n * sizeof(T), true)) : nullptr;
-      yarray::HeapFree(values, true);
-      values = fresh;
-      count = n;
-    }
-    T* data() { return values; }
-    const T* data() const { return values; }
-    size_t size() const { return count; }
-
-   private:
-    T* values = nullptr;
-    size_t count = 0;
-  };
+  using ZeroedValues = YZeroedValues<T>;
 
   struct Channel {
     YPitchDetector detector;
@@ -245,7 +256,7 @@ class YTransformer : public YSpectralModule {
     // The phases a frame writes, starting as a copy of the previous ones; the two swap places
     // at the end of the frame. A frame whose moves come after its partial loop writes its
     // phases over the previous ones instead (every read of those comes first).
-    std::vector<double> nextPhases;
+    YZeroedValues<double> nextPhases;
     ZeroedValues<int32_t> peaks;
     ZeroedValues<int32_t> bounds;
     // A frame's moves when its bins are resynthesised by rotation: each partial's first target

@@ -583,7 +583,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     ScaleFloats(output, input, n, v.dryScale);
     std::fill(back, back + n, 0.0f);
     for (int32_t i = 0; i < historySets; ++i) std::fill(HistorySet(i) + offset, HistorySet(i) + offset + n, 0.0f);
-    channel.phases.Reset(n);
+    channel.phases.Silence(n);
     std::fill(detector.previousPhase.begin(), detector.previousPhase.end(), 0.0);
     return;
   }
@@ -666,7 +666,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     phases.silent = true;
   } else if (endsSilence) {
     phases.silent = false;
-    std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
+    std::fill(phases.phases.data(), phases.phases.data() + phases.phases.size(), 0.0);
   }
   MapPartials(channel, w, input, output, back, n, moved, formed, largest, unitRatios, phasesInPlace, v);
 }
@@ -1013,7 +1013,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
     SineCosineDoubles(moveSines, moveCosines, moveTurns, moveCount);
     MoveLouderPairList(outMagnitude, newPhase, rotated, magnitude, phase, w, moveBins, moveLevels, moveTurns,
                        moveCosines, moveSines, moveCount);
-    if (!phasesInPlace) std::swap(channel.phases.phases, channel.nextPhases);
+    if (!phasesInPlace) channel.phases.phases.Swap(channel.nextPhases);
     // The dry share with bins 1 .. N/2 - 1 in pairs, each adding +0 where it was not taken,
     // and an odd one left over only where it was, as the passes of the dry share, the moves
     // and the feedback's copy formed them one after another.
@@ -1032,7 +1032,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, const float* in
     return;
   }
   // The new phases are the previous ones of the next frame.
-  std::swap(channel.phases.phases, channel.nextPhases);
+  channel.phases.phases.Swap(channel.nextPhases);
   ScaleFloats(output, input, n, v.dryScale);
   if (highest > lowest) {
     const int32_t count = highest - lowest;

@@ -397,6 +397,8 @@ TEST(YLFO, RowsCarryTheGroupNamesAndOrderValues) {
                                                        YParameter::kHostVisible))
         << r.name;
   }
+  // The modulators never register their envelope sets' reserved group, so none is made.
+  for (int32_t k = 0; k < 2; ++k) EXPECT_FALSE(p.Mod(k).envelope.adsrParameters.reserved.IsMade()) << k;
 }
 
 TEST(YLFO, EachKindsSettingsRoundTrip) {
