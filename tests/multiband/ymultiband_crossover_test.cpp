@@ -81,13 +81,17 @@ struct DesignCase {
   double split1;  // log10 of the second split's frequency
 };
 
-std::vector<float> RenderDesign(const DesignCase& c) {
-  // Unequal bands, so that the output depends on each band's kernel, not only on their sum.
-  Rig rig(c.rate, 6, {}, {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f});
+void Design(Rig& rig, const DesignCase& c) {
   *rig.plugin->CrossoverType.value.GetVariable() = c.type;
   rig.plugin->ResetBands(c.bands);
   mbtest::Set(*rig.plugin->SplitParameters[1], c.split1);
   rig.plugin->Setup();
+}
+
+std::vector<float> RenderDesign(const DesignCase& c) {
+  // Unequal bands, so that the output depends on each band's kernel, not only on their sum.
+  Rig rig(c.rate, 6, {}, {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f});
+  Design(rig, c);
   const int32_t length = 3 * rig.plugin->GetLatency();
   std::vector<float> x(static_cast<size_t>(length), 0.0f);
   for (int32_t i = 0; i < length; i += 97) x[static_cast<size_t>(i)] = (i / 97) % 2 == 0 ? 0.5f : -0.25f;
@@ -106,20 +110,14 @@ TEST(MultibandCrossover, ALinearPhaseDesignIsSharedOnlyWithTheSameSplitsRateAndT
     const std::vector<float> alone = RenderDesign(c);
     // The base design held meanwhile by a crossover that stays.
     Rig holder(base.rate);
-    *holder.plugin->CrossoverType.value.GetVariable() = base.type;
-    holder.plugin->ResetBands(base.bands);
-    mbtest::Set(*holder.plugin->SplitParameters[1], base.split1);
-    holder.plugin->Setup();
+    Design(holder, base);
     EXPECT_EQ(RenderDesign(c), alone) << c.what;
     EXPECT_NE(RenderDesign(base), alone) << c.what;
   }
   // The same design taken from the holder renders as the one made alone.
   const std::vector<float> alone = RenderDesign(base);
   Rig holder(base.rate);
-  *holder.plugin->CrossoverType.value.GetVariable() = base.type;
-  holder.plugin->ResetBands(base.bands);
-  mbtest::Set(*holder.plugin->SplitParameters[1], base.split1);
-  holder.plugin->Setup();
+  Design(holder, base);
   EXPECT_EQ(RenderDesign(base), alone);
 }
 
