@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -251,12 +252,20 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
   return 1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The processor time of every thread of this process (the event drive's included), which a
+// loaded machine stretches far less than the wall clock: it waits for a core in neither.
+double ProcessorMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
+}
+
 // The child's measurement; what it prints on its standard output is the result.
 //  "memory V N": resident MiB before the load, with 1 instance and with N, each set up and
 //    run offline for a few blocks, where every mode's chain is made ready before the first
 //    block, as the event drive makes it in real time about a second after the set-up.
 //  "load V P": milliseconds to load library P and make, set up and activate an instance in
-//    real time, then a further instance of it.
+//    real time, then a further instance of it; then the same two as processor time.
 // V is 1 for the VST3 entry point, 0 for VST2.
 int RunChild(const std::string& job) {
   char what[16] = {};
@@ -291,13 +300,16 @@ int RunChild(const std::string& job) {
       settings.sampleRate = 48000;
       settings.maxBlockSize = 256;
       const auto start = std::chrono::steady_clock::now();
+      const double startCpu = ProcessorMilliseconds();
       plugins.push_back(Load(vst3 != 0, argument));
       plugins.back()->Start(settings);
       const double first = Milliseconds(start);
+      const double firstCpu = ProcessorMilliseconds() - startCpu;
       const auto again = std::chrono::steady_clock::now();
+      const double againCpu = ProcessorMilliseconds();
       plugins.push_back(Load(vst3 != 0, argument));
       plugins.back()->Start(settings);
-      std::printf("%f %f\n", first, Milliseconds(again));
+      std::printf("%f %f %f %f\n", first, Milliseconds(again), firstCpu, ProcessorMilliseconds() - againCpu);
     } else {
       return 2;
     }
@@ -370,26 +382,26 @@ BENCHMARK(InstanceMemory)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMilli
 // instance, set-up at 48 kHz with blocks of 256 and activation ("first_ms"), then the same
 // for a further instance ("more_ms"). The least of the repetitions: a loaded machine only
 // ever adds. Arguments: the library (ours, Dragonfly Hall, LSP Compressor) and the entry
-// point (1 VST3, 0 VST2; the peers have only VST2).
+// point (1 VST3, 0 VST2; the peers have only VST2). "first_cpu_ms" and "more_cpu_ms": the
+// same as processor time of the whole process.
 void LoadAndSetUp(benchmark::State& state) {
   const char* path = kLoaded[state.range(0)];
   const bool vst3 = state.range(1) != 0;
   state.SetLabel(std::string(vst3 ? "VST3 " : "VST2 ") + path);
-  double first = 1e9;
-  double more = 1e9;
+  double least[4] = {1e9, 1e9, 1e9, 1e9};
   for (auto _ : state) {
-    double a = 0.0;
-    double b = 0.0;
+    double measured[4] = {};
     const std::string output = RunInChild("load " + std::to_string(vst3 ? 1 : 0) + " " + path);
-    if (std::sscanf(output.c_str(), "%lf %lf", &a, &b) != 2) {
+    if (std::sscanf(output.c_str(), "%lf %lf %lf %lf", &measured[0], &measured[1], &measured[2], &measured[3]) != 4) {
       state.SkipWithError("the measuring process failed");
       return;
     }
-    first = std::min(first, a);
-    more = std::min(more, b);
+    for (int32_t i = 0; i < 4; ++i) least[i] = std::min(least[i], measured[i]);
   }
-  state.counters["first_ms"] = first;
-  state.counters["more_ms"] = more;
+  state.counters["first_ms"] = least[0];
+  state.counters["more_ms"] = least[1];
+  state.counters["first_cpu_ms"] = least[2];
+  state.counters["more_cpu_ms"] = least[3];
 }
 BENCHMARK(LoadAndSetUp)->Args({0, 1})->Args({0, 0})->Args({1, 0})->Args({2, 0})->Iterations(10)->Unit(benchmark::kMillisecond);
 #endif

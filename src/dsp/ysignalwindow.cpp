@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <numbers>
+#include <vector>
 
 #include "core/yexception.h"
 
@@ -73,6 +77,52 @@ void ApplyKitWindow(float* w, int32_t type, int32_t N) {
   }
 }
 
+// Windows made before, by their length, type, form and parameter. Every spectral module of
+// every mode's chain and of every further instance makes the same few long windows at its
+// set-up, each a cosine or a Bessel series per value: a copy of one made before gives the same
+// values for a small part of the cost. Windows too short to matter are not kept, and the
+// oldest go once the kept ones pass a bound.
+struct KeptWindow {
+  int32_t length;
+  int32_t type;
+  bool complementary;
+  double parameter;
+  std::vector<float> values;
+  float sum;
+  float sumOfSquares;
+};
+
+struct KeptWindows {
+  static constexpr int32_t kShortest = 256;
+  static constexpr size_t kMostValues = size_t{1} << 18;
+  std::mutex lock;
+  std::deque<KeptWindow> windows;
+  size_t values = 0;
+
+  const KeptWindow* Find(int32_t n, int32_t type, bool complementary, double parameter) const {
+    for (const KeptWindow& w : windows) {
+      if (w.length == n && w.type == type && w.complementary == complementary &&
+          std::memcmp(&w.parameter, &parameter, sizeof parameter) == 0) {
+        return &w;
+      }
+    }
+    return nullptr;
+  }
+  void Keep(KeptWindow window) {
+    values += window.values.size();
+    windows.push_back(std::move(window));
+    while (values > kMostValues && windows.size() > 1) {
+      values -= windows.front().values.size();
+      windows.pop_front();
+    }
+  }
+};
+
+KeptWindows& Kept() {
+  static KeptWindows kept;
+  return kept;
+}
+
 }  // namespace
 
 void YSignalWindow::Create(int32_t n, int32_t newType, bool complementary) {
@@ -85,6 +135,17 @@ void YSignalWindow::Create(int32_t n, int32_t newType, bool complementary) {
     ThrowYException("Unknown signal window type.", kErrorGeneral);
   }
   float* w = coefficients.data;
+  const bool keep = n >= KeptWindows::kShortest;
+  if (keep) {
+    KeptWindows& kept = Kept();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    if (const KeptWindow* known = kept.Find(n, newType, complementary, parameter)) {
+      std::memcpy(w, known->values.data(), static_cast<size_t>(n) * sizeof(float));
+      sum = known->sum;
+      sumOfSquares = known->sumOfSquares;
+      return;
+    }
+  }
   if (n == 1) {
     // Types whose formula divides by N - 1 would give 0/0 here.
     w[0] = 1.0f;
@@ -110,6 +171,13 @@ void YSignalWindow::Create(int32_t n, int32_t newType, bool complementary) {
   }
   sum = static_cast<float>(total);
   sumOfSquares = static_cast<float>(squares);
+  if (keep) {
+    KeptWindows& kept = Kept();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.Find(n, newType, complementary, parameter) == nullptr) {
+      kept.Keep(KeptWindow{n, newType, complementary, parameter, std::vector<float>(w, w + n), sum, sumOfSquares});
+    }
+  }
 }
 
 void YSignalWindow::Ensure(int32_t n, int32_t newType, bool complementary) {

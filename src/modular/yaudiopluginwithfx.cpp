@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/yexception.h"
 #include "core/yfold.h"
@@ -124,7 +125,7 @@ void YAudioPluginWithFX::Effect::SetupModule() {
   // the chains it plays rather than of every chain it could play.
   if (!IsActive()) {
     Host->PropagateSetupToChild(Module, false);
-    ModuleSetupPending = true;
+    if (!IsModuleStillReady()) ModuleSetupPending = true;
     return;
   }
   Host->PropagateSetupToChild(Module, true);
@@ -137,6 +138,46 @@ void YAudioPluginWithFX::Effect::SetupModule() {
     ModuleSetUpOnce = true;
   }
   ModuleSetupPending = false;
+  NoteModuleSetUp();
+}
+
+YAudioPluginWithFX::Effect::SetUpWith YAudioPluginWithFX::Effect::ReadSetUpWith() const {
+  SetUpWith with;
+  if (Module == nullptr) return with;
+  with.maxChannels = Module->MaxChannelCount;
+  with.stride = Module->ChannelStride;
+  with.channels = Module->BusChannelCount;
+  with.rate = Module->ProcessingRate;
+  with.offline = (Module->ModeFlags & YAudioPlugin::kOffline) != 0;
+  // Its settings, nested modules' included (their rows are in its table): a value moved
+  // since, by the host, the editor or a load, may change what a set-up makes of them.
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](double x) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    hash = (hash ^ bits) * 1099511628211ull;
+  };
+  YParameterTable& table = Module->table;
+  for (int32_t i = 0; i < table.GetCount(); ++i) {
+    YParameter* parameter = table[i].parameter;
+    if (parameter == nullptr) continue;
+    mix(parameter->GetNormalized());
+    mix(parameter->GetNormalizedTarget());
+  }
+  mix(static_cast<double>(table.GetCount()));
+  with.values = hash;
+  return with;
+}
+
+void YAudioPluginWithFX::Effect::NoteModuleSetUp() {
+  setUpWith = ReadSetUpWith();
+  setUpWithKnown = Module != nullptr;
+}
+
+bool YAudioPluginWithFX::Effect::IsModuleStillReady() const {
+  // A block run since has moved its state on: a set-up starts it afresh.
+  return setUpWithKnown && ModuleSetUpOnce && !ModuleSetupPending &&
+         (Module->processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0 && ReadSetUpWith() == setUpWith;
 }
 
 void YAudioPluginWithFX::Effect::RegisterMeters(YAudioPluginWithFX* target, const YString& prefix) {

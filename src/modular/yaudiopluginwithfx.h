@@ -90,6 +90,11 @@ class YAudioPluginWithFX : public YAudioPlugin {
     // before it runs.
     bool ModuleSetupPending = false;
     bool ModuleSetUpOnce = false;
+    // After a set-up of the module: what it was set up with. A set-up of the host that finds
+    // it switched off, not run since and given the same (a VST3 activation after the host's
+    // set-up, a VST2 resume after the rate, a repeated set-up) leaves it ready as it is.
+    void NoteModuleSetUp();
+    bool IsModuleStillReady() const;
     uint8_t enabledState = 1;
     YSwitchParameter Enabled;
     YMeterParameter MetersIn;
@@ -101,6 +106,20 @@ class YAudioPluginWithFX : public YAudioPlugin {
 
    private:
     static constexpr double kUnmeasured = std::numeric_limits<double>::quiet_NaN();
+
+    // What a set-up of the module reads from its host and from its own settings.
+    struct SetUpWith {
+      int32_t maxChannels = -1;
+      int32_t stride = -1;
+      int32_t channels = -1;
+      double rate = -1.0;
+      bool offline = false;
+      uint64_t values = 0;
+      bool operator==(const SetUpWith&) const = default;
+    };
+    SetUpWith ReadSetUpWith() const;
+    SetUpWith setUpWith;
+    bool setUpWithKnown = false;
 
     void UpdateMeters(float** channels, int32_t n, int32_t channelCount, double peak,
                       YMeterParameter& linear, YMeterParameter& decibels);

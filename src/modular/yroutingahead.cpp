@@ -135,6 +135,7 @@ void YAudioPluginModular::Processor::SetUpAhead() {
     ModuleSetUpOnce = true;
   }
   ModuleSetupPending = false;
+  NoteModuleSetUp();
 }
 
 bool YAudioPluginModular::SwitchesModes() const {

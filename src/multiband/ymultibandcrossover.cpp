@@ -2,6 +2,8 @@
 // parameters and the rate, with the latency they add and the split parameters' display.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
 #include "core/yexception.h"
 #include "core/ylock.h"
@@ -43,6 +45,70 @@ void MakeZeroPhase(YLinearPhaseFilterBank& bank) {
     for (int32_t i = 0; i < c; ++i) h[i] += dcStep + ((i % 2 == 0) ? nyquistStep : -nyquistStep);
     filter->PrepareKernel();
   }
+}
+
+// The band kernels of a sinc design, found by what the design reads. Every mode's chain of an
+// instance and every further instance design the same crossovers at the same rate, and each
+// design costs more than the rest of its chain's set-up (the inner bands are the convolution
+// of two long low-passes): a design already held by a filter somewhere is taken from it.
+struct SincDesign {
+  int32_t bands = 0;
+  int32_t length = 0;
+  double rate = 0.0;
+  bool hybrid = false;
+  std::vector<double> splits;
+  std::vector<std::weak_ptr<const YDoubleKernelSpectrum>> spectra;
+
+  bool Matches(const double* f, double r, int32_t a, bool h, int32_t n) const {
+    return bands == n && length == a && hybrid == h && std::memcmp(&rate, &r, sizeof r) == 0 &&
+           std::memcmp(splits.data(), f, splits.size() * sizeof(double)) == 0;
+  }
+};
+
+struct SincDesignRegistry {
+  std::mutex lock;
+  std::vector<SincDesign> entries;
+};
+
+SincDesignRegistry& SincDesigns() {
+  // Holds only weak references: a design lives as long as a filter holds its spectra.
+  static SincDesignRegistry registry;
+  return registry;
+}
+
+// The spectra of a design that filters still hold, or none.
+std::vector<std::shared_ptr<const YDoubleKernelSpectrum>> FindSincDesign(const double* f, double rate, int32_t a,
+                                                                         bool hybrid, int32_t bands) {
+  SincDesignRegistry& registry = SincDesigns();
+  std::lock_guard<std::mutex> hold(registry.lock);
+  std::erase_if(registry.entries, [](const SincDesign& design) {
+    return std::any_of(design.spectra.begin(), design.spectra.end(), [](const auto& s) { return s.expired(); });
+  });
+  std::vector<std::shared_ptr<const YDoubleKernelSpectrum>> found;
+  for (const SincDesign& design : registry.entries) {
+    if (!design.Matches(f, rate, a, hybrid, bands)) continue;
+    for (const auto& weak : design.spectra) {
+      auto spectrum = weak.lock();
+      if (spectrum == nullptr) return {};
+      found.push_back(std::move(spectrum));
+    }
+    return found;
+  }
+  return found;
+}
+
+void KeepSincDesign(const double* f, double rate, int32_t a, bool hybrid, int32_t bands,
+                    const std::vector<std::unique_ptr<YDoubleFFTFilter>>& filters) {
+  SincDesign design;
+  design.bands = bands;
+  design.length = a;
+  design.rate = rate;
+  design.hybrid = hybrid;
+  design.splits.assign(f, f + std::max(bands - 1, 0));
+  for (const auto& fir : filters) design.spectra.push_back(fir->spectrum);
+  SincDesignRegistry& registry = SincDesigns();
+  std::lock_guard<std::mutex> hold(registry.lock);
+  registry.entries.push_back(std::move(design));
 }
 
 }  // namespace
@@ -117,6 +183,28 @@ YDoubleFFTFilter* YAudioPluginMB::FirFilter(int32_t band) {
 
 void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, bool hybrid) {
   const int32_t bands = activeBandCount;
+  const auto known = FindSincDesign(f, rate, a, hybrid, bands);
+  const bool whole = static_cast<int32_t>(known.size()) == bands &&
+                     std::all_of(known.begin(), known.end(), [a](const auto& s) {
+                       return static_cast<int32_t>(s->taps.size()) == a + 1;
+                     });
+  if (whole) {
+    while (static_cast<int32_t>(sincFir.size()) < bands) sincFir.push_back(std::make_unique<YDoubleFFTFilter>());
+    sincFir.resize(static_cast<size_t>(bands));
+    for (int32_t b = 0; b < bands; ++b) {
+      YDoubleFFTFilter& fir = *sincFir[static_cast<size_t>(b)];
+      const YDoubleKernelSpectrum& spectrum = *known[static_cast<size_t>(b)];
+      // The taps as the design makes them, so that the preparation finds their spectrum.
+      fir.SetKernelLength(a + 1);
+      std::fill(fir.kernel.data, fir.kernel.data + a + 1, 0.0);
+      std::copy(spectrum.taps.begin(), spectrum.taps.end(), fir.kernel.data);
+      fir.spectrum = known[static_cast<size_t>(b)];
+      fir.ShareScratch(sincScratch);
+      fir.PrepareKernel();
+      fir.kernel.Free();
+    }
+    return;
+  }
   const int32_t taps = a / 2 + 1;
   const int32_t centre = taps / 2;
   // The low-pass of every split, L taps centred at L / 2.
@@ -182,6 +270,7 @@ void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, 
     // own copy again before the next design writes it anew.
     fir.kernel.Free();
   }
+  KeepSincDesign(f, rate, a, hybrid, bands, sincFir);
 }
 
 void YAudioPluginMB::SetSplitDisplays(int32_t type) {

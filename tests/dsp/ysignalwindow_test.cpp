@@ -86,6 +86,30 @@ TEST(YSignalWindowTest, KaiserBetaFollowsTheAttenuation) {
     ASSERT_EQ(window.coefficients[i], window.coefficients[1024 - i]);
 }
 
+// A long window made before is copied rather than made again (every spectral module of
+// every chain makes the same few): only for the same length, type, form and parameter.
+TEST(YSignalWindowTest, AWindowMadeBeforeIsTakenOnlyForTheSameSettings) {
+  constexpr int32_t n = 2048;
+  YSignalWindow plain;
+  plain.Create(n, kWindowHann, false);
+  YSignalWindow halves;
+  halves.Create(n, kWindowHann, true);
+  for (int32_t i = 0; i < n / 2; ++i) ASSERT_EQ(halves.coefficients[i] + halves.coefficients[i + n / 2], 1.0f) << i;
+  YSignalWindow kaiser;
+  kaiser.Create(n, kWindowKaiser, false);
+  ASSERT_LT(kaiser.coefficients[0], 1e-6f);
+  YSignalWindow flat;
+  flat.parameter = 10.0;
+  flat.Create(n, kWindowKaiser, false);
+  for (float v : flat.coefficients) ASSERT_EQ(v, 1.0f);
+  EXPECT_EQ(flat.sum, static_cast<float>(n));
+  YSignalWindow again;
+  again.Create(n, kWindowHann, false);
+  for (int32_t i = 0; i < n; ++i) ASSERT_EQ(again.coefficients[i], plain.coefficients[i]) << i;
+  EXPECT_EQ(again.sum, plain.sum);
+  EXPECT_EQ(again.sumOfSquares, plain.sumOfSquares);
+}
+
 TEST(YSignalWindowTest, LengthOneIsOneForEveryType) {
   for (int32_t type = 0; type <= 8; ++type) {
     YSignalWindow window;

@@ -33,6 +33,7 @@ class LatencyGain : public YAudioPlugin {
   bool IsReady() override { return ready; }
   void Setup_Locked() override {
     YAudioPlugin::Setup_Locked();
+    ++setups;
     lines.assign(static_cast<std::size_t>(ChannelStride) * OutputBusCount,
                  std::vector<float>(static_cast<std::size_t>(latency) + 1, 0.0f));
     position = 0;
@@ -72,6 +73,7 @@ class LatencyGain : public YAudioPlugin {
   bool throwOnLatency = false;
   std::vector<std::vector<float>> lines;
   int32_t position = 0;
+  int32_t setups = 0;
 };
 
 inline YAudioPlugin* MakeLatencyGain(const YPluginCreationContext& context) {

@@ -636,6 +636,58 @@ TEST_F(ModularTest, TheBlockAfterAnyChangeOfTheEnabledMarksTakesTheReadyRouting)
   }
 }
 
+// A chain made ready ahead stays ready through a set-up of its host that changes nothing it
+// was readied with (a VST3 activation after the host's set-up, a VST2 resume after the rate);
+// one that changes what it reads, its own settings, or that it has played since, sets it up
+// again. The playing chain is set up by every set-up.
+TEST_F(ModularTest, AReadyChainIsSetUpAgainOnlyWhenWhatItWasReadiedWithChanged) {
+  struct Case {
+    const char* name;
+    void (*change)(Switcher& s);
+    bool setUpAgain;
+  };
+  const Case cases[] = {
+      {"nothing", [](Switcher&) {}, false},
+      {"the rate", [](Switcher& s) { s.host->SampleRate = 44100; }, true},
+      {"offline", [](Switcher& s) { s.host->ModeFlags |= YAudioPlugin::kOffline; }, true},
+      {"its own gain", [](Switcher& s) { ModularTest::ModuleOf(s.second).gain.SetNormalized(0.75); }, true},
+      {"it played since",
+       [](Switcher& s) {
+         s.Switch();
+         s.Run(3200);
+         s.second->Enabled.SetNormalized(0);
+         s.first->Enabled.SetNormalized(1);
+         GlobalEventQueue.ExecutePendingEvents();
+         s.Run(3200);
+       },
+       true},
+  };
+  const auto prepare = [](Switcher& s) {
+    for (int32_t round = 0; round < 8 && s.host->PrepareNextMode(); ++round) {
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Switcher s(0);
+    s.Run(640);
+    prepare(s);
+    ASSERT_TRUE(s.host->IsModePrepared(s.second));
+    c.change(s);
+    prepare(s);
+    const int32_t ready = ModularTest::ModuleOf(s.second).setups;
+    const int32_t playing = ModularTest::ModuleOf(s.first).setups;
+    s.host->Setup();
+    prepare(s);
+    ASSERT_TRUE(s.host->IsModePrepared(s.second));
+    EXPECT_EQ(ModularTest::ModuleOf(s.second).setups > ready, c.setUpAgain);
+    EXPECT_GT(ModularTest::ModuleOf(s.first).setups, playing);
+    // Ready either way: the switch lands on it and plays it.
+    s.Switch();
+    const std::vector<float> out = s.Run(3200);
+    EXPECT_FLOAT_EQ(out.back(), c.change == cases[3].change ? 3.0f : 2.0f);
+  }
+}
+
 TEST_F(ModularTest, ASwitchThatKeepsAProcessorCutsWithoutAFade) {
   // A processor in both routings runs once a block, in the routing it belongs to now.
   Switcher s(0);

@@ -66,3 +66,59 @@ INSTANTIATE_TEST_SUITE_P(
                       SumCase{1, 7, 0.001, 1e-5}, SumCase{2, 3, 0.02, 5e-5}, SumCase{3, 3, 0.02, 5e-5}));
 
 }  // namespace
+
+namespace {
+
+// A linear-phase design is taken from a crossover that holds the same one (every mode's chain
+// and every further instance design the same splits at the same rate): a crossover whose
+// rate, type, band count or one split differs must still get its own design, the one it
+// makes when no other crossover is there to take one from.
+struct DesignCase {
+  const char* what;
+  double rate;
+  int32_t type;
+  int32_t bands;
+  double split1;  // log10 of the second split's frequency
+};
+
+void Design(Rig& rig, const DesignCase& c) {
+  *rig.plugin->CrossoverType.value.GetVariable() = c.type;
+  rig.plugin->ResetBands(c.bands);
+  mbtest::Set(*rig.plugin->SplitParameters[1], c.split1);
+  rig.plugin->Setup();
+}
+
+std::vector<float> RenderDesign(const DesignCase& c) {
+  // Unequal bands, so that the output depends on each band's kernel, not only on their sum.
+  Rig rig(c.rate, 6, {}, {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f});
+  Design(rig, c);
+  const int32_t length = 3 * rig.plugin->GetLatency();
+  std::vector<float> x(static_cast<size_t>(length), 0.0f);
+  for (int32_t i = 0; i < length; i += 97) x[static_cast<size_t>(i)] = (i / 97) % 2 == 0 ? 0.5f : -0.25f;
+  return rig.Run(x, x)[0];
+}
+
+TEST(MultibandCrossover, ALinearPhaseDesignIsSharedOnlyWithTheSameSplitsRateAndType) {
+  const DesignCase base{"base", 48000.0, YAudioPluginMB::kLinearPhase, 4, 3.0};
+  const DesignCase cases[] = {
+      {"another rate of the same length", 44100.0, YAudioPluginMB::kLinearPhase, 4, 3.0},
+      {"hybrid", 48000.0, YAudioPluginMB::kHybrid, 4, 3.0},
+      {"one band fewer", 48000.0, YAudioPluginMB::kLinearPhase, 3, 3.0},
+      {"the second split moved", 48000.0, YAudioPluginMB::kLinearPhase, 4, 3.1},
+  };
+  for (const DesignCase& c : cases) {
+    const std::vector<float> alone = RenderDesign(c);
+    // The base design held meanwhile by a crossover that stays.
+    Rig holder(base.rate);
+    Design(holder, base);
+    EXPECT_EQ(RenderDesign(c), alone) << c.what;
+    EXPECT_NE(RenderDesign(base), alone) << c.what;
+  }
+  // The same design taken from the holder renders as the one made alone.
+  const std::vector<float> alone = RenderDesign(base);
+  Rig holder(base.rate);
+  Design(holder, base);
+  EXPECT_EQ(RenderDesign(base), alone);
+}
+
+}  // namespace
