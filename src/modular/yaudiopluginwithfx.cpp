@@ -145,8 +145,8 @@ void YAudioPluginWithFX::Effect::RegisterMeters(YAudioPluginWithFX* target, cons
   target->AddParameter(&MetersInDb, prefix);
   target->AddParameter(&MetersOut, prefix);
   target->AddParameter(&MetersOutDb, prefix);
-  if (Module != nullptr && Module->ReportsGainReduction) target->AddParameter(&MetersGainReduction, prefix);
-  if (Module != nullptr && Module->ReportsDetectorLevel) target->AddParameter(&MetersLevelDetector, prefix);
+  if (Module != nullptr && Module->ReportsGainReduction()) target->AddParameter(&MetersGainReduction, prefix);
+  if (Module != nullptr && Module->ReportsDetectorLevel()) target->AddParameter(&MetersLevelDetector, prefix);
 }
 
 void YAudioPluginWithFX::Effect::Store(YArchive& archive) {

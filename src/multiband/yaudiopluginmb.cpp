@@ -94,7 +94,7 @@ const char* const YAudioPluginMB::kSlopeNames[kSlopeCount] = {
 
 YAudioPluginMB::YAudioPluginMB(const YPluginCreationContext& context) : YAudioPlugin(context) {
   // The band latencies and the side-chain's use are looked at with the controllers.
-  modulatorCheckEveryBlock = true;
+  SetModulatorCheckEveryBlock(true);
   YDoubleValue::ConstructGain(InputGain.value, -24, 24);
   YDoubleValue::ConstructGain(OutputGain.value, -24, 24);
   YDoubleValue::ConstructGain(TempGain.value, -24, 24);

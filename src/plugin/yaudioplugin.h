@@ -46,6 +46,10 @@ struct YParameterChangedArgs {
 };
 
 class YAudioPlugin : public YAudioPluginBase {
+  // The base runs the core of every block on its plug-in; the tests' probe looks inside.
+  friend class YAudioPluginBase;
+  friend class YAudioPluginProbe;
+
  public:
   // RuntimeFlags bits.
   static constexpr uint8_t kShowReplacementLog = 1 << 1;
@@ -242,12 +246,12 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual bool HasSwitchToLand() { return false; }
   // Refreshes the controller activity flags for a block of sampleCount processing samples.
   // The block driver leaves the call out while ControllersStill() holds, unless
-  // modulatorCheckEveryBlock is set: an override that does more than this class's look sets it.
+  // modulatorCheckEveryBlock_ is set: an override that does more than this class's look sets it.
   virtual void CheckModulatorsActive(int32_t sampleCount);
   // Whether the last look's results stand: every controller still, and the limits (which the
   // stamp follows) as they were then. Inline: every nested module's block asks.
   bool ControllersStill() const {
-    return !(ModulatorsCreated && modulatorActivity) && !multiParametersActivity && controllersStillAt == SteadyStamp();
+    return !(ModulatorsCreated && modulatorActivity) && !multiParametersActivity && controllersStillAt_ == SteadyStamp();
   }
   // The block driver, under the processing and data locks.
   virtual void ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
@@ -395,25 +399,29 @@ class YAudioPlugin : public YAudioPluginBase {
   // While a host's change ramps, the sub-blocks end on a grid of kRampGrid samples counted
   // from the set-up as well: what reads a parameter once per sub-block then sees the ramp's
   // steps at the same samples whatever the host's block size (a host's block that splits a
-  // cell, below). RampGridPhase is where the current sub-block starts on it.
+  // cell, below). rampGridPhase_ is where the current sub-block starts on it.
   static constexpr int32_t kRampGrid = 32;
-  int32_t RampGridPhase = 0;
+
+ private:
+  int32_t rampGridPhase_ = 0;
   // A host's block that ends inside a cell of the ramp grid (or before a scheduled point)
   // splits it: its sub-block then takes the ramp's values where the cell ends, and
-  // RampSegmentLength holds the samples from the sub-block's start to there (0 while the
+  // rampSegmentLength_ holds the samples from the sub-block's start to there (0 while the
   // sub-block ends there itself, or nothing ramps). What glides to a value over a sub-block
   // glides over that length instead, however many calls the cell takes (RampSpan): the
   // values and their glides are then the same samples whatever the host's block size.
-  int32_t RampSegmentLength = 0;
+  int32_t rampSegmentLength_ = 0;
+  // The transport of the block before, for a host that leaves values out.
+  double previousPosition_ = -1;
+  int32_t previousBlockLength_ = 0;
+
+ public:
   // The samples to glide over from the start of a call of n samples of this plug-in (a
   // module, within its root's sub-block): n, or more while the root's cell goes on beyond.
   int32_t RampSpan(int32_t n) const;
   std::unique_ptr<YOversampler> Oversampler;
   // Written by set-ups and latency re-checks on the host's threads and the event drive.
   std::atomic<int32_t> TotalLatency{0};
-  // The transport of the block before, for a host that leaves values out.
-  double previousPosition = -1;
-  int32_t previousBlockLength = 0;
   std::atomic<int32_t> ChannelCheckCountdown{-1};
   int32_t SilenceCountdown = kAsleepCountdown;
   uint8_t SilenceFlags = kTailWaitBegun;
@@ -421,40 +429,50 @@ class YAudioPlugin : public YAudioPluginBase {
   YMultiParameterOptions MultiParameterOptions;
   // Keeps the parameters it names across state and preset loads.
   std::unique_ptr<YParamLock> ParamLock;
-  // Whether any multiparameter is active, whether their block updates run, whether their
-  // meters update.
+  // Whether any multiparameter is active (their block updates and meters then run, below).
   bool multiParametersActivity = false;
-  bool multiParametersActive = false;
-  bool meterMultiParameters = false;
   bool ModulatorsCreated = false;
   bool modulatorActivity = false;
-  bool modulationRunning = false;
+
+ private:
+  // What the last look at the controllers found: the modulators run, the multiparameters'
+  // block updates run, their meters update.
+  bool modulationRunning_ = false;
+  bool multiParametersActive_ = false;
+  bool meterMultiParameters_ = false;
+
+ public:
 
   // ---- the steady road ----
   // Every block of every module would otherwise look again at what only a set-up, a latency
   // re-check, an attach, the offline switch or a settings load changes: the output stage,
   // oversampling, audition and smart bypass, the dry lines, the channel mode's class and the
-  // controllers' sub-block limits. Whatever changes one of them counts steadyEpoch on after
+  // controllers' sub-block limits. Whatever changes one of them counts steadyEpoch_ on after
   // the change (NoteSteadyChange; a load of a settings record's limits, which modules share,
   // counts the process-wide count on); a block that finds the stamp it last looked at them at
   // takes what it found then. Atomic, as the offline switch and a settings load change them
   // beside the blocks: the audio thread never waits for it.
-  void NoteSteadyChange() { steadyEpoch.fetch_add(1, std::memory_order_acq_rel); }
+  void NoteSteadyChange() { steadyEpoch_.fetch_add(1, std::memory_order_acq_rel); }
   static void NoteSteadySettingsChange() { ysteady::settingsEpoch.fetch_add(1, std::memory_order_acq_rel); }
   uint32_t SteadyStamp() const {
-    return steadyEpoch.load(std::memory_order_acquire) + ysteady::settingsEpoch.load(std::memory_order_acquire);
+    return steadyEpoch_.load(std::memory_order_acquire) + ysteady::settingsEpoch.load(std::memory_order_acquire);
   }
   // Whether the set-up's choices make this block's stages the plain ones: looked at again
   // only when the stamp moved on.
   inline bool SteadyChoices();
-  std::atomic<uint32_t> steadyEpoch{1};
+  // For a class whose CheckModulatorsActive must run on every block.
+  void SetModulatorCheckEveryBlock(bool on) { modulatorCheckEveryBlock_ = on; }
+
+ private:
+  std::atomic<uint32_t> steadyEpoch_{1};
   // The audio thread's: the stamp of its last look at the choices and what it found, and the
   // stamp at which CheckModulatorsActive last found every controller still.
-  uint32_t steadyCheckedAt = 0;
-  bool steadyChoices = false;
-  uint32_t controllersStillAt = 0;
-  // Set by a class whose CheckModulatorsActive must run on every block.
-  bool modulatorCheckEveryBlock = false;
+  uint32_t steadyCheckedAt_ = 0;
+  bool steadyChoices_ = false;
+  uint32_t controllersStillAt_ = 0;
+  bool modulatorCheckEveryBlock_ = false;
+
+ public:
 
   // ---- the lifecycle's and set-up's members ----
 
@@ -490,9 +508,13 @@ class YAudioPlugin : public YAudioPluginBase {
   bool RandomizerCompensation = true;
   YSwitchParameter Bypass;
   int32_t RequestedBlockSize = 1024;
+
+ private:
   // Reset by every set-up.
-  int32_t timingCount = 0;
-  double timingValue = -1.0;
+  int32_t timingCount_ = 0;
+  double timingValue_ = -1.0;
+
+ public:
   YOwnedPointerArray<YDelayBuffer> BypassDelayLines;
   YOwnedPointerArray<YDelayBuffer> DryDelayLines;
   YOwnedPointerArray<YOversamplerState> OversamplerChannels;
@@ -546,19 +568,23 @@ class YAudioPlugin : public YAudioPluginBase {
   // Created by CreateControllers when ArpOption asks for one.
   std::unique_ptr<YArp> Arp;
   bool ArpOption = false;
-  // Filled by the modulators' creation, which owns the first ownedModulatorCount entries.
+  // Filled by the modulators' creation, which owns the first ownedModulatorCount_ entries.
   YPointerArray<YLFO> Modulators;
-  int32_t ownedModulatorCount = 0;
-  std::shared_ptr<YGeneratorWorkspace> generatorWorkspace;
   bool ControllersEnabled = false;
   bool NoteControllersEnabled = false;
   bool SingleChannel = true;
+
+ private:
+  int32_t ownedModulatorCount_ = 0;
+  std::shared_ptr<YGeneratorWorkspace> generatorWorkspace_;
   // Channel of the latest note-on, -1 before the first one after a set-up.
-  int32_t LastNoteOnChannel = -1;
+  int32_t lastNoteOnChannel_ = -1;
   // Note-ons minus note-offs while the note controllers are on; not held at 0.
-  int32_t HeldNoteCount = 0;
+  int32_t heldNoteCount_ = 0;
   // The latest note a key-mapping note controller took.
-  int8_t LastNote = 0;
+  int8_t lastNote_ = 0;
+
+ public:
 
   // ---- the block driver (yblockdriver.cpp) ----
 
@@ -676,11 +702,15 @@ class YAudioPlugin : public YAudioPluginBase {
   std::atomic<uint8_t> editorRefresh{0};
   // The analyzers and tuners of the editor's description; not owned.
   YAnalyzerSet* Analyzers = nullptr;
+
+ private:
   // Blocks of this plug-in that a modular host runs with countDataUse.
-  std::atomic<int32_t> dataUseCount{0};
+  std::atomic<int32_t> dataUseCount_{0};
   // The stored bypass state and the crossfade's progress since it changed (1 = complete).
-  bool bypassState = false;
-  float bypassRamp = 1.0f;
+  bool bypassState_ = false;
+  float bypassRamp_ = 1.0f;
+
+ public:
   // Samples of the current host block already processed.
   int32_t SubBlockOffset = 0;
 
@@ -731,9 +761,13 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetReductionMeterValue(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
   // meterDecay to the power n, kept for the last n (the audio thread's meters only).
   double MeterDecayOver(int32_t n);
-  int32_t meterDecayLength = -1;
-  double meterDecayBase = 0;
-  double meterDecayPower = 1;
+
+ private:
+  int32_t meterDecayLength_ = -1;
+  double meterDecayBase_ = 0;
+  double meterDecayPower_ = 1;
+
+ public:
   void CopyChannelsIfDistinct(float** source, float** destination, int32_t n);
   void ClearChannels(float** channels, int32_t n);
   void ApplyGainRamp(YFormattedParameter& gain, float** channels, int32_t n, double scale);
@@ -810,7 +844,11 @@ class YAudioPlugin : public YAudioPluginBase {
   bool Limiter = false;
   bool LimiterOn = false;
   bool AuditionDifference = false;
-  double LimiterRelease = std::exp(-100.0 / 44100.0);
+
+ private:
+  double limiterRelease_ = std::exp(-100.0 / 44100.0);
+
+ public:
   YArray<YLimiterChannel, 2, YArrayHeap::kAligned32> LimiterChannels;
   // Own-latency lines of the audition difference's dry signal; sized by the set-up.
   YOwnedPointerArray<YDelayBuffer> AuditionDelayLines;
@@ -860,8 +898,14 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t BandIndex = 0;
   uint32_t BandMask = 0xFFFFFFFFu;
   // The module reports a gain-reduction signal or a detector signal to its host.
-  bool ReportsGainReduction = false;
-  bool ReportsDetectorLevel = false;
+  bool ReportsGainReduction() const { return reportsGainReduction_; }
+  bool ReportsDetectorLevel() const { return reportsDetectorLevel_; }
+
+ private:
+  bool reportsGainReduction_ = false;
+  bool reportsDetectorLevel_ = false;
+
+ public:
   // The module's synchronize-phase group; -1 for none.
   int32_t SynchronizePhaseIndex = -1;
 

@@ -684,10 +684,10 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
           const int32_t scaled = plugin->OversamplingFactor * n;
           plugin->CheckModulatorsActive(scaled);
           YOwnedPointerArray<YMultiParameter>& list = plugin->MultiParameters;
-          if (plugin->meterMultiParameters) {
+          if (plugin->meterMultiParameters_) {
             for (int32_t i = 0; i < list.count; ++i) list[i]->ProcessMeter();
           }
-          if (plugin->multiParametersActive) {
+          if (plugin->multiParametersActive_) {
             for (int32_t i = 0; i < list.count; ++i) list[i]->ProcessBlock(scaled);
           }
           // The arpeggiator plays on while the audio sleeps; its notes reach the MIDI side

@@ -23,11 +23,11 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n) {
   GuardedRun("YAudioPlugin::ProcessAudio_Prepare", [&] {
     // The root starts the shared phases once per block; its modules use them as they are.
     if (Parent == nullptr || Parent->settings != settings) BeginPhaseBlock(settings);
-    if (modulationRunning) ProcessModulators(inputs, n);
-    if (meterMultiParameters) {
+    if (modulationRunning_) ProcessModulators(inputs, n);
+    if (meterMultiParameters_) {
       for (YMultiParameter* multi : MultiParameters) multi->ProcessMeter();
     }
-    if (multiParametersActive) {
+    if (multiParametersActive_) {
       for (YMultiParameter* multi : MultiParameters) multi->ProcessBlock(n);
     }
     ProcessArp(n);
@@ -151,8 +151,8 @@ int32_t YAudioPlugin::ProcessModuleBlock(YAudioPlugin* target, void* argument, v
     }
   } held{lockFree ? nullptr : processing, nullptr, nullptr};
   if (countDataUse && data != nullptr) {
-    target->dataUseCount.fetch_add(1, std::memory_order_acq_rel);
-    held.uses = &target->dataUseCount;
+    target->dataUseCount_.fetch_add(1, std::memory_order_acq_rel);
+    held.uses = &target->dataUseCount_;
   }
   if (!lockFree && data != nullptr && data->Lock(true, false, false)) held.data = data;
   try {

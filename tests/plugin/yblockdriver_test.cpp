@@ -18,6 +18,7 @@
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "test_host.h"
+#include "audio_plugin_probe.h"
 
 using testhost::GainPlugin;
 using testhost::RecordingHost;
@@ -385,7 +386,7 @@ TEST(YBlockDriver, TheControllersLookRunsOnEveryBlockThatNeedsIt) {
   const std::vector<float> x = Ramp(2048, 0.0004f);
   for (const Case& c : cases) {
     Rig rig;
-    rig.plugin->modulatorCheckEveryBlock = c.everyBlock;
+    rig.plugin->SetModulatorCheckEveryBlock(c.everyBlock);
     rig.plugin->multiParametersActivity = c.moving;
     rig.plugin->looks = 0;
     std::vector<float> l, r;
@@ -652,7 +653,7 @@ TEST(YBlockDriver, AModuleBeingSetUpOutputsSilenceInsteadOfWaiting) {
   float* outs[2] = {out.data(), spare.data()};
   EXPECT_EQ(rig.plugin->ProcessModuleBlock(&module, nullptr, nullptr, nullptr, outs, 64, true), 1);
   EXPECT_EQ(out[0], 1.0f);
-  EXPECT_EQ(module.dataUseCount.load(), 0);
+  EXPECT_EQ(YAudioPluginProbe::dataUseCount(module).load(), 0);
   std::atomic<bool> held{false}, release{false};
   std::thread setup([&] {
     module.GetProcessingLock()->Lock(true, true, false);
