@@ -18,6 +18,17 @@ class YAudioPluginProbe {
   static auto& meterMultiParameters(P& p) { return Base(p).meterMultiParameters_; }
   template <class P>
   static auto& dataUseCount(P& p) { return Base(p).dataUseCount_; }
+  template <class P>
+  static auto& GridSubBlocks(P& p) { return Base(p).gridSubBlocks_; }
+  template <class P>
+  static auto& MultiParameterOptions(P& p) { return Base(p).multiParameterOptions_; }
+  // YAudioPluginBase's.
+  template <class P>
+  static auto& attachments(P& p) { return Base(p).attachments_; }
+  template <class P>
+  static auto& programChangeEnabled(P& p) { return Base(p).programChangeEnabled_; }
+  template <class P>
+  static auto& undoHistory(P& p) { return Base(p).undoHistory_; }
 
  private:
   static YAudioPlugin& Base(YAudioPlugin& p) { return p; }

@@ -225,7 +225,7 @@ YString YAudioPluginWithFX::MakeUniqueEffectId(const YString& base) const {
 
 YAudioPluginWithFX::Effect* YAudioPluginWithFX::EffectOfModule(YAudioPlugin* target) const {
   if (target == nullptr) return nullptr;
-  const int32_t index = target->ModuleIndex;
+  const int32_t index = target->ModuleIndex();
   if (index < 0 || index >= Effects.count || Effects[index]->Module != target) return nullptr;
   return Effects[index];
 }
@@ -247,7 +247,7 @@ void YAudioPluginWithFX::CheckEditorResize() {
 
 void YAudioPluginWithFX::SetupModules() {
   for (int32_t i = 0; i < Effects.count; ++i) {
-    Effects[i]->Module->ModuleIndex = i;
+    Effects[i]->Module->SetModuleIndex(i);
     Effects[i]->SetupModule();
   }
 }

@@ -267,11 +267,11 @@ void YAudioPluginMB::CreateParameters() {
 
   for (int32_t b = 0; b < n; ++b) {
     AttachChild(BandModules[b], true);
-    BandModules[b]->BandIndex = b;
+    BandModules[b]->SetBandIndex(b);
   }
   if (MasterModule != nullptr) {
     AttachChild(MasterModule.get(), true);
-    MasterModule->BandIndex = -1;
+    MasterModule->SetBandIndex(-1);
   }
   if (n > 0) {
     InputBusCount = std::max(InputBusCount, BandModules[0]->InputBusCount);

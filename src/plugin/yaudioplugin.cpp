@@ -142,8 +142,8 @@ void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   // With every controller still, what follows depends only on the limits, which the stamp
   // follows: the results of the last look stand, as nearly every module of a chain finds.
   if (ControllersStill()) return;
-  const bool running = ModulatorsCreated && modulatorActivity;
-  const bool moving = multiParametersActivity;
+  const bool running = ModulatorsCreated && modulatorActivity_;
+  const bool moving = multiParametersActivity_;
   const uint32_t stamp = SteadyStamp();
   controllersStillAt_ = running || moving ? stamp - 1 : stamp;
   modulationRunning_ = running;
@@ -158,5 +158,5 @@ void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   const int32_t shortLimit = limit < MaxSubBlockSize ? limit : MaxSubBlockSize;
   SubBlockSize = activity || modulationRunning_ ? shortLimit : MaxSubBlockSize;
   ModulationSubBlockSize = shortLimit;
-  GridSubBlocks = modulationRunning_ && shortLimit < MaxSubBlockSize;
+  gridSubBlocks_ = modulationRunning_ && shortLimit < MaxSubBlockSize;
 }

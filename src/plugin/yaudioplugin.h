@@ -251,7 +251,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // Whether the last look's results stand: every controller still, and the limits (which the
   // stamp follows) as they were then. Inline: every nested module's block asks.
   bool ControllersStill() const {
-    return !(ModulatorsCreated && modulatorActivity) && !multiParametersActivity && controllersStillAt_ == SteadyStamp();
+    return !(ModulatorsCreated && modulatorActivity_) && !multiParametersActivity_ && controllersStillAt_ == SteadyStamp();
   }
   // The block driver, under the processing and data locks.
   virtual void ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
@@ -393,9 +393,15 @@ class YAudioPlugin : public YAudioPluginBase {
   // While modulators run, the sub-blocks end on a grid of ModulationSubBlockSize samples
   // counted from the set-up rather than from the host's block, and the modulators drive their
   // targets once per cell of it, so what they move moves at the same samples whatever the
-  // host's block size. ModulationGridPhase is where the current sub-block starts on the grid.
-  bool GridSubBlocks = false;
-  int32_t ModulationGridPhase = 0;
+  // host's block size. modulationGridPhase_ is where the current sub-block starts on the grid.
+  bool GridSubBlocks() const { return gridSubBlocks_; }
+  int32_t ModulationGridPhase() const { return modulationGridPhase_; }
+
+ private:
+  bool gridSubBlocks_ = false;
+  int32_t modulationGridPhase_ = 0;
+
+ public:
   // While a host's change ramps, the sub-blocks end on a grid of kRampGrid samples counted
   // from the set-up as well: what reads a parameter once per sub-block then sees the ramp's
   // steps at the same samples whatever the host's block size (a host's block that splits a
@@ -426,15 +432,21 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t SilenceCountdown = kAsleepCountdown;
   uint8_t SilenceFlags = kTailWaitBegun;
   YOwnedPointerArray<YMultiParameter> MultiParameters;
-  YMultiParameterOptions MultiParameterOptions;
+  const YMultiParameterOptions& MultiParameterOptions() const { return multiParameterOptions_; }
   // Keeps the parameters it names across state and preset loads.
   std::unique_ptr<YParamLock> ParamLock;
-  // Whether any multiparameter is active (their block updates and meters then run, below).
-  bool multiParametersActivity = false;
   bool ModulatorsCreated = false;
-  bool modulatorActivity = false;
+  // Whether any multiparameter is active (their block updates and meters then run, below),
+  // and whether a modulator is: the controllers set them.
+  bool MultiParametersActivity() const { return multiParametersActivity_; }
+  void SetMultiParametersActivity(bool on) { multiParametersActivity_ = on; }
+  bool ModulatorActivity() const { return modulatorActivity_; }
+  void SetModulatorActivity(bool on) { modulatorActivity_ = on; }
 
  private:
+  YMultiParameterOptions multiParameterOptions_;
+  bool multiParametersActivity_ = false;
+  bool modulatorActivity_ = false;
   // What the last look at the controllers found: the modulators run, the multiparameters'
   // block updates run, their meters update.
   bool modulationRunning_ = false;
@@ -488,13 +500,14 @@ class YAudioPlugin : public YAudioPluginBase {
   // Multiparameters at or beyond this index are transferred differently by the multiparameter
   // settings; until that other transfer exists no index reaches it. The product sets it to
   // the largest value explicitly.
-  int32_t MultiParameterLimit = kNoLimit;
+  int32_t MultiParameterLimit() const { return multiParameterLimit_; }
   int32_t ModulatorCount = 0;
   int32_t FirstLateModulator = kNoLimit;
   int32_t MIDIControllerCount = 32;
   // The modulators may analyse a feedback channel (an analyzer tap that processor slots
   // write) instead of their inputs, and store which one.
-  bool FeedbackChannelsOffered = false;
+  bool FeedbackChannelsOffered() const { return feedbackChannelsOffered_; }
+  void SetFeedbackChannelsOffered(bool on) { feedbackChannelsOffered_ = on; }
   uint8_t FeatureBytes[7] = {0x14, 0x1E, 0x28, 0x15, 0x1E, 0x04, 0x00};
   uint8_t OutputOptions = 0x78;
   uint8_t ControllerFeatures = 0x9D;
@@ -509,7 +522,16 @@ class YAudioPlugin : public YAudioPluginBase {
   YSwitchParameter Bypass;
   int32_t RequestedBlockSize = 1024;
 
+ protected:
+  // The product's descriptor: see multiParameterLimit_.
+  void SetMultiParameterLimit(int32_t limit) { multiParameterLimit_ = limit; }
+  // Whether CreateControllers makes an arpeggiator.
+  void SetArpOption(bool on) { arpOption_ = on; }
+
  private:
+  int32_t multiParameterLimit_ = kNoLimit;
+  bool feedbackChannelsOffered_ = false;
+  bool arpOption_ = false;
   // Reset by every set-up.
   int32_t timingCount_ = 0;
   double timingValue_ = -1.0;
@@ -552,7 +574,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // the end of what it started.
   void ProcessArp(int32_t sampleCount);
   // The MIDI output's offset: the start of the current sub-block.
-  int32_t GetMIDIOutputOffset() const override { return SubBlockOffset; }
+  int32_t GetMIDIOutputOffset() const override { return subBlockOffset_; }
 
   void ProcessNote(YMIDINoteEvent& event) override;
   void ProcessNotePerform(YMIDINoteEvent& event, bool dispatch) override;
@@ -565,9 +587,8 @@ class YAudioPlugin : public YAudioPluginBase {
 
   YOwnedPointerArray<YMIDIController> MIDIControllers;
   YOwnedPointerArray<YMIDINoteController> NoteControllers;
-  // Created by CreateControllers when ArpOption asks for one.
+  // Created by CreateControllers when SetArpOption asked for one.
   std::unique_ptr<YArp> Arp;
-  bool ArpOption = false;
   // Filled by the modulators' creation, which owns the first ownedModulatorCount_ entries.
   YPointerArray<YLFO> Modulators;
   bool ControllersEnabled = false;
@@ -591,6 +612,8 @@ class YAudioPlugin : public YAudioPluginBase {
   // Cuts a block at the processing rate into sub-blocks at queued MIDI events and schedule
   // steps, with the channel mode converted around them.
   void ProcessSubBlocks(float** inputs, float** outputs, int32_t sampleCount);
+
+ private:
   // A block that needs none of the driver's stages (bypass, dry copy, oversampling, channel
   // conversion, a cut, the output stage) runs straight as one sub-block; false, having done
   // nothing, when it needs one of them.
@@ -607,6 +630,8 @@ class YAudioPlugin : public YAudioPluginBase {
   inline void FinishBlockOutputs(float** dry, float** outputs, int32_t sampleCount, bool steady);
   // Keeps the dry delay lines current with the block's inputs while their output is unused.
   void FeedDryDelayLines(float** inputs, int32_t sampleCount);
+
+ public:
   // The bypass crossfade of the processed output with the dry input, aligned through the
   // dry delay lines when useDryDelay is set.
   void MixBypass(float** inputs, float** outputs, int32_t sampleCount, bool useDryDelay);
@@ -709,10 +734,11 @@ class YAudioPlugin : public YAudioPluginBase {
   // The stored bypass state and the crossfade's progress since it changed (1 = complete).
   bool bypassState_ = false;
   float bypassRamp_ = 1.0f;
+  // Samples of the current host block already processed.
+  int32_t subBlockOffset_ = 0;
 
  public:
-  // Samples of the current host block already processed.
-  int32_t SubBlockOffset = 0;
+  int32_t SubBlockOffset() const { return subBlockOffset_; }
 
   // ---- channel modes and surround channel selection (ychannelmodes.cpp) ----
 
@@ -759,10 +785,10 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
   void SetMeterValueFalling(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
   void SetReductionMeterValue(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
-  // meterDecay to the power n, kept for the last n (the audio thread's meters only).
-  double MeterDecayOver(int32_t n);
 
  private:
+  // meterDecay to the power n, kept for the last n (the audio thread's meters only).
+  double MeterDecayOver(int32_t n);
   int32_t meterDecayLength_ = -1;
   double meterDecayBase_ = 0;
   double meterDecayPower_ = 1;
@@ -892,11 +918,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // Rows of a modular host's processor grid.
   int32_t RowCount = 1;
   // The module's position in its host's chain, renumbered by every set-up of the host.
-  int32_t ModuleIndex = 0;
+  int32_t ModuleIndex() const { return moduleIndex_; }
+  void SetModuleIndex(int32_t index) { moduleIndex_ = index; }
   // The band of a multiband parent this module runs in (-1 for its master module), and the
   // bands it serves as bits.
-  int32_t BandIndex = 0;
-  uint32_t BandMask = 0xFFFFFFFFu;
+  int32_t BandIndex() const { return bandIndex_; }
+  void SetBandIndex(int32_t band) { bandIndex_ = band; }
+  void SetBandMask(uint32_t bands) { bandMask_ = bands; }
   // The module reports a gain-reduction signal or a detector signal to its host.
   bool ReportsGainReduction() const { return reportsGainReduction_; }
   bool ReportsDetectorLevel() const { return reportsDetectorLevel_; }
@@ -904,6 +932,9 @@ class YAudioPlugin : public YAudioPluginBase {
  private:
   bool reportsGainReduction_ = false;
   bool reportsDetectorLevel_ = false;
+  int32_t moduleIndex_ = 0;
+  int32_t bandIndex_ = 0;
+  uint32_t bandMask_ = 0xFFFFFFFFu;
 
  public:
   // The module's synchronize-phase group; -1 for none.
@@ -941,8 +972,6 @@ class YAudioPlugin : public YAudioPluginBase {
   // The modulators' link refresh after the table was cleared; true when one changed its
   // parameter set.
   virtual bool RefreshModulatorLinks();
-  // Whether RefreshModulatorLinks would change a parameter set now.
-  bool ModulatorLinksOutdated();
   // A kept table's build in place of the registration: the tables of the children that the
   // registration would build (none in the base), each through BuildChildTable.
   virtual void BuildKeptChildTables() {}
@@ -950,15 +979,21 @@ class YAudioPlugin : public YAudioPluginBase {
   bool BuildsChildTables() const { return (FeatureBytes[1] & kChildParametersInTable) != 0; }
   void BuildChildTable(YAudioPlugin* child);
   bool MayKeepParameterTable() const;
+  // The render scratch the shape generators of the whole instance share: the root's, made at
+  // the first call (off the audio thread).
+  const std::shared_ptr<YGeneratorWorkspace>& GetGeneratorWorkspace();
+
+ private:
+  // Whether RefreshModulatorLinks would change a parameter set now.
+  bool ModulatorLinksOutdated();
   // ModulatorCount modulators, attached and bound; their set-up; their "LFOs" element (the
   // settings pass before the table is rebuilt, the link pass after it); their end.
   void CreateModulators();
   void SetupModulators();
-  // The render scratch the shape generators of the whole instance share: the root's, made at
-  // the first call (off the audio thread).
-  const std::shared_ptr<YGeneratorWorkspace>& GetGeneratorWorkspace();
   void StoreModulators(YArchive& archive, bool links);
   void DestroyModulators();
+
+ public:
 
   YEvent<YParameterChangedArgs> ParameterChangedEvent;
 

@@ -63,7 +63,7 @@ void YAudioPlugin::CreateMIDIControllers() {
   for (int32_t i = NoteControllers.count; i < MIDIControllerCount; ++i) {
     NoteControllers.Add(new YMIDINoteController(this, i));
   }
-  if (ArpOption) Arp = std::make_unique<YArp>(this);
+  if (arpOption_) Arp = std::make_unique<YArp>(this);
 }
 
 void YAudioPlugin::ResolveMIDIControllerTargets() {

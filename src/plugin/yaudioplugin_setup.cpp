@@ -54,7 +54,7 @@ void YAudioPlugin::Setup_Locked() {
     transport.flags = static_cast<uint8_t>(transport.flags & ~YTransportInfo::kAllFlags);
     ProcessingRate = rate;
     processingFlags |= kNoBlockProcessed;
-    ModulationGridPhase = 0;
+    modulationGridPhase_ = 0;
     rampGridPhase_ = 0;
     // 20 ms at the processing rate, computed wide so huge factors cannot overflow.
     const double ramp = rate * 0.02;
@@ -78,7 +78,7 @@ void YAudioPlugin::Setup_Locked() {
     // 5: the controllers.
     UpdateMultiParameterActivity(this);
     for (YMultiParameter* multi : MultiParameters) multi->Setup();
-    modulatorActivity = false;
+    modulatorActivity_ = false;
     SetupModulators();
 
     // 6: the limiter.

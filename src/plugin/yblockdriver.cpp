@@ -230,8 +230,8 @@ void YAudioPlugin::StartRampsAtTargets() {
     return false;
   }
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
-  const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
-  if (GridSubBlocks && grid - phase < n) return false;
+  const int32_t phase = WrapToGrid(modulationGridPhase_, grid);
+  if (gridSubBlocks_ && grid - phase < n) return false;
   if (!ychannelmodes::KeepsBlock(*this, true)) return false;
   const int32_t stride = ChannelStride;
   const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
@@ -250,14 +250,14 @@ void YAudioPlugin::StartRampsAtTargets() {
   if ((processingFlags & kNoBlockProcessed) != 0) StartRampsAtTargets();
   processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
   PrepareBlock(inputs, outputs, n);
-  ModulationGridPhase = phase;
-  SubBlockOffset = 0;
+  modulationGridPhase_ = phase;
+  subBlockOffset_ = 0;
   // Nothing comes between this block and the core's clip.
   clippedPeakChannels = yclipmarks::kClipFollows;
   RunSubBlock(InputBusCount > 0 ? inputs : nullptr, outputs, n);
-  ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
+  modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + n, grid);
   rampGridPhase_ = WrapToGrid(rampGridPhase_ + n, kRampGrid);
-  SubBlockOffset = 0;
+  subBlockOffset_ = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
   FinishBlockOutputs(inputs, outputs, n, steady);
   return true;
@@ -530,17 +530,17 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     }
   }
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
-  ModulationGridPhase = WrapToGrid(ModulationGridPhase, grid);
+  modulationGridPhase_ = WrapToGrid(modulationGridPhase_, grid);
   rampGridPhase_ = WrapToGrid(rampGridPhase_, kRampGrid);
   // The rest of the grid's cell, when sub-blocks keep to the grid; the rest of the ramp
   // grid's while a host's change ramps.
   const auto toGrid = [&](int32_t length) {
-    if (GridSubBlocks) length = std::min(length, grid - ModulationGridPhase);
+    if (gridSubBlocks_) length = std::min(length, grid - modulationGridPhase_);
     if (schedule.IsGridRampMoving()) length = std::min(length, kRampGrid - rampGridPhase_);
     return length;
   };
   int32_t limit = toGrid(std::min(step, firstEvent));
-  SubBlockOffset = 0;
+  subBlockOffset_ = 0;
   // A sub-block of len samples that ends inside a cell of the ramp grid, before the cell's
   // end or the next scheduled point: the samples from its end to there.
   const auto rampAhead = [&](int32_t len) {
@@ -562,7 +562,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     rampSegmentLength_ = ahead > 0 ? n + ahead : 0;
     if (!ScheduleIdle(schedule)) InterpolationProcess(n, n, ahead);
     RunSubBlock(in, out, n);
-    ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
+    modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + n, grid);
     rampGridPhase_ = WrapToGrid(rampGridPhase_ + n, kRampGrid);
   } else {
     float* localIn[kMaximumSlots];
@@ -579,12 +579,12 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       rampSegmentLength_ = ahead > 0 ? len + ahead : 0;
       limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable, ahead);
       RunSubBlock(in != nullptr ? localIn : nullptr, localOut, len);
-      ModulationGridPhase = WrapToGrid(ModulationGridPhase + len, grid);
+      modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + len, grid);
       rampGridPhase_ = WrapToGrid(rampGridPhase_ + len, kRampGrid);
       remaining -= len;
       if (remaining > 0) {
         transport.samplePosition += len;
-        SubBlockOffset += len;
+        subBlockOffset_ += len;
         if (ProcessingRate > 0) transport.position += len * transport.tempo / 60.0 / ProcessingRate;
         for (int32_t i = 0; i < inputSlots; ++i) {
           if (localIn[i] != nullptr) localIn[i] += len;
@@ -596,7 +596,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     }
   }
   // MIDI sent between blocks (MIDI thru) is at the start of the next one.
-  SubBlockOffset = 0;
+  subBlockOffset_ = 0;
   rampSegmentLength_ = 0;
   // The last sub-block's values stay where it took them, for the rest of its cell.
   if (!ScheduleIdle(schedule)) InterpolationFinish(ahead);
@@ -608,7 +608,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
 int32_t YAudioPlugin::RampSpan(int32_t n) const {
   int64_t offset = 0;
   const YAudioPlugin* root = this;
-  for (; root->Parent != nullptr; root = root->Parent) offset += root->SubBlockOffset;
+  for (; root->Parent != nullptr; root = root->Parent) offset += root->subBlockOffset_;
   const int64_t rest = root->rampSegmentLength_ - offset;
   return root->rampSegmentLength_ > 0 && rest > n ? static_cast<int32_t>(rest) : n;
 }

@@ -365,8 +365,8 @@ TEST(YBlockDriver, APlainBlockEndsAsTheSubBlockRoadWouldLeaveIt) {
     plain.Run(x, x, done, n, pl, pr);
     full.Run(x, x, done, n, fl, fr);
     done += static_cast<size_t>(n);
-    ASSERT_EQ(plain.plugin->ModulationGridPhase, full.plugin->ModulationGridPhase) << done;
-    ASSERT_EQ(plain.plugin->SubBlockOffset, full.plugin->SubBlockOffset) << done;
+    ASSERT_EQ(plain.plugin->ModulationGridPhase(), full.plugin->ModulationGridPhase()) << done;
+    ASSERT_EQ(plain.plugin->SubBlockOffset(), full.plugin->SubBlockOffset()) << done;
     ASSERT_EQ(plain.plugin->transport.samplePosition, full.plugin->transport.samplePosition) << done;
     ASSERT_EQ(plain.plugin->transport.position, full.plugin->transport.position) << done;
   }
@@ -387,7 +387,7 @@ TEST(YBlockDriver, TheControllersLookRunsOnEveryBlockThatNeedsIt) {
   for (const Case& c : cases) {
     Rig rig;
     rig.plugin->SetModulatorCheckEveryBlock(c.everyBlock);
-    rig.plugin->multiParametersActivity = c.moving;
+    rig.plugin->SetMultiParametersActivity(c.moving);
     rig.plugin->looks = 0;
     std::vector<float> l, r;
     for (size_t b = 0; b < 8; ++b) rig.Run(x, x, b * 256, 256, l, r);
@@ -435,10 +435,10 @@ TEST(YBlockDriver, EveryChangeToTheSetUpsChoicesReachesTheNextBlock) {
        }},
       {"modulators stop", [](Rig& rig) {
          rig.plugin->ModulatorsCreated = true;
-         rig.plugin->modulatorActivity = true;
-       }, [](Rig& rig) { rig.plugin->modulatorActivity = false; }},
+         rig.plugin->SetModulatorActivity(true);
+       }, [](Rig& rig) { rig.plugin->SetModulatorActivity(false); }},
       {"modulators start", [](Rig& rig) { rig.plugin->ModulatorsCreated = true; },
-       [](Rig& rig) { rig.plugin->modulatorActivity = true; }},
+       [](Rig& rig) { rig.plugin->SetModulatorActivity(true); }},
   };
   const std::vector<float> x = Ramp(4096, 0.004f);
   for (const Case& c : cases) {
@@ -462,7 +462,7 @@ TEST(YBlockDriver, EveryChangeToTheSetUpsChoicesReachesTheNextBlock) {
         seen[k].l.insert(seen[k].l.end(), l.begin(), l.end());
         seen[k].r.insert(seen[k].r.end(), r.begin(), r.end());
         seen[k].lengths.insert(seen[k].lengths.end(), p.lengths.begin() + static_cast<long>(before), p.lengths.end());
-        seen[k].limits.insert(seen[k].limits.end(), {p.SubBlockSize, p.ModulationSubBlockSize, p.GridSubBlocks ? 1 : 0});
+        seen[k].limits.insert(seen[k].limits.end(), {p.SubBlockSize, p.ModulationSubBlockSize, p.GridSubBlocks() ? 1 : 0});
       }
       done += static_cast<size_t>(n);
     };
