@@ -51,7 +51,7 @@ void UpdateModulatorsActive(YAudioPlugin* plugin) {
   for (YAudioPlugin::YLFO* lfo : plugin->Modulators) {
     if (lfo != nullptr && lfo->enabled.IsOn() && lfo->GetLinkCount() > 0) active = true;
   }
-  plugin->modulatorActivity = active;
+  plugin->SetModulatorActivity(active);
 }
 
 // ---- set-up ----
@@ -250,7 +250,7 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
     if (t.tempo >= 0) {
       phaseIncrement = sync.rate * t.tempo / (rate * 240.0);
       if (t.position >= 0 && !Enabled) {
-        const double q = t.position + plugin->SubBlockOffset * t.tempo / (60.0 * rate);
+        const double q = t.position + plugin->SubBlockOffset() * t.tempo / (60.0 * rate);
         phase = q * 0.25 * sync.rate + sync.GetPhaseOffset();
         phaseCarry = 0;
       }
@@ -297,7 +297,7 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
     // A feedback channel replaces the inputs with what it collected, which may be fewer
     // samples than the block (none when nothing wrote it).
     const bool analysing = mode == kModulatorFollower || mode == kModulatorEnvelope || mode == kModulatorPitch;
-    if (analysing && feedbackChannel >= 1 && plugin->FeedbackChannelsOffered) {
+    if (analysing && feedbackChannel >= 1 && plugin->FeedbackChannelsOffered()) {
       count = plugin->TakeFeedbackChannel(feedbackChannel - 1, channels, analysed);
     }
   }
@@ -345,7 +345,7 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
   AdvancePhase(n);
   // 11: the targets, once per cell of the owner's sub-block grid: between, the kind only goes
   // on analysing.
-  if (plugin == nullptr || !plugin->GridSubBlocks || plugin->ModulationGridPhase == 0) {
+  if (plugin == nullptr || !plugin->GridSubBlocks() || plugin->ModulationGridPhase() == 0) {
     ApplyToTargets(V, streamCount > 0 ? streams : nullptr, streamCount);
   }
 }
@@ -459,7 +459,7 @@ double YAudioPlugin::YLFO::ProcessRandom(int32_t n, double L, double* streams, i
       w = (std::isfinite(phase) ? phase : 0.0) * speed * 2;
     } else if (t != nullptr && t->position >= 0) {
       const double rate = Owner->ProcessingRate > 0 ? Owner->ProcessingRate : 48000.0;
-      const double q = t->position + (t->tempo > 0 ? Owner->SubBlockOffset * t->tempo / (60.0 * rate) : 0.0);
+      const double q = t->position + (t->tempo > 0 ? Owner->SubBlockOffset() * t->tempo / (60.0 * rate) : 0.0);
       w = q * speed;
     } else {
       w = std::max(0.0, r.randomClock) * speed;

@@ -216,7 +216,7 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
       if (analyzer != nullptr) analyzer->ResetSettings();
     }
     // Taken as stored: a channel that does not exist collects nothing.
-    if (Owner != nullptr && Owner->FeedbackChannelsOffered) StoreIntAttribute(env, "FeedbackChannel", feedbackChannel, 0);
+    if (Owner != nullptr && Owner->FeedbackChannelsOffered()) StoreIntAttribute(env, "FeedbackChannel", feedbackChannel, 0);
   }
   // 6: the envelope.
   YLFOEnvelope& e = envelope;

@@ -265,7 +265,7 @@ void YMultiParameter::RecomputeIncrements() {
   if (!(inc > 0)) inc = 1.0;
   Value.value.inc = inc;
   Value.value.maxinc = 10 * inc;
-  const bool continuous = AllowSteppedContinuous && Owner != nullptr && Owner->MultiParameterOptions.SteppedAsContinuous;
+  const bool continuous = AllowSteppedContinuous && Owner != nullptr && Owner->MultiParameterOptions().SteppedAsContinuous;
   Value.value.steps = continuous ? 0 : StepCount.value.Get();
 }
 
@@ -421,7 +421,7 @@ void UpdateMultiParameterActivity(YAudioPlugin* plugin) {
         break;
     }
   }
-  plugin->multiParametersActivity = active;
+  plugin->SetMultiParametersActivity(active);
 }
 
 bool IsParameterModulated(YAudioPlugin* plugin, const YParameter* parameter) {
@@ -520,7 +520,7 @@ void YMultiParameter::RandomizeValue(bool variation) {
 
 void YMultiParameter::RegisterParameters() {
   if (Owner == nullptr) return;
-  const YMultiParameterOptions& options = Owner->MultiParameterOptions;
+  const YMultiParameterOptions& options = Owner->MultiParameterOptions();
   const int32_t i = Index;
   const int32_t base =
       options.MultiParameterOrderBase > 0 && i >= options.MultiParameterOrderBaseStart ? options.MultiParameterOrderBase : 0;

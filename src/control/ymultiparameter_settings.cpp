@@ -177,11 +177,11 @@ void YMultiParameter::Store(YArchive& archive) {
       EditorKind = found > 0 ? found : 0;
     }
   } else {
-    const bool size = yxml::ReadBool(item, "GUISize", !(Owner != nullptr && Owner->MultiParameterOptions.MultiParameterSameRowDefault));
+    const bool size = yxml::ReadBool(item, "GUISize", !(Owner != nullptr && Owner->MultiParameterOptions().MultiParameterSameRowDefault));
     const bool checkBoxes = yxml::ReadBool(item, "GUICheckBoxes", false);
     EditorKind = checkBoxes ? 9 : size ? 1 : 0;
   }
-  const bool sameRowDefault = Owner != nullptr && Owner->MultiParameterOptions.MultiParameterSameRowDefault;
+  const bool sameRowDefault = Owner != nullptr && Owner->MultiParameterOptions().MultiParameterSameRowDefault;
   if (storing) {
     SetBoolAttribute(item, "GUISameRow", SameRow);
   } else {

@@ -186,8 +186,8 @@ void YAudioPluginWithFX::Effect::RegisterMeters(YAudioPluginWithFX* target, cons
   target->AddParameter(&MetersInDb, prefix);
   target->AddParameter(&MetersOut, prefix);
   target->AddParameter(&MetersOutDb, prefix);
-  if (Module != nullptr && Module->ReportsGainReduction) target->AddParameter(&MetersGainReduction, prefix);
-  if (Module != nullptr && Module->ReportsDetectorLevel) target->AddParameter(&MetersLevelDetector, prefix);
+  if (Module != nullptr && Module->ReportsGainReduction()) target->AddParameter(&MetersGainReduction, prefix);
+  if (Module != nullptr && Module->ReportsDetectorLevel()) target->AddParameter(&MetersLevelDetector, prefix);
 }
 
 void YAudioPluginWithFX::Effect::Store(YArchive& archive) {
@@ -266,7 +266,7 @@ YString YAudioPluginWithFX::MakeUniqueEffectId(const YString& base) const {
 
 YAudioPluginWithFX::Effect* YAudioPluginWithFX::EffectOfModule(YAudioPlugin* target) const {
   if (target == nullptr) return nullptr;
-  const int32_t index = target->ModuleIndex;
+  const int32_t index = target->ModuleIndex();
   if (index < 0 || index >= Effects.count || Effects[index]->Module != target) return nullptr;
   return Effects[index];
 }
@@ -288,7 +288,7 @@ void YAudioPluginWithFX::CheckEditorResize() {
 
 void YAudioPluginWithFX::SetupModules() {
   for (int32_t i = 0; i < Effects.count; ++i) {
-    Effects[i]->Module->ModuleIndex = i;
+    Effects[i]->Module->SetModuleIndex(i);
     Effects[i]->SetupModule();
   }
 }

@@ -55,7 +55,7 @@ YVantor1::YVantor1(const YPluginCreationContext& context) : YVantor(context, 6) 
   ForcedMultiParameterCount = 128;
   ModulatorCount = 16;
   MIDIControllerCount = 128;
-  FeedbackChannelsOffered = true;
+  SetFeedbackChannelsOffered(true);
   OutputOptions |= kStoresAuditionDifference;
   ParameterFeatures |= kStoresSinc | kStoresSynchronizePhase;
   FeatureBytes[0] |= kWithholdsSynchronizePhase;

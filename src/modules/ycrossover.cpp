@@ -657,8 +657,8 @@ void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
     levelRampLength = n;
     levelRampDone = 0;
     for (const YAudioPlugin* host = Parent; host != nullptr; host = host->Parent) {
-      if (host->GridSubBlocks) {
-        levelRampLength = std::max(n, std::max(host->ModulationSubBlockSize, 1) - host->ModulationGridPhase);
+      if (host->GridSubBlocks()) {
+        levelRampLength = std::max(n, std::max(host->ModulationSubBlockSize, 1) - host->ModulationGridPhase());
         break;
       }
     }

@@ -94,7 +94,7 @@ const char* const YAudioPluginMB::kSlopeNames[kSlopeCount] = {
 
 YAudioPluginMB::YAudioPluginMB(const YPluginCreationContext& context) : YAudioPlugin(context) {
   // The band latencies and the side-chain's use are looked at with the controllers.
-  modulatorCheckEveryBlock = true;
+  SetModulatorCheckEveryBlock(true);
   YDoubleValue::ConstructGain(InputGain.value, -24, 24);
   YDoubleValue::ConstructGain(OutputGain.value, -24, 24);
   YDoubleValue::ConstructGain(TempGain.value, -24, 24);
@@ -267,11 +267,11 @@ void YAudioPluginMB::CreateParameters() {
 
   for (int32_t b = 0; b < n; ++b) {
     AttachChild(BandModules[b], true);
-    BandModules[b]->BandIndex = b;
+    BandModules[b]->SetBandIndex(b);
   }
   if (MasterModule != nullptr) {
     AttachChild(MasterModule.get(), true);
-    MasterModule->BandIndex = -1;
+    MasterModule->SetBandIndex(-1);
   }
   if (n > 0) {
     InputBusCount = std::max(InputBusCount, BandModules[0]->InputBusCount);

@@ -291,7 +291,7 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
   const double rate = SampleRate > 0 ? SampleRate : 48000.0;
   const size_t channels = static_cast<size_t>(std::max(InputBusCount, 1) * std::max(ChannelStride, 1));
   if (bands < 2) {
-    if (BandModules.count > 0) BandModules[0]->BandMask = 0xFFFFFFFFu;
+    if (BandModules.count > 0) BandModules[0]->SetBandMask(0xFFFFFFFFu);
     iirStates.clear();
     firStates.clear();
     spectralSplitters.clear();
@@ -300,7 +300,7 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
   } else {
     const int32_t slots = BandModules.count;
     const uint32_t upper = slots >= 32 ? 0u : ~((1u << slots) - 1u);
-    for (int32_t i = 0; i < bands; ++i) BandModules[i]->BandMask = (1u << std::min(i, 31)) | upper;
+    for (int32_t i = 0; i < bands; ++i) BandModules[i]->SetBandMask((1u << std::min(i, 31)) | upper);
     double values[32];
     for (int32_t j = 0; j + 1 < bands; ++j) values[j] = SplitParameters[j]->GetProcessing();
     if (type >= kLevel) {

@@ -120,16 +120,17 @@ namespace {
 
 // The multiparameters' walk, out of line: nearly every module of a chain has none active, and
 // its check then runs in a frame that keeps no registers for the walk.
-[[gnu::noinline]] bool ScanMultiParameters(YAudioPlugin& plugin) {
+[[gnu::noinline]] bool ScanMultiParameters(const YOwnedPointerArray<YMultiParameter>& list, bool& active,
+                                          bool& meters) {
   bool activity = false;
-  for (int32_t i = 0; i < plugin.MultiParameters.count; ++i) {
-    YMultiParameter* multi = plugin.MultiParameters[i];
+  for (int32_t i = 0; i < list.count; ++i) {
+    YMultiParameter* multi = list[i];
     if (multi->IsMoving()) {
-      plugin.multiParametersActive = true;
-      plugin.meterMultiParameters = true;
+      active = true;
+      meters = true;
       activity = true;
     }
-    if (multi->GetKind() == YMultiParameter::kMeterKind) plugin.meterMultiParameters = true;
+    if (multi->GetKind() == YMultiParameter::kMeterKind) meters = true;
   }
   return activity;
 }
@@ -141,20 +142,21 @@ void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   // With every controller still, what follows depends only on the limits, which the stamp
   // follows: the results of the last look stand, as nearly every module of a chain finds.
   if (ControllersStill()) return;
-  const bool running = ModulatorsCreated && modulatorActivity;
-  const bool moving = multiParametersActivity;
+  const bool running = ModulatorsCreated && modulatorActivity_;
+  const bool moving = multiParametersActivity_;
   const uint32_t stamp = SteadyStamp();
-  controllersStillAt = running || moving ? stamp - 1 : stamp;
-  modulationRunning = running;
-  multiParametersActive = false;
-  meterMultiParameters = false;
-  const bool activity = moving && ScanMultiParameters(*this);
+  controllersStillAt_ = running || moving ? stamp - 1 : stamp;
+  modulationRunning_ = running;
+  multiParametersActive_ = false;
+  meterMultiParameters_ = false;
+  const bool activity =
+      moving && ScanMultiParameters(MultiParameters, multiParametersActive_, meterMultiParameters_);
   int32_t limit = settings->MaxLFOBlockSize;
   if ((ModeFlags & kOffline) != 0 && settings->MaxLFOBlockSizeOffline < limit) {
     limit = settings->MaxLFOBlockSizeOffline;
   }
   const int32_t shortLimit = limit < MaxSubBlockSize ? limit : MaxSubBlockSize;
-  SubBlockSize = activity || modulationRunning ? shortLimit : MaxSubBlockSize;
+  SubBlockSize = activity || modulationRunning_ ? shortLimit : MaxSubBlockSize;
   ModulationSubBlockSize = shortLimit;
-  GridSubBlocks = modulationRunning && shortLimit < MaxSubBlockSize;
+  gridSubBlocks_ = modulationRunning_ && shortLimit < MaxSubBlockSize;
 }

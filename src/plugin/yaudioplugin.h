@@ -46,6 +46,10 @@ struct YParameterChangedArgs {
 };
 
 class YAudioPlugin : public YAudioPluginBase {
+  // The base runs the core of every block on its plug-in; the tests' probe looks inside.
+  friend class YAudioPluginBase;
+  friend class YAudioPluginProbe;
+
  public:
   // RuntimeFlags bits.
   static constexpr uint8_t kShowReplacementLog = 1 << 1;
@@ -242,12 +246,12 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual bool HasSwitchToLand() { return false; }
   // Refreshes the controller activity flags for a block of sampleCount processing samples.
   // The block driver leaves the call out while ControllersStill() holds, unless
-  // modulatorCheckEveryBlock is set: an override that does more than this class's look sets it.
+  // modulatorCheckEveryBlock_ is set: an override that does more than this class's look sets it.
   virtual void CheckModulatorsActive(int32_t sampleCount);
   // Whether the last look's results stand: every controller still, and the limits (which the
   // stamp follows) as they were then. Inline: every nested module's block asks.
   bool ControllersStill() const {
-    return !(ModulatorsCreated && modulatorActivity) && !multiParametersActivity && controllersStillAt == SteadyStamp();
+    return !(ModulatorsCreated && modulatorActivity_) && !multiParametersActivity_ && controllersStillAt_ == SteadyStamp();
   }
   // The block driver, under the processing and data locks.
   virtual void ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
@@ -389,72 +393,98 @@ class YAudioPlugin : public YAudioPluginBase {
   // While modulators run, the sub-blocks end on a grid of ModulationSubBlockSize samples
   // counted from the set-up rather than from the host's block, and the modulators drive their
   // targets once per cell of it, so what they move moves at the same samples whatever the
-  // host's block size. ModulationGridPhase is where the current sub-block starts on the grid.
-  bool GridSubBlocks = false;
-  int32_t ModulationGridPhase = 0;
+  // host's block size. modulationGridPhase_ is where the current sub-block starts on the grid.
+  bool GridSubBlocks() const { return gridSubBlocks_; }
+  int32_t ModulationGridPhase() const { return modulationGridPhase_; }
+
+ private:
+  bool gridSubBlocks_ = false;
+  int32_t modulationGridPhase_ = 0;
+
+ public:
   // While a host's change ramps, the sub-blocks end on a grid of kRampGrid samples counted
   // from the set-up as well: what reads a parameter once per sub-block then sees the ramp's
   // steps at the same samples whatever the host's block size (a host's block that splits a
-  // cell, below). RampGridPhase is where the current sub-block starts on it.
+  // cell, below). rampGridPhase_ is where the current sub-block starts on it.
   static constexpr int32_t kRampGrid = 32;
-  int32_t RampGridPhase = 0;
+
+ private:
+  int32_t rampGridPhase_ = 0;
   // A host's block that ends inside a cell of the ramp grid (or before a scheduled point)
   // splits it: its sub-block then takes the ramp's values where the cell ends, and
-  // RampSegmentLength holds the samples from the sub-block's start to there (0 while the
+  // rampSegmentLength_ holds the samples from the sub-block's start to there (0 while the
   // sub-block ends there itself, or nothing ramps). What glides to a value over a sub-block
   // glides over that length instead, however many calls the cell takes (RampSpan): the
   // values and their glides are then the same samples whatever the host's block size.
-  int32_t RampSegmentLength = 0;
+  int32_t rampSegmentLength_ = 0;
+  // The transport of the block before, for a host that leaves values out.
+  double previousPosition_ = -1;
+  int32_t previousBlockLength_ = 0;
+
+ public:
   // The samples to glide over from the start of a call of n samples of this plug-in (a
   // module, within its root's sub-block): n, or more while the root's cell goes on beyond.
   int32_t RampSpan(int32_t n) const;
   std::unique_ptr<YOversampler> Oversampler;
   // Written by set-ups and latency re-checks on the host's threads and the event drive.
   std::atomic<int32_t> TotalLatency{0};
-  // The transport of the block before, for a host that leaves values out.
-  double previousPosition = -1;
-  int32_t previousBlockLength = 0;
   std::atomic<int32_t> ChannelCheckCountdown{-1};
   int32_t SilenceCountdown = kAsleepCountdown;
   uint8_t SilenceFlags = kTailWaitBegun;
   YOwnedPointerArray<YMultiParameter> MultiParameters;
-  YMultiParameterOptions MultiParameterOptions;
+  const YMultiParameterOptions& MultiParameterOptions() const { return multiParameterOptions_; }
   // Keeps the parameters it names across state and preset loads.
   std::unique_ptr<YParamLock> ParamLock;
-  // Whether any multiparameter is active, whether their block updates run, whether their
-  // meters update.
-  bool multiParametersActivity = false;
-  bool multiParametersActive = false;
-  bool meterMultiParameters = false;
   bool ModulatorsCreated = false;
-  bool modulatorActivity = false;
-  bool modulationRunning = false;
+  // Whether any multiparameter is active (their block updates and meters then run, below),
+  // and whether a modulator is: the controllers set them.
+  bool MultiParametersActivity() const { return multiParametersActivity_; }
+  void SetMultiParametersActivity(bool on) { multiParametersActivity_ = on; }
+  bool ModulatorActivity() const { return modulatorActivity_; }
+  void SetModulatorActivity(bool on) { modulatorActivity_ = on; }
+
+ private:
+  YMultiParameterOptions multiParameterOptions_;
+  bool multiParametersActivity_ = false;
+  bool modulatorActivity_ = false;
+  // What the last look at the controllers found: the modulators run, the multiparameters'
+  // block updates run, their meters update.
+  bool modulationRunning_ = false;
+  bool multiParametersActive_ = false;
+  bool meterMultiParameters_ = false;
+
+ public:
 
   // ---- the steady road ----
   // Every block of every module would otherwise look again at what only a set-up, a latency
   // re-check, an attach, the offline switch or a settings load changes: the output stage,
   // oversampling, audition and smart bypass, the dry lines, the channel mode's class and the
-  // controllers' sub-block limits. Whatever changes one of them counts steadyEpoch on after
+  // controllers' sub-block limits. Whatever changes one of them counts steadyEpoch_ on after
   // the change (NoteSteadyChange; a load of a settings record's limits, which modules share,
   // counts the process-wide count on); a block that finds the stamp it last looked at them at
   // takes what it found then. Atomic, as the offline switch and a settings load change them
   // beside the blocks: the audio thread never waits for it.
-  void NoteSteadyChange() { steadyEpoch.fetch_add(1, std::memory_order_acq_rel); }
+  void NoteSteadyChange() { steadyEpoch_.fetch_add(1, std::memory_order_acq_rel); }
   static void NoteSteadySettingsChange() { ysteady::settingsEpoch.fetch_add(1, std::memory_order_acq_rel); }
   uint32_t SteadyStamp() const {
-    return steadyEpoch.load(std::memory_order_acquire) + ysteady::settingsEpoch.load(std::memory_order_acquire);
+    return steadyEpoch_.load(std::memory_order_acquire) + ysteady::settingsEpoch.load(std::memory_order_acquire);
   }
   // Whether the set-up's choices make this block's stages the plain ones: looked at again
   // only when the stamp moved on.
   inline bool SteadyChoices();
-  std::atomic<uint32_t> steadyEpoch{1};
+  // For a class whose CheckModulatorsActive must run on every block.
+  void SetModulatorCheckEveryBlock(bool on) { modulatorCheckEveryBlock_ = on; }
+
+ private:
+  std::atomic<uint32_t> steadyEpoch_{1};
   // The audio thread's: the stamp of its last look at the choices and what it found, and the
   // stamp at which CheckModulatorsActive last found every controller still.
-  uint32_t steadyCheckedAt = 0;
-  bool steadyChoices = false;
-  uint32_t controllersStillAt = 0;
-  // Set by a class whose CheckModulatorsActive must run on every block.
-  bool modulatorCheckEveryBlock = false;
+  uint32_t steadyCheckedAt_ = 0;
+  bool steadyChoices_ = false;
+  uint32_t controllersStillAt_ = 0;
+  bool modulatorCheckEveryBlock_ = false;
+
+ public:
 
   // ---- the lifecycle's and set-up's members ----
 
@@ -470,13 +500,14 @@ class YAudioPlugin : public YAudioPluginBase {
   // Multiparameters at or beyond this index are transferred differently by the multiparameter
   // settings; until that other transfer exists no index reaches it. The product sets it to
   // the largest value explicitly.
-  int32_t MultiParameterLimit = kNoLimit;
+  int32_t MultiParameterLimit() const { return multiParameterLimit_; }
   int32_t ModulatorCount = 0;
   int32_t FirstLateModulator = kNoLimit;
   int32_t MIDIControllerCount = 32;
   // The modulators may analyse a feedback channel (an analyzer tap that processor slots
   // write) instead of their inputs, and store which one.
-  bool FeedbackChannelsOffered = false;
+  bool FeedbackChannelsOffered() const { return feedbackChannelsOffered_; }
+  void SetFeedbackChannelsOffered(bool on) { feedbackChannelsOffered_ = on; }
   uint8_t FeatureBytes[7] = {0x14, 0x1E, 0x28, 0x15, 0x1E, 0x04, 0x00};
   uint8_t OutputOptions = 0x78;
   uint8_t ControllerFeatures = 0x9D;
@@ -490,9 +521,22 @@ class YAudioPlugin : public YAudioPluginBase {
   bool RandomizerCompensation = true;
   YSwitchParameter Bypass;
   int32_t RequestedBlockSize = 1024;
+
+ protected:
+  // The product's descriptor: see multiParameterLimit_.
+  void SetMultiParameterLimit(int32_t limit) { multiParameterLimit_ = limit; }
+  // Whether CreateControllers makes an arpeggiator.
+  void SetArpOption(bool on) { arpOption_ = on; }
+
+ private:
+  int32_t multiParameterLimit_ = kNoLimit;
+  bool feedbackChannelsOffered_ = false;
+  bool arpOption_ = false;
   // Reset by every set-up.
-  int32_t timingCount = 0;
-  double timingValue = -1.0;
+  int32_t timingCount_ = 0;
+  double timingValue_ = -1.0;
+
+ public:
   YOwnedPointerArray<YDelayBuffer> BypassDelayLines;
   YOwnedPointerArray<YDelayBuffer> DryDelayLines;
   YOwnedPointerArray<YOversamplerState> OversamplerChannels;
@@ -530,7 +574,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // the end of what it started.
   void ProcessArp(int32_t sampleCount);
   // The MIDI output's offset: the start of the current sub-block.
-  int32_t GetMIDIOutputOffset() const override { return SubBlockOffset; }
+  int32_t GetMIDIOutputOffset() const override { return subBlockOffset_; }
 
   void ProcessNote(YMIDINoteEvent& event) override;
   void ProcessNotePerform(YMIDINoteEvent& event, bool dispatch) override;
@@ -543,28 +587,33 @@ class YAudioPlugin : public YAudioPluginBase {
 
   YOwnedPointerArray<YMIDIController> MIDIControllers;
   YOwnedPointerArray<YMIDINoteController> NoteControllers;
-  // Created by CreateControllers when ArpOption asks for one.
+  // Created by CreateControllers when SetArpOption asked for one.
   std::unique_ptr<YArp> Arp;
-  bool ArpOption = false;
-  // Filled by the modulators' creation, which owns the first ownedModulatorCount entries.
+  // Filled by the modulators' creation, which owns the first ownedModulatorCount_ entries.
   YPointerArray<YLFO> Modulators;
-  int32_t ownedModulatorCount = 0;
-  std::shared_ptr<YGeneratorWorkspace> generatorWorkspace;
   bool ControllersEnabled = false;
   bool NoteControllersEnabled = false;
   bool SingleChannel = true;
+
+ private:
+  int32_t ownedModulatorCount_ = 0;
+  std::shared_ptr<YGeneratorWorkspace> generatorWorkspace_;
   // Channel of the latest note-on, -1 before the first one after a set-up.
-  int32_t LastNoteOnChannel = -1;
+  int32_t lastNoteOnChannel_ = -1;
   // Note-ons minus note-offs while the note controllers are on; not held at 0.
-  int32_t HeldNoteCount = 0;
+  int32_t heldNoteCount_ = 0;
   // The latest note a key-mapping note controller took.
-  int8_t LastNote = 0;
+  int8_t lastNote_ = 0;
+
+ public:
 
   // ---- the block driver (yblockdriver.cpp) ----
 
   // Cuts a block at the processing rate into sub-blocks at queued MIDI events and schedule
   // steps, with the channel mode converted around them.
   void ProcessSubBlocks(float** inputs, float** outputs, int32_t sampleCount);
+
+ private:
   // A block that needs none of the driver's stages (bypass, dry copy, oversampling, channel
   // conversion, a cut, the output stage) runs straight as one sub-block; false, having done
   // nothing, when it needs one of them.
@@ -581,6 +630,8 @@ class YAudioPlugin : public YAudioPluginBase {
   inline void FinishBlockOutputs(float** dry, float** outputs, int32_t sampleCount, bool steady);
   // Keeps the dry delay lines current with the block's inputs while their output is unused.
   void FeedDryDelayLines(float** inputs, int32_t sampleCount);
+
+ public:
   // The bypass crossfade of the processed output with the dry input, aligned through the
   // dry delay lines when useDryDelay is set.
   void MixBypass(float** inputs, float** outputs, int32_t sampleCount, bool useDryDelay);
@@ -676,13 +727,18 @@ class YAudioPlugin : public YAudioPluginBase {
   std::atomic<uint8_t> editorRefresh{0};
   // The analyzers and tuners of the editor's description; not owned.
   YAnalyzerSet* Analyzers = nullptr;
+
+ private:
   // Blocks of this plug-in that a modular host runs with countDataUse.
-  std::atomic<int32_t> dataUseCount{0};
+  std::atomic<int32_t> dataUseCount_{0};
   // The stored bypass state and the crossfade's progress since it changed (1 = complete).
-  bool bypassState = false;
-  float bypassRamp = 1.0f;
+  bool bypassState_ = false;
+  float bypassRamp_ = 1.0f;
   // Samples of the current host block already processed.
-  int32_t SubBlockOffset = 0;
+  int32_t subBlockOffset_ = 0;
+
+ public:
+  int32_t SubBlockOffset() const { return subBlockOffset_; }
 
   // ---- channel modes and surround channel selection (ychannelmodes.cpp) ----
 
@@ -729,11 +785,15 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
   void SetMeterValueFalling(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
   void SetReductionMeterValue(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
+
+ private:
   // meterDecay to the power n, kept for the last n (the audio thread's meters only).
   double MeterDecayOver(int32_t n);
-  int32_t meterDecayLength = -1;
-  double meterDecayBase = 0;
-  double meterDecayPower = 1;
+  int32_t meterDecayLength_ = -1;
+  double meterDecayBase_ = 0;
+  double meterDecayPower_ = 1;
+
+ public:
   void CopyChannelsIfDistinct(float** source, float** destination, int32_t n);
   void ClearChannels(float** channels, int32_t n);
   void ApplyGainRamp(YFormattedParameter& gain, float** channels, int32_t n, double scale);
@@ -810,7 +870,11 @@ class YAudioPlugin : public YAudioPluginBase {
   bool Limiter = false;
   bool LimiterOn = false;
   bool AuditionDifference = false;
-  double LimiterRelease = std::exp(-100.0 / 44100.0);
+
+ private:
+  double limiterRelease_ = std::exp(-100.0 / 44100.0);
+
+ public:
   YArray<YLimiterChannel, 2, YArrayHeap::kAligned32> LimiterChannels;
   // Own-latency lines of the audition difference's dry signal; sized by the set-up.
   YOwnedPointerArray<YDelayBuffer> AuditionDelayLines;
@@ -854,14 +918,25 @@ class YAudioPlugin : public YAudioPluginBase {
   // Rows of a modular host's processor grid.
   int32_t RowCount = 1;
   // The module's position in its host's chain, renumbered by every set-up of the host.
-  int32_t ModuleIndex = 0;
+  int32_t ModuleIndex() const { return moduleIndex_; }
+  void SetModuleIndex(int32_t index) { moduleIndex_ = index; }
   // The band of a multiband parent this module runs in (-1 for its master module), and the
   // bands it serves as bits.
-  int32_t BandIndex = 0;
-  uint32_t BandMask = 0xFFFFFFFFu;
+  int32_t BandIndex() const { return bandIndex_; }
+  void SetBandIndex(int32_t band) { bandIndex_ = band; }
+  void SetBandMask(uint32_t bands) { bandMask_ = bands; }
   // The module reports a gain-reduction signal or a detector signal to its host.
-  bool ReportsGainReduction = false;
-  bool ReportsDetectorLevel = false;
+  bool ReportsGainReduction() const { return reportsGainReduction_; }
+  bool ReportsDetectorLevel() const { return reportsDetectorLevel_; }
+
+ private:
+  bool reportsGainReduction_ = false;
+  bool reportsDetectorLevel_ = false;
+  int32_t moduleIndex_ = 0;
+  int32_t bandIndex_ = 0;
+  uint32_t bandMask_ = 0xFFFFFFFFu;
+
+ public:
   // The module's synchronize-phase group; -1 for none.
   int32_t SynchronizePhaseIndex = -1;
 
@@ -897,8 +972,6 @@ class YAudioPlugin : public YAudioPluginBase {
   // The modulators' link refresh after the table was cleared; true when one changed its
   // parameter set.
   virtual bool RefreshModulatorLinks();
-  // Whether RefreshModulatorLinks would change a parameter set now.
-  bool ModulatorLinksOutdated();
   // A kept table's build in place of the registration: the tables of the children that the
   // registration would build (none in the base), each through BuildChildTable.
   virtual void BuildKeptChildTables() {}
@@ -906,15 +979,21 @@ class YAudioPlugin : public YAudioPluginBase {
   bool BuildsChildTables() const { return (FeatureBytes[1] & kChildParametersInTable) != 0; }
   void BuildChildTable(YAudioPlugin* child);
   bool MayKeepParameterTable() const;
+  // The render scratch the shape generators of the whole instance share: the root's, made at
+  // the first call (off the audio thread).
+  const std::shared_ptr<YGeneratorWorkspace>& GetGeneratorWorkspace();
+
+ private:
+  // Whether RefreshModulatorLinks would change a parameter set now.
+  bool ModulatorLinksOutdated();
   // ModulatorCount modulators, attached and bound; their set-up; their "LFOs" element (the
   // settings pass before the table is rebuilt, the link pass after it); their end.
   void CreateModulators();
   void SetupModulators();
-  // The render scratch the shape generators of the whole instance share: the root's, made at
-  // the first call (off the audio thread).
-  const std::shared_ptr<YGeneratorWorkspace>& GetGeneratorWorkspace();
   void StoreModulators(YArchive& archive, bool links);
   void DestroyModulators();
+
+ public:
 
   YEvent<YParameterChangedArgs> ParameterChangedEvent;
 

@@ -24,10 +24,10 @@ bool StartsWithFolded(const YString& text, const char* prefix) {
 }
 
 // Whether a controller whose Channel is setting takes a message on channel c.
-bool ListensOn(const YAudioPlugin& plugin, int32_t setting, int32_t c) {
+bool ListensOn(bool singleChannel, int32_t lastNoteOnChannel, int32_t setting, int32_t c) {
   if (setting == c + 1) return true;
   if (setting != 0) return false;
-  return !plugin.SingleChannel || plugin.LastNoteOnChannel < 0 || c == plugin.LastNoteOnChannel;
+  return !singleChannel || lastNoteOnChannel < 0 || c == lastNoteOnChannel;
 }
 
 // A list of controllers as elements base name + (index + first): only assigned ones are
@@ -63,7 +63,7 @@ void YAudioPlugin::CreateMIDIControllers() {
   for (int32_t i = NoteControllers.count; i < MIDIControllerCount; ++i) {
     NoteControllers.Add(new YMIDINoteController(this, i));
   }
-  if (ArpOption) Arp = std::make_unique<YArp>(this);
+  if (arpOption_) Arp = std::make_unique<YArp>(this);
 }
 
 void YAudioPlugin::ResolveMIDIControllerTargets() {
@@ -256,7 +256,7 @@ void YAudioPlugin::ProcessNote(YMIDINoteEvent& event) {
   GuardedRun("YAudioPlugin::ProcessNote", [&] {
     const bool on = event.Kind != YMIDINoteEvent::kNoteOff;
     const int32_t c = event.Channel;
-    if (on) LastNoteOnChannel = c;
+    if (on) lastNoteOnChannel_ = c;
     if (ControllersEnabled) {
       for (YMIDIController* mc : MIDIControllers) {
         if (!mc->Enabled.IsOn() || (mc->Channel != 0 && mc->Channel != c + 1)) continue;
@@ -287,7 +287,7 @@ void YAudioPlugin::ProcessNote(YMIDINoteEvent& event) {
       }
     }
     if (!NoteControllersEnabled) return;
-    HeldNoteCount += on ? 1 : -1;
+    heldNoteCount_ += on ? 1 : -1;
     for (YMIDINoteController* nc : NoteControllers) {
       if (!nc->Enabled.IsOn() || (nc->Channel != 0 && nc->Channel != c + 1)) continue;
       const int32_t index = nc->targetIndex;
@@ -297,7 +297,7 @@ void YAudioPlugin::ProcessNote(YMIDINoteEvent& event) {
       if (nc->IsKeyMapping()) {
         if (!on) continue;
         set = nc->MapNote(event.Note, pitchBend, out);
-        LastNote = event.Note;
+        lastNote_ = event.Note;
       } else {
         set = nc->MapEvent(on, event.Note, event.Value, target != nullptr ? target->GetNormalized() : 0, out);
       }
@@ -316,7 +316,7 @@ bool YAudioPlugin::ProcessMIDIController(int32_t offset, double time, int32_t ch
     if (!ControllersEnabled) return;
     for (YMIDIController* mc : MIDIControllers) {
       if (!mc->Enabled.IsOn() || mc->GetSource(MIDIControllerMap) != controller ||
-          !ListensOn(*this, mc->Channel, channel)) {
+          !ListensOn(SingleChannel, lastNoteOnChannel_, mc->Channel, channel)) {
         continue;
       }
       ApplyMIDIController(*mc, value, channel, controller);
@@ -331,7 +331,7 @@ void YAudioPlugin::ProcessAftertouch(YMIDINoteEvent& event) {
     if (!ControllersEnabled) return;
     for (YMIDIController* mc : MIDIControllers) {
       if (!mc->Enabled.IsOn() || mc->GetSource(MIDIControllerMap) != YMIDIController::kAftertouch ||
-          !ListensOn(*this, mc->Channel, event.Channel)) {
+          !ListensOn(SingleChannel, lastNoteOnChannel_, mc->Channel, event.Channel)) {
         continue;
       }
       ApplyMIDIController(*mc, event.Value, event.Channel, YMIDIController::kAftertouch);
@@ -345,20 +345,20 @@ void YAudioPlugin::ProcessPitchBend(int32_t offset, double time, int32_t channel
     if (ControllersEnabled) {
       for (YMIDIController* mc : MIDIControllers) {
         if (!mc->Enabled.IsOn() || mc->GetSource(MIDIControllerMap) != YMIDIController::kPitchBend ||
-            !ListensOn(*this, mc->Channel, channel)) {
+            !ListensOn(SingleChannel, lastNoteOnChannel_, mc->Channel, channel)) {
           continue;
         }
         ApplyMIDIController(*mc, (value + 1) / 2, channel, YMIDIController::kPitchBend);
       }
     }
-    if (!NoteControllersEnabled || HeldNoteCount <= 0) return;
+    if (!NoteControllersEnabled || heldNoteCount_ <= 0) return;
     for (YMIDINoteController* nc : NoteControllers) {
       if (!nc->Enabled.IsOn() || (nc->Channel != 0 && nc->Channel != channel + 1) || !nc->IsKeyMapping()) {
         continue;
       }
       const int32_t index = nc->targetIndex;
       double out = 0;
-      if (index < 0 || index >= table.GetCount() || !nc->MapNote(LastNote, pitchBend, out)) continue;
+      if (index < 0 || index >= table.GetCount() || !nc->MapNote(lastNote_, pitchBend, out)) continue;
       SetParameterFromController(index, out);
       table[index].parameter->SetNormalized(out);
       ParameterChanged(index, out);

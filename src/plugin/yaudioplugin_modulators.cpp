@@ -27,13 +27,13 @@ void YAudioPlugin::CreateModulators() {
     lfo->SetupShapeParameters();
     children.Add(static_cast<YMIDIProcessorBase*>(lfo.get()));
     Modulators.Add(lfo.release());
-    ++ownedModulatorCount;
+    ++ownedModulatorCount_;
   }
   ModulatorsCreated = true;
 }
 
 void YAudioPlugin::DestroyModulators() {
-  const int32_t owned = std::min(ownedModulatorCount, Modulators.count);
+  const int32_t owned = std::min(ownedModulatorCount_, Modulators.count);
   for (int32_t i = children.count - 1; i >= 0; --i) {
     for (int32_t k = 0; k < owned; ++k) {
       if (children[i] == static_cast<YMIDIProcessorBase*>(Modulators[k])) {
@@ -44,13 +44,13 @@ void YAudioPlugin::DestroyModulators() {
   }
   for (int32_t k = 0; k < owned; ++k) delete Modulators[k];
   Modulators.count = 0;
-  ownedModulatorCount = 0;
+  ownedModulatorCount_ = 0;
 }
 
 const std::shared_ptr<YGeneratorWorkspace>& YAudioPlugin::GetGeneratorWorkspace() {
   YAudioPlugin* root = GetRoot();
-  if (root->generatorWorkspace == nullptr) root->generatorWorkspace = std::make_shared<YGeneratorWorkspace>();
-  return root->generatorWorkspace;
+  if (root->generatorWorkspace_ == nullptr) root->generatorWorkspace_ = std::make_shared<YGeneratorWorkspace>();
+  return root->generatorWorkspace_;
 }
 
 void YAudioPlugin::SetupModulators() {

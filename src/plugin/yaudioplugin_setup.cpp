@@ -54,13 +54,13 @@ void YAudioPlugin::Setup_Locked() {
     transport.flags = static_cast<uint8_t>(transport.flags & ~YTransportInfo::kAllFlags);
     ProcessingRate = rate;
     processingFlags |= kNoBlockProcessed;
-    ModulationGridPhase = 0;
-    RampGridPhase = 0;
+    modulationGridPhase_ = 0;
+    rampGridPhase_ = 0;
     // 20 ms at the processing rate, computed wide so huge factors cannot overflow.
     const double ramp = rate * 0.02;
     controllerRampLength = ramp >= double{kInt32Max} ? kInt32Max : static_cast<int32_t>(ramp);
-    timingCount = 0;
-    timingValue = -1.0;
+    timingCount_ = 0;
+    timingValue_ = -1.0;
 
     // 3: the channel configuration.
     ResolveChannelMode();
@@ -78,7 +78,7 @@ void YAudioPlugin::Setup_Locked() {
     // 5: the controllers.
     UpdateMultiParameterActivity(this);
     for (YMultiParameter* multi : MultiParameters) multi->Setup();
-    modulatorActivity = false;
+    modulatorActivity_ = false;
     SetupModulators();
 
     // 6: the limiter.
@@ -90,8 +90,8 @@ void YAudioPlugin::Setup_Locked() {
     // 8: the processing state and the parameters' effect.
     ResetProcessing();
     // After the arpeggiator's reset, whose last note-offs reach the note handling too.
-    LastNoteOnChannel = -1;
-    HeldNoteCount = 0;
+    lastNoteOnChannel_ = -1;
+    heldNoteCount_ = 0;
     UpdateParameters();
     flagsB &= static_cast<uint8_t>(~kParametersChanged);
 

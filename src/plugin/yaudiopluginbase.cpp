@@ -156,8 +156,8 @@ YAudioPluginBase::~YAudioPluginBase() {
   midiEventQueue.Free();
   // Queued deliveries of this plug-in's events must not reach it after it is gone.
   for (YPluginEvent& event : events) event.CancelPending();
-  setupCompletedEvent.CancelPending();
-  for (YPluginAttachment& slot : attachments) {
+  setupCompletedEvent_.CancelPending();
+  for (YPluginAttachment& slot : attachments_) {
     if (slot.kind == YPluginAttachment::kOwned) delete slot.object;
     slot.object = nullptr;
     slot.key = -1;
@@ -172,12 +172,12 @@ void YAudioPluginBase::Initialize() {
   // Every plug-in object is a YAudioPlugin; the table build is that class's.
   if (!ymoduleload::TableLeftToLoad::IsLeft(this)) static_cast<YAudioPlugin*>(this)->BuildParameterTable(true);
   // The names the host sees now; later builds compare against them.
-  parameterNamesSignature = ComputeParameterNamesSignature();
+  parameterNamesSignature_ = ComputeParameterNamesSignature();
 }
 
 void YAudioPluginBase::CancelPendingEvents() {
   for (YPluginEvent& event : events) event.CancelPending();
-  setupCompletedEvent.CancelPending();
+  setupCompletedEvent_.CancelPending();
 }
 
 void YAudioPluginBase::Deinitialize() {
@@ -215,7 +215,7 @@ void YAudioPluginBase::ClearScheduledEvents() {
 void YAudioPluginBase::ReserveSchedule() {
   const bool nested = (flagsA & kNestedChild) != 0;
   const int32_t initial = !nested ? YParameterSchedule::kInitialNodes
-                          : scheduleWanted ? YParameterSchedule::kNestedInitialNodes
+                          : scheduleWanted_ ? YParameterSchedule::kNestedInitialNodes
                                            : 0;
   schedule.ReserveForRows(table.GetCount(), initial);
 }
@@ -255,8 +255,8 @@ void YAudioPluginBase::ReserveHostQueues() {
 
 void YAudioPluginBase::Setup_Locked() {
   ReserveHostQueues();
-  if (!scheduleWanted) {
-    scheduleWanted = true;
+  if (!scheduleWanted_) {
+    scheduleWanted_ = true;
     YLock data(dataLock, true, true);
     ReserveSchedule();
   }
@@ -284,7 +284,7 @@ void YAudioPluginBase::Setup_Locked() {
   args.sender = this;
   events[kEventSetupGUI].PostIfNonePending(&GlobalEventQueue, &args);
   YPluginEventArgs completed;
-  setupCompletedEvent.Post(&GlobalEventQueue, &completed);
+  setupCompletedEvent_.Post(&GlobalEventQueue, &completed);
 }
 
 // ---- own parameters in settings ----
@@ -353,7 +353,7 @@ void YAudioPluginBase::SetupGUI() {
 void YAudioPluginBase::ProcessProgramChange(int32_t offset, double time, int32_t channel,
                                             int8_t program) {
   YMIDIProcessor::ProcessProgramChange(offset, time, channel, program);
-  if (!programChangeEnabled) return;
+  if (!programChangeEnabled_) return;
   YPluginEventArgs args;
   args.sender = this;
   args.value = static_cast<int32_t>(static_cast<uint8_t>(program)) | (channel << 8);
@@ -432,14 +432,14 @@ thread_local int32_t tSuppressionDepth = 0;
 }  // namespace
 
 void YAudioPluginBase::SuppressAutomation() {
-  automationSuppression.fetch_add(1, std::memory_order_acq_rel);
+  automationSuppression_.fetch_add(1, std::memory_order_acq_rel);
   if (tSuppressionDepth < kSuppressionDepth) tSuppressing[tSuppressionDepth] = this;
   ++tSuppressionDepth;
 }
 
 void YAudioPluginBase::ReleaseAutomation() {
-  if (automationSuppression.fetch_sub(1, std::memory_order_acq_rel) <= 0) {
-    automationSuppression.store(0, std::memory_order_release);
+  if (automationSuppression_.fetch_sub(1, std::memory_order_acq_rel) <= 0) {
+    automationSuppression_.store(0, std::memory_order_release);
   }
   if (tSuppressionDepth <= 0) return;
   --tSuppressionDepth;
@@ -685,10 +685,10 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
           const int32_t scaled = plugin->OversamplingFactor * n;
           plugin->CheckModulatorsActive(scaled);
           YOwnedPointerArray<YMultiParameter>& list = plugin->MultiParameters;
-          if (plugin->meterMultiParameters) {
+          if (plugin->meterMultiParameters_) {
             for (int32_t i = 0; i < list.count; ++i) list[i]->ProcessMeter();
           }
-          if (plugin->multiParametersActive) {
+          if (plugin->multiParametersActive_) {
             for (int32_t i = 0; i < list.count; ++i) list[i]->ProcessBlock(scaled);
           }
           // The arpeggiator plays on while the audio sleeps; its notes reach the MIDI side

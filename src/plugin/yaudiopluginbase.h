@@ -285,7 +285,7 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   virtual void ApplyHostVisibility() {}
   // Re-resolves stored references by name after a build; nothing in the base.
   virtual void ResolveParameterReferences() {}
-  virtual int32_t GetPublicParameterCount() { return publicParameterCount; }
+  virtual int32_t GetPublicParameterCount() { return publicParameterCount_; }
   // May rewrite a name that is not in the table; true to look it up again.
   virtual bool TranslateParameterName(YString& parameterName) {
     static_cast<void>(parameterName);
@@ -301,7 +301,7 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   virtual void EndParameterGesture(int32_t index, double value) {
     static_cast<void>(index);
     static_cast<void>(value);
-    undoCurrentStep = nullptr;
+    undoCurrentStep_ = nullptr;
   }
   virtual bool ShowParameterMenu(int32_t index, void* senderControl) {
     static_cast<void>(index);
@@ -334,9 +334,6 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YString ComputeParameterNamesSignature();
   // Asks the host to re-read the names when they changed (or with force).
   void UpdateHostParameterNames(bool force);
-  // Each row's name split into words, for the similarity fallback of old names; filled on
-  // first use after a table build.
-  YOwnedPointerArray<YStringArray> parameterWordCache;
   void ClearParameterWordCache();
   int32_t GetParameterRowIndex(const YParameter* parameter);
   // The plug-in's name, after its parent's path and " - " when nested.
@@ -390,8 +387,8 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void UndoStoreSettings(bool force);
   void Undo();
   void Redo();
-  bool CanUndo() const { return undoHistory.CanUndo(); }
-  bool CanRedo() const { return undoHistory.CanRedo(); }
+  bool CanUndo() const { return undoHistory_.CanUndo(); }
+  bool CanRedo() const { return undoHistory_.CanRedo(); }
   // Returns the plug-in to the state of a step without recording anything.
   void ApplyUndoStep(YUndoStep& step);
   // After a load: nothing to undo or redo.
@@ -437,7 +434,7 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YLockable* GetSettingsLock() { return &settingsLock; }
   YPluginEvent& GetEvent(int32_t index) { return events[index]; }
   int32_t GetAutomationSuppression() const {
-    return automationSuppression.load(std::memory_order_acquire);
+    return automationSuppression_.load(std::memory_order_acquire);
   }
   // Raised while the plug-in itself talks to the host, so an echoed value is not sent again.
   void SuppressAutomation();
@@ -503,12 +500,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YModule* module = nullptr;
   YString productName;
   YString secondName;
-  YPluginAttachment attachments[kAttachmentCount];
-  YPluginEvent setupCompletedEvent;
-  // Five display names (the second is the name of messages and module paths), a sixth
-  // text and the secondary name.
+  // Five display names (the second is the name of messages and module paths) and the
+  // secondary name.
   YString nameTexts[5];
-  YString sixthName;
   YString secondaryName;
   // The GUI description document, empty for most plug-ins; replacing it destroys the old one.
   std::unique_ptr<YGuiDescription> guiDescription;
@@ -522,9 +516,6 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   int32_t InputBusCount = 1;
   int32_t busValue3 = 1;
   int32_t OutputBusCount = 1;
-  int32_t busValue5 = 1;
-  int32_t busValue6 = -1;
-  bool programChangeEnabled = false;
   // What the plug-in exchanges with a host's MIDI ports (kTakesMIDIInput, kProducesMIDIOutput).
   static constexpr uint8_t kTakesMIDIInput = 1 << 1;
   static constexpr uint8_t kProducesMIDIOutput = 1 << 2;
@@ -538,10 +529,7 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   double ProcessingRate = 0;
   YCriticalSection settingsLock;
   YParameterTable table;
-  int32_t publicParameterCount = 0;
-  std::atomic<int32_t> automationSuppression{0};
   int32_t controllerRampLength = 0;
-  YString parameterNamesSignature;
   uint8_t tableFlags = 0;
   std::atomic<bool> asleep{false};
   bool sampleAccurateEvents = true;
@@ -550,10 +538,6 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // MIDI messages waiting for their sample offset.
   YArray<YScheduledMIDIEvent, 0, YArrayHeap::kAligned32> midiEventQueue;
   YParameterSchedule schedule;
-  // Whether a set-up has run, under the data lock. A nested module's schedule gets its nodes
-  // only then: before its first block every change applies at once (see ApplyHostChange),
-  // and most nested modules belong to chains that never play.
-  bool scheduleWanted = false;
   // Host changes that found the settings or processing lock busy, or came while a state load
   // was under way. Their rings are made for a root plug-in only (ReserveHostQueues).
   YHostChangeQueue pendingHostChanges;
@@ -594,13 +578,35 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // outputs for them only then.
   bool leavesOutUnheardOutputs = false;
   std::atomic<int32_t> undoSuspension{1};
-  YUndoHistory undoHistory;
-  // The parameter step that quick changes merge into; null when the next starts a new one.
-  YUndoStep* undoCurrentStep = nullptr;
-  // Milliseconds at the last parameter change recorded, 0 after any other history operation.
-  uint64_t undoLastRecordTime = 0;
 
  private:
+  // The plug-in class runs on this state as the base's own; the tests' probe looks inside.
+  friend class YAudioPlugin;
+  friend class YAudioPluginProbe;
+
+  YPluginAttachment attachments_[kAttachmentCount];
+  YPluginEvent setupCompletedEvent_;
+  // The sixth text beside nameTexts.
+  YString sixthName_;
+  int32_t busValue5_ = 1;
+  int32_t busValue6_ = -1;
+  bool programChangeEnabled_ = false;
+  int32_t publicParameterCount_ = 0;
+  std::atomic<int32_t> automationSuppression_{0};
+  YString parameterNamesSignature_;
+  // Each row's name split into words, for the similarity fallback of old names; filled on
+  // first use after a table build.
+  YOwnedPointerArray<YStringArray> parameterWordCache_;
+  // Whether a set-up has run, under the data lock. A nested module's schedule gets its nodes
+  // only then: before its first block every change applies at once (see ApplyHostChange),
+  // and most nested modules belong to chains that never play.
+  bool scheduleWanted_ = false;
+  YUndoHistory undoHistory_;
+  // The parameter step that quick changes merge into; null when the next starts a new one.
+  YUndoStep* undoCurrentStep_ = nullptr;
+  // Milliseconds at the last parameter change recorded, 0 after any other history operation.
+  uint64_t undoLastRecordTime_ = 0;
+
   // The handlers of E4, E5, E6 and E8.
   void OnSetupGUIEvent(YPluginEventArgs* args);
   void OnEvent5(YPluginEventArgs* args);

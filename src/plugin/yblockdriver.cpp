@@ -125,8 +125,9 @@ constexpr double kJumpQuarterNotes = 2.0;
 // The block's transport from the one given: what the host left out follows on from the last
 // block. Taken into the driver's block, which every nested module runs on every block; the
 // member is the form for the other callers.
-[[gnu::always_inline]] inline void AdvanceTransport(YAudioPlugin& p, const YTransportInfo& info) {
-  YTransportInfo& t = p.transport;
+[[gnu::always_inline]] inline void AdvanceTransport(YTransportInfo& t, double sampleRate,
+                                                    int32_t lastLength, double& lastPosition,
+                                                    const YTransportInfo& info) {
   if (info.tempo >= 0) {
     t.tempo = info.tempo;
     SetLastHostTempo(info.tempo);
@@ -136,14 +137,14 @@ constexpr double kJumpQuarterNotes = 2.0;
   if (info.samplePosition >= 0) {
     t.samplePosition = info.samplePosition;
   } else {
-    t.samplePosition = (t.samplePosition > 0 ? t.samplePosition : 0) + p.previousBlockLength;
+    t.samplePosition = (t.samplePosition > 0 ? t.samplePosition : 0) + lastLength;
   }
   if (info.position >= 0) {
     t.position = info.position;
   } else {
     const double advance =
-        p.SampleRate > 0 ? t.tempo * p.previousBlockLength / (p.SampleRate * 60.0) : 0.0;
-    t.position = advance + (p.previousPosition > 0 ? p.previousPosition : 0.0);
+        sampleRate > 0 ? t.tempo * lastLength / (sampleRate * 60.0) : 0.0;
+    t.position = advance + (lastPosition > 0 ? lastPosition : 0.0);
   }
   if (info.timeSigNumerator > 0) t.timeSigNumerator = info.timeSigNumerator;
   if (info.timeSigDenominator > 0) t.timeSigDenominator = info.timeSigDenominator;
@@ -163,16 +164,18 @@ constexpr double kJumpQuarterNotes = 2.0;
   }
   if (playing) flags |= YTransportInfo::kPlaying;
   if ((info.flags & YTransportInfo::kPositionJumped) != 0 ||
-      std::fabs(p.previousPosition - t.position) > kJumpQuarterNotes) {
+      std::fabs(lastPosition - t.position) > kJumpQuarterNotes) {
     flags |= YTransportInfo::kPositionJumped;
   }
   t.flags = flags;
-  p.previousPosition = t.position;
+  lastPosition = t.position;
 }
 
 }  // namespace
 
-void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTransport(*this, info); }
+void YAudioPlugin::UpdateTransport(const YTransportInfo& info) {
+  AdvanceTransport(transport, SampleRate, previousBlockLength_, previousPosition_, info);
+}
 
 void YAudioPlugin::StartRampsAtTargets() {
   for (YParameter* parameter : ownParameters) {
@@ -185,13 +188,13 @@ void YAudioPlugin::StartRampsAtTargets() {
 // switch and its ramp, MIDI, the schedule, the grid, the channels kept and the buffers.
 [[gnu::always_inline]] inline bool YAudioPlugin::SteadyChoices() {
   const uint32_t stamp = SteadyStamp();
-  if (steadyCheckedAt != stamp) {
-    steadyCheckedAt = stamp;
-    steadyChoices = SmartBypass && !AGCOn && !LimiterOn && OversamplingFactor < 2 && !AuditionDifference &&
+  if (steadyCheckedAt_ != stamp) {
+    steadyCheckedAt_ = stamp;
+    steadyChoices_ = SmartBypass && !AGCOn && !LimiterOn && OversamplingFactor < 2 && !AuditionDifference &&
                     DryDelayLines.count == 0 &&
                     (EffectiveChannelMode == 0 || EffectiveChannelMode >= kChannelModeSurround);
   }
-  return steadyChoices;
+  return steadyChoices_;
 }
 
 // Taken in by both of its callers, for the same reason as the plain block; so is the dry
@@ -203,7 +206,7 @@ void YAudioPlugin::StartRampsAtTargets() {
     clippedPeakChannels = 0;
     ProcessOutputStageOutput(outputs, n);
   }
-  if (!bypassState && bypassRamp >= kRampComplete) {
+  if (!bypassState_ && bypassRamp_ >= kRampComplete) {
     if (!steady && DryDelayLines.count > 0) FeedDryDelayLines(dry, n);
   } else {
     clippedPeakChannels = 0;
@@ -220,15 +223,15 @@ void YAudioPlugin::StartRampsAtTargets() {
   // within the block and no modulation grid cell ending inside it. Such a block is the one
   // sub-block that ProcessSubBlocks would run, without the driver's stages around it. A steady
   // module's set-up chose no output stage, oversampling or audition.
-  if (bypassState || bypassRamp < kRampComplete ||
+  if (bypassState_ || bypassRamp_ < kRampComplete ||
       (!steady && (AGCOn || LimiterOn || OversamplingFactor >= 2 || AuditionDifference)) ||
       midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 || !ScheduleIdle(schedule) ||
       SubBlockSize < n) {
     return false;
   }
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
-  const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
-  if (GridSubBlocks && grid - phase < n) return false;
+  const int32_t phase = WrapToGrid(modulationGridPhase_, grid);
+  if (gridSubBlocks_ && grid - phase < n) return false;
   if (!ychannelmodes::KeepsBlock(*this, true)) return false;
   const int32_t stride = ChannelStride;
   const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
@@ -247,14 +250,14 @@ void YAudioPlugin::StartRampsAtTargets() {
   if ((processingFlags & kNoBlockProcessed) != 0) StartRampsAtTargets();
   processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
   PrepareBlock(inputs, outputs, n);
-  ModulationGridPhase = phase;
-  SubBlockOffset = 0;
+  modulationGridPhase_ = phase;
+  subBlockOffset_ = 0;
   // Nothing comes between this block and the core's clip.
   clippedPeakChannels = yclipmarks::kClipFollows;
   RunSubBlock(InputBusCount > 0 ? inputs : nullptr, outputs, n);
-  ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
-  RampGridPhase = WrapToGrid(RampGridPhase + n, kRampGrid);
-  SubBlockOffset = 0;
+  modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + n, grid);
+  rampGridPhase_ = WrapToGrid(rampGridPhase_ + n, kRampGrid);
+  subBlockOffset_ = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
   FinishBlockOutputs(inputs, outputs, n, steady);
   return true;
@@ -262,25 +265,25 @@ void YAudioPlugin::StartRampsAtTargets() {
 
 void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t n,
                                        const YTransportInfo& info) {
-  AdvanceTransport(*this, info);
-  previousBlockLength = n;
+  AdvanceTransport(transport, SampleRate, previousBlockLength_, previousPosition_, info);
+  previousBlockLength_ = n;
   if (outputs == nullptr || n <= 0) return;
 
   // The bypass state follows the switch; every change restarts the crossfade.
   const bool bypassed = Bypass.IsOn();
-  if (bypassed != bypassState) {
-    bypassState = bypassed;
-    bypassRamp = 0.0f;
+  if (bypassed != bypassState_) {
+    bypassState_ = bypassed;
+    bypassRamp_ = 0.0f;
   }
   const bool steady = SteadyChoices();
-  if (!steady && !SmartBypass) bypassRamp = 1.0f;
+  if (!steady && !SmartBypass) bypassRamp_ = 1.0f;
 
   // The bus channels beyond the processed ones pass through, as late as the processed ones.
   // Nearly every module has none, and its buses are not walked.
   const int32_t processed = std::min(ProcessChannelCount, ChannelStride);
   if (BusChannelCount > processed && ChannelStride > processed) PassUnprocessedChannels(inputs, outputs, n);
 
-  if (bypassState && (!SmartBypass || (DryDelayLines.count == 0 && bypassRamp >= kRampComplete))) {
+  if (bypassState_ && (!SmartBypass || (DryDelayLines.count == 0 && bypassRamp_ >= kRampComplete))) {
     MixBypass(inputs, outputs, n, true);
     // No sub-block runs: the arpeggiator's notes that sound end here.
     ProcessArp(n);
@@ -288,7 +291,7 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   }
 
   // The call's own first look, without the call, for the classes that add nothing to it.
-  if (modulatorCheckEveryBlock || !ControllersStill()) CheckModulatorsActive(n);
+  if (modulatorCheckEveryBlock_ || !ControllersStill()) CheckModulatorsActive(n);
   if (ProcessPlainBlock(inputs, outputs, n, steady)) return;
   ProcessFullBlock(inputs, outputs, n);
 }
@@ -424,7 +427,7 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
   const int32_t processed = std::min(ProcessChannelCount, stride);
   const int32_t shared = std::min(inputs != nullptr ? InputBusCount : 0, OutputBusCount);
   const bool delayed = useDryDelay && DryDelayLines.count > 0;
-  const double r = bypassRamp;
+  const double r = bypassRamp_;
   if (r >= kRampComplete) {
     for (int32_t bus = 0; bus < shared; ++bus) {
       for (int32_t c = 0; c < processed; ++c) {
@@ -449,7 +452,7 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
     double step = 20.0 / SampleRate;
     if (!(step > 0) || step > 1) step = 1;
     double start = r;
-    if (bypassState) {
+    if (bypassState_) {
       start = 1.0 - r;
       step = -step;
     }
@@ -471,11 +474,11 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
       }
     }
     if (shared > 0 && processed > 0) {
-      bypassRamp = static_cast<float>(bypassState ? 1.0 - w : w);
+      bypassRamp_ = static_cast<float>(bypassState_ ? 1.0 - w : w);
     } else {
       // Nothing to fade: the crossfade still ends on time.
       const double moved = std::min(1.0, r + std::fabs(step) * n);
-      bypassRamp = static_cast<float>(moved);
+      bypassRamp_ = static_cast<float>(moved);
     }
   }
   for (int32_t bus = shared; bus < OutputBusCount; ++bus) {
@@ -527,22 +530,22 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     }
   }
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
-  ModulationGridPhase = WrapToGrid(ModulationGridPhase, grid);
-  RampGridPhase = WrapToGrid(RampGridPhase, kRampGrid);
+  modulationGridPhase_ = WrapToGrid(modulationGridPhase_, grid);
+  rampGridPhase_ = WrapToGrid(rampGridPhase_, kRampGrid);
   // The rest of the grid's cell, when sub-blocks keep to the grid; the rest of the ramp
   // grid's while a host's change ramps.
   const auto toGrid = [&](int32_t length) {
-    if (GridSubBlocks) length = std::min(length, grid - ModulationGridPhase);
-    if (schedule.IsGridRampMoving()) length = std::min(length, kRampGrid - RampGridPhase);
+    if (gridSubBlocks_) length = std::min(length, grid - modulationGridPhase_);
+    if (schedule.IsGridRampMoving()) length = std::min(length, kRampGrid - rampGridPhase_);
     return length;
   };
   int32_t limit = toGrid(std::min(step, firstEvent));
-  SubBlockOffset = 0;
+  subBlockOffset_ = 0;
   // A sub-block of len samples that ends inside a cell of the ramp grid, before the cell's
   // end or the next scheduled point: the samples from its end to there.
   const auto rampAhead = [&](int32_t len) {
     if (ScheduleIdle(schedule) || !schedule.IsGridRampMoving()) return 0;
-    const int32_t end = std::min(kRampGrid - RampGridPhase, schedule.GetNextTime());
+    const int32_t end = std::min(kRampGrid - rampGridPhase_, schedule.GetNextTime());
     return end > len ? end - len : 0;
   };
   int32_t ahead = 0;
@@ -556,11 +559,11 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   if (whole) {
     DispatchDueMIDIEvents(n, false);
     ahead = rampAhead(n);
-    RampSegmentLength = ahead > 0 ? n + ahead : 0;
+    rampSegmentLength_ = ahead > 0 ? n + ahead : 0;
     if (!ScheduleIdle(schedule)) InterpolationProcess(n, n, ahead);
     RunSubBlock(in, out, n);
-    ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
-    RampGridPhase = WrapToGrid(RampGridPhase + n, kRampGrid);
+    modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + n, grid);
+    rampGridPhase_ = WrapToGrid(rampGridPhase_ + n, kRampGrid);
   } else {
     float* localIn[kMaximumSlots];
     float* localOut[kMaximumSlots];
@@ -573,15 +576,15 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       // An event or point at the current position cannot make an empty sub-block.
       len = std::max(1, std::min(len, remaining));
       ahead = rampAhead(len);
-      RampSegmentLength = ahead > 0 ? len + ahead : 0;
+      rampSegmentLength_ = ahead > 0 ? len + ahead : 0;
       limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable, ahead);
       RunSubBlock(in != nullptr ? localIn : nullptr, localOut, len);
-      ModulationGridPhase = WrapToGrid(ModulationGridPhase + len, grid);
-      RampGridPhase = WrapToGrid(RampGridPhase + len, kRampGrid);
+      modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + len, grid);
+      rampGridPhase_ = WrapToGrid(rampGridPhase_ + len, kRampGrid);
       remaining -= len;
       if (remaining > 0) {
         transport.samplePosition += len;
-        SubBlockOffset += len;
+        subBlockOffset_ += len;
         if (ProcessingRate > 0) transport.position += len * transport.tempo / 60.0 / ProcessingRate;
         for (int32_t i = 0; i < inputSlots; ++i) {
           if (localIn[i] != nullptr) localIn[i] += len;
@@ -593,8 +596,8 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     }
   }
   // MIDI sent between blocks (MIDI thru) is at the start of the next one.
-  SubBlockOffset = 0;
-  RampSegmentLength = 0;
+  subBlockOffset_ = 0;
+  rampSegmentLength_ = 0;
   // The last sub-block's values stay where it took them, for the rest of its cell.
   if (!ScheduleIdle(schedule)) InterpolationFinish(ahead);
   if (!whole || block.mode >= 0 || AuditionDifference) clippedPeakChannels = 0;
@@ -605,9 +608,9 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
 int32_t YAudioPlugin::RampSpan(int32_t n) const {
   int64_t offset = 0;
   const YAudioPlugin* root = this;
-  for (; root->Parent != nullptr; root = root->Parent) offset += root->SubBlockOffset;
-  const int64_t rest = root->RampSegmentLength - offset;
-  return root->RampSegmentLength > 0 && rest > n ? static_cast<int32_t>(rest) : n;
+  for (; root->Parent != nullptr; root = root->Parent) offset += root->subBlockOffset_;
+  const int64_t rest = root->rampSegmentLength_ - offset;
+  return root->rampSegmentLength_ > 0 && rest > n ? static_cast<int32_t>(rest) : n;
 }
 
 int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomation) {

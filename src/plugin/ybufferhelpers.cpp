@@ -78,12 +78,12 @@ void RoundedGainRamp(YFormattedParameter& gain, int32_t n, double scale, double&
 
 double YAudioPlugin::MeterDecayOver(int32_t n) {
   // Every meter of a block decays over the same length, so the power is taken once for it.
-  if (n != meterDecayLength || meterDecay != meterDecayBase) {
-    meterDecayLength = n;
-    meterDecayBase = meterDecay;
-    meterDecayPower = std::pow(meterDecay, n);
+  if (n != meterDecayLength_ || meterDecay != meterDecayBase_) {
+    meterDecayLength_ = n;
+    meterDecayBase_ = meterDecay;
+    meterDecayPower_ = std::pow(meterDecay, n);
   }
-  return meterDecayPower;
+  return meterDecayPower_;
 }
 
 void YAudioPlugin::SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter, double x,

@@ -86,7 +86,7 @@ void YAudioPlugin::SetupLimiter() {
   LimiterOn = Limiter;
   NoteSteadyChange();
   if (!LimiterOn) return;
-  LimiterRelease = std::fabs(0.01 * SampleRate) < kEqual ? 0.0 : std::exp(-100.0 / SampleRate);
+  limiterRelease_ = std::fabs(0.01 * SampleRate) < kEqual ? 0.0 : std::exp(-100.0 / SampleRate);
   const int32_t count = ProcessChannelCount > 0 ? ProcessChannelCount : 0;
   LimiterChannels.Clear(false, false);
   LimiterChannels.SetCapacity(YArray<YLimiterChannel, 2, YArrayHeap::kAligned32>::FittedCapacity(count));
@@ -124,7 +124,7 @@ void YAudioPlugin::ProcessOutputStageOutput(float** outputs, int32_t n) {
   const int32_t channels = ProcessChannelCount < LimiterChannels.GetCount()
                                ? ProcessChannelCount
                                : LimiterChannels.GetCount();
-  const double release = LimiterRelease;
+  const double release = limiterRelease_;
   // A gain below the ceiling stays below it while the levels do (each step lands between the
   // level and the gain before it), and the first level at or above the ceiling, which then lies
   // above the gain, becomes the gain itself, whatever the gain was. Below the ceiling the gain

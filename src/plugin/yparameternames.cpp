@@ -147,14 +147,14 @@ YString YAudioPluginBase::ComputeParameterNamesSignature() {
 void YAudioPluginBase::UpdateHostParameterNames(bool force) {
   if (hostInterface == nullptr) return;
   const YString signature = ComputeParameterNamesSignature();
-  const bool changed = signature.GetLength() != parameterNamesSignature.GetLength() ||
-                       signature.CompareNoCase(0, parameterNamesSignature, 0, signature.GetLength()) != 0;
+  const bool changed = signature.GetLength() != parameterNamesSignature_.GetLength() ||
+                       signature.CompareNoCase(0, parameterNamesSignature_, 0, signature.GetLength()) != 0;
   if (!force && !changed) return;
   hostInterface->UpdateParameterNames();
-  parameterNamesSignature = signature;
+  parameterNamesSignature_ = signature;
 }
 
-void YAudioPluginBase::ClearParameterWordCache() { parameterWordCache.Clear(); }
+void YAudioPluginBase::ClearParameterWordCache() { parameterWordCache_.Clear(); }
 
 int32_t YAudioPlugin::FindParameterIndexByName(const YString& parameterName, YString* out) {
   // No name refers to no row; an empty table has none to give.
@@ -247,17 +247,17 @@ int32_t YAudioPlugin::FindParameterIndexByName(const YString& parameterName, YSt
     SplitForSimilarity(working, allWords);
     YStringArray words;
     for (int32_t i = 0; i < allWords.GetCount() && i < kMaximumNameWords; ++i) words.Add(allWords[i]);
-    if (parameterWordCache.GetCount() == 0) {
+    if (parameterWordCache_.GetCount() == 0) {
       for (int32_t i = 0; i < table.GetCount(); ++i) {
         auto* rowWords = new YStringArray;
         SplitForSimilarity(RowName(table[i]), *rowWords);
-        parameterWordCache.Add(rowWords);
+        parameterWordCache_.Add(rowWords);
       }
     }
     int32_t best = 0;
     int32_t bestScore = 0;
-    for (int32_t i = 0; i < parameterWordCache.GetCount() && i < table.GetCount(); ++i) {
-      const int32_t score = words.CountCommonWords(*parameterWordCache[i]);
+    for (int32_t i = 0; i < parameterWordCache_.GetCount() && i < table.GetCount(); ++i) {
+      const int32_t score = words.CountCommonWords(*parameterWordCache_[i]);
       if (score > bestScore) {
         bestScore = score;
         best = i;

@@ -145,7 +145,7 @@ class YParameterSchedule {
   int32_t Prepare(YScheduleTarget& target, int32_t blockLength, int32_t& limit,
                   int32_t shortLimit, bool flush);
   // ahead: samples from the current position on to where the host's changes take their
-  // values (see YAudioPlugin::RampSegmentLength), 0 for the position itself.
+  // values (see YAudioPlugin::rampSegmentLength_), 0 for the position itself.
   int32_t Process(YScheduleTarget& target, int32_t processed, int32_t limit, int32_t ahead = 0);
   void Finish(YScheduleTarget& target, int32_t ahead = 0);
 

@@ -724,7 +724,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
       if (visible(row)) ++publicCount;
     }
   }
-  publicParameterCount = publicCount;
+  publicParameterCount_ = publicCount;
   for (int32_t i = 0; i < rows.count; ++i) {
     PrefetchRowsAhead(rows, i);
     rows[i]->cachedValue = rows[i]->parameter->GetNormalized();
@@ -739,7 +739,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
 void YAudioPluginBase::ClearParameters() {
   GuardedRun("YAudioPluginBase::ClearParameters", [&] {
     YLock guard(&settingsLock, true, true);
-    publicParameterCount = 0;
+    publicParameterCount_ = 0;
     ClearScheduledEvents();
     ClearParameterWordCache();
     for (YParameterRecord* row : table.rows) {

@@ -23,15 +23,15 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n) {
   GuardedRun("YAudioPlugin::ProcessAudio_Prepare", [&] {
     // The root starts the shared phases once per block; its modules use them as they are.
     if (Parent == nullptr || Parent->settings != settings) BeginPhaseBlock(settings);
-    if (modulationRunning) ProcessModulators(inputs, n);
+    if (modulationRunning_) ProcessModulators(inputs, n);
     // A meter's update does nothing in the other kinds, and a block update nothing in a meter:
     // the kind is looked at here, without a call for each of the root's multiparameters.
-    if (meterMultiParameters) {
+    if (meterMultiParameters_) {
       for (YMultiParameter* multi : MultiParameters) {
         if (multi->GetKind() == YMultiParameter::kMeterKind) multi->ProcessMeter();
       }
     }
-    if (multiParametersActive) {
+    if (multiParametersActive_) {
       for (YMultiParameter* multi : MultiParameters) {
         if (multi->GetKind() != YMultiParameter::kMeterKind) multi->ProcessBlock(n);
       }
@@ -157,8 +157,8 @@ int32_t YAudioPlugin::ProcessModuleBlock(YAudioPlugin* target, void* argument, v
     }
   } held{lockFree ? nullptr : processing, nullptr, nullptr};
   if (countDataUse && data != nullptr) {
-    target->dataUseCount.fetch_add(1, std::memory_order_acq_rel);
-    held.uses = &target->dataUseCount;
+    target->dataUseCount_.fetch_add(1, std::memory_order_acq_rel);
+    held.uses = &target->dataUseCount_;
   }
   if (!lockFree && data != nullptr && data->Lock(true, false, false)) held.data = data;
   try {

@@ -10,8 +10,8 @@
     try {
       // Most modules of a chain have no controllers, arpeggiator or analyzers of their own and
       // share their root's phases: then the two stages around the DSP have nothing to do.
-      if (Parent == nullptr || Parent->settings != settings || modulationRunning || meterMultiParameters ||
-          multiParametersActive || Arp) {
+      if (Parent == nullptr || Parent->settings != settings || modulationRunning_ || meterMultiParameters_ ||
+          multiParametersActive_ || Arp) {
         ProcessAudio_Prepare(inputs, n);
       }
       if ((flagsB & kParametersChanged) != 0) {

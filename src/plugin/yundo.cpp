@@ -105,22 +105,22 @@ void YAudioPluginBase::UndoStore(int32_t index, double previous) {
   if (YAudioThreadScope::IsAudioThread()) return;
   GuardedRun("YAudioPluginBase::UndoStore", [&] {
     const uint64_t now = GetMillisecondTime();
-    if (undoCurrentStep != nullptr && now < undoLastRecordTime + kMergeSameRowMs) {
-      if (now < undoLastRecordTime + kMergeAnyRowMs) {
-        undoCurrentStep->Add(index, previous);
-        undoLastRecordTime = now;
+    if (undoCurrentStep_ != nullptr && now < undoLastRecordTime_ + kMergeSameRowMs) {
+      if (now < undoLastRecordTime_ + kMergeAnyRowMs) {
+        undoCurrentStep_->Add(index, previous);
+        undoLastRecordTime_ = now;
         return;
       }
-      if (undoCurrentStep->Contains(index)) {
-        undoLastRecordTime = now;
+      if (undoCurrentStep_->Contains(index)) {
+        undoLastRecordTime_ = now;
         return;
       }
     }
     auto step = std::make_unique<YUndoStep>(YUndoStep::kParameters);
-    if (undoHistory.CanUndo()) {
+    if (undoHistory_.CanUndo()) {
       // The previous step's rows that moved since come along, so that applying this step
       // (a redo) restores them too.
-      const YUndoStep& prev = undoHistory[undoHistory.position - 1];
+      const YUndoStep& prev = undoHistory_[undoHistory_.position - 1];
       for (int32_t i = 0; i < prev.values.count; ++i) {
         const YUndoValue& entry = prev.values[i];
         if (entry.row == index) {
@@ -132,9 +132,9 @@ void YAudioPluginBase::UndoStore(int32_t index, double previous) {
       }
     }
     step->Add(index, previous);
-    undoCurrentStep = step.get();
-    undoHistory.Push(step.release(), false);
-    undoLastRecordTime = now;
+    undoCurrentStep_ = step.get();
+    undoHistory_.Push(step.release(), false);
+    undoLastRecordTime_ = now;
   });
 }
 
@@ -148,9 +148,9 @@ void YAudioPluginBase::UndoStoreSettings(bool force) {
     for (int32_t i = 0; i < table.GetCount(); ++i) {
       step->values.Add(YUndoValue{i, table[i].parameter->GetNormalized()});
     }
-    undoHistory.Push(step.release(), !force);
-    undoCurrentStep = nullptr;
-    undoLastRecordTime = 0;
+    undoHistory_.Push(step.release(), !force);
+    undoCurrentStep_ = nullptr;
+    undoLastRecordTime_ = 0;
     for (int32_t i = 0; i < table.GetCount(); ++i) {
       table[i].cachedValue = table[i].parameter->GetNormalized();
     }
@@ -164,9 +164,9 @@ void YAudioPluginBase::Undo() {
   // nothing: moving the position then would leave it pointing at a state the plug-in is not in.
   if (GetUndoSuspension() > 0 || gProcessUndoSuspension.load(std::memory_order_acquire) > 0) return;
   GuardedRun("YAudioPluginBase::Undo", [&] {
-    if (!undoHistory.CanUndo()) return;
-    if (undoHistory.position == undoHistory.GetCount() && !undoHistory.topIsCurrent) {
-      YUndoStep* const last = undoHistory.Last();
+    if (!undoHistory_.CanUndo()) return;
+    if (undoHistory_.position == undoHistory_.GetCount() && !undoHistory_.topIsCurrent) {
+      YUndoStep* const last = undoHistory_.Last();
       if (last->kind == YUndoStep::kSettings) {
         UndoStoreSettings(true);
       } else {
@@ -176,27 +176,27 @@ void YAudioPluginBase::Undo() {
           const bool inside = row >= 0 && row < table.GetCount();
           step->Add(row, inside ? table[row].parameter->GetNormalized() : 0);
         }
-        undoHistory.Push(step.release(), true);
+        undoHistory_.Push(step.release(), true);
       }
       // Nothing was recorded (the store failed): stepping back would skip the newest step
       // and leave no way to return to the state the plug-in is in.
-      if (undoHistory.Last() == last) return;
+      if (undoHistory_.Last() == last) return;
     }
-    YUndoStep& step = undoHistory.StepBack();
+    YUndoStep& step = undoHistory_.StepBack();
     ApplyUndoStep(step);
-    undoCurrentStep = nullptr;
-    undoLastRecordTime = 0;
+    undoCurrentStep_ = nullptr;
+    undoLastRecordTime_ = 0;
   });
 }
 
 void YAudioPluginBase::Redo() {
   if (GetUndoSuspension() > 0 || gProcessUndoSuspension.load(std::memory_order_acquire) > 0) return;
   GuardedRun("YAudioPluginBase::Redo", [&] {
-    if (!undoHistory.CanRedo()) return;
-    YUndoStep& step = undoHistory.StepForward();
+    if (!undoHistory_.CanRedo()) return;
+    YUndoStep& step = undoHistory_.StepForward();
     ApplyUndoStep(step);
-    undoCurrentStep = nullptr;
-    undoLastRecordTime = 0;
+    undoCurrentStep_ = nullptr;
+    undoLastRecordTime_ = 0;
   });
 }
 
@@ -229,7 +229,7 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step) {
 }
 
 void YAudioPluginBase::ClearUndoHistory() {
-  undoHistory.Clear();
-  undoCurrentStep = nullptr;
-  undoLastRecordTime = 0;
+  undoHistory_.Clear();
+  undoCurrentStep_ = nullptr;
+  undoLastRecordTime_ = 0;
 }

@@ -392,7 +392,7 @@ void CustomPlugin::CreateParameters() {
   BusChannelCount = 2;
   // The host sees only the multiparameters.
   HostFeatures |= kHostSeesMultiParametersOnly;
-  MultiParameterLimit = std::numeric_limits<int32_t>::max();
+  SetMultiParameterLimit(std::numeric_limits<int32_t>::max());
   if (module != nullptr) module->SetName(nameTexts[0]);
 
   const YXmlItem& root = Descriptor();

@@ -72,7 +72,7 @@ class MIDIPlugin : public testhost::GainPlugin {
   explicit MIDIPlugin(bool arp = false, int32_t controllers = 4) {
     withMIDIControllers = true;
     MIDIControllerCount = controllers;
-    ArpOption = arp;
+    SetArpOption(arp);
     for (int i = 0; i < 3; ++i) {
       static const char* const kNames[] = {"A", "B", "C"};
       targets[i].InitializeFormatted(this, T(kNames[i]), YString(), YString());
@@ -104,7 +104,7 @@ class MIDIPlugin : public testhost::GainPlugin {
   }
   // What each sub-block found: its start in the host block and the value of A.
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
-    subBlocks.push_back({SubBlockOffset, targets[0].value.Get()});
+    subBlocks.push_back({SubBlockOffset(), targets[0].value.Get()});
     GainPlugin::ProcessBasicPlugin(inputs, outputs, n);
   }
   // Blocks of blockSize (the last one shorter) over total samples, the host playing (or not)

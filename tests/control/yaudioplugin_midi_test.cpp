@@ -7,6 +7,7 @@
 
 #include "io/yxmlitem.h"
 #include "midi_fixture.h"
+#include "audio_plugin_probe.h"
 
 using miditest::MIDIPlugin;
 using miditest::NoteRecord;
@@ -121,7 +122,7 @@ TEST(YAudioPluginMIDI, ChannelsOfControllers) {
   // Set up again, the last note-on channel is forgotten.
   rig.p.SingleChannel = true;
   rig.p.Setup();
-  EXPECT_EQ(rig.p.LastNoteOnChannel, -1);
+  EXPECT_EQ(YAudioPluginProbe::LastNoteOnChannel(rig.p), -1);
   rig.Send({0xB7, 1, 64});
   EXPECT_DOUBLE_EQ(rig.p.Value(0), 0.5);
   // A controller on its own channel 4 hears channel index 3 only.

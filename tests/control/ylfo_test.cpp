@@ -268,7 +268,7 @@ TEST(YLFO, AFeedbackChannelReplacesTheInputsWhileThePlugInOffersIt) {
     p.settings->analyzerTaps = std::make_unique<YAnalyzerTaps>();
     YAnalyzerTap& tap = p.settings->analyzerTaps->slots[2];
     tap.Reserve(256, 2);
-    p.FeedbackChannelsOffered = c.offered;
+    p.SetFeedbackChannelsOffered(c.offered);
     YLFO& lfo = p.Mod(0);
     lfo.mode = kModulatorFollower;
     lfo.follower.followerMode = kFollowerLogarithmic;
@@ -299,8 +299,8 @@ TEST(YLFO, TheFeedbackChannelIsStoredOnlyWhereItIsOffered) {
   for (const bool offered : {true, false}) {
     for (const int kind : {kModulatorNormal, kModulatorFollower, kModulatorPitch}) {
       ModPlugin a(1), b(1);
-      a.FeedbackChannelsOffered = offered;
-      b.FeedbackChannelsOffered = offered;
+      a.SetFeedbackChannelsOffered(offered);
+      b.SetFeedbackChannelsOffered(offered);
       YLFO& lfo = a.Mod(0);
       lfo.mode = kind;
       lfo.feedbackChannel = 3;
@@ -518,7 +518,7 @@ TEST(YLFO, AStoredStateRestoresRunningModulators) {
   a.Link(lfo, 0);
   lfo.enabled.SetOn(true);
   lfo.enabled.NotifyChange();
-  EXPECT_TRUE(a.modulatorActivity);
+  EXPECT_TRUE(a.ModulatorActivity());
   YXmlItem root;
   YArchive store{YArchive::Storing, &root};
   a.Store(store);
@@ -533,7 +533,7 @@ TEST(YLFO, AStoredStateRestoresRunningModulators) {
   EXPECT_TRUE(b.Mod(0).enabled.IsOn());
   EXPECT_EQ(b.Mod(0).GetLinkCount(), 1);
   // Loading the switch runs no handler, yet the plug-in knows its modulators run.
-  EXPECT_TRUE(b.modulatorActivity);
+  EXPECT_TRUE(b.ModulatorActivity());
 }
 
 TEST(YLFO, SingleShotHoldsTheShapeAtItsEnd) {

@@ -101,14 +101,14 @@ TEST(YMultiParameterBlocks, SwitchAndTriggerRampOverTheSwitchTime) {
 TEST(YMultiParameterBlocks, ActivityAndMeters) {
   Fixture idle("Normal", 0);
   UpdateMultiParameterActivity(&idle.plugin);
-  EXPECT_FALSE(idle.plugin.multiParametersActivity) << "Speed 0 needs no blocks";
+  EXPECT_FALSE(idle.plugin.MultiParametersActivity()) << "Speed 0 needs no blocks";
   Move(idle.multi(), 0.7);
   EXPECT_FALSE(idle.multi().CheckActive());
   EXPECT_NEAR(idle.target(), 0.7, 1e-12);
 
   Fixture meter("Meter");
   UpdateMultiParameterActivity(&meter.plugin);
-  EXPECT_TRUE(meter.plugin.multiParametersActivity);
+  EXPECT_TRUE(meter.plugin.MultiParametersActivity());
   YParameterLink& link = *meter.multi().Links[0];
   link.Value.SetTargetNormalized(0.2);
   link.MaxValue.SetTargetNormalized(0.6);

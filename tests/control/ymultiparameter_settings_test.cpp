@@ -3,6 +3,7 @@
 
 #include "control/link_host.h"
 #include "control/ymultiparameter.h"
+#include "audio_plugin_probe.h"
 
 using namespace linkhost;
 
@@ -144,9 +145,9 @@ TEST(YMultiParameterRegistration, RowsOrderingValuesAndVisibility) {
   };
   for (const Case& c : cases) {
     Host host(1);
-    host.plugin.MultiParameterOptions.PublishedMultiParameterCount = c.published;
-    host.plugin.MultiParameterOptions.MultiParameterOrderBase = c.base;
-    host.plugin.MultiParameterOptions.MultiParameterOrderBaseStart = c.baseStart;
+    YAudioPluginProbe::MultiParameterOptions(host.plugin).PublishedMultiParameterCount = c.published;
+    YAudioPluginProbe::MultiParameterOptions(host.plugin).MultiParameterOrderBase = c.base;
+    YAudioPluginProbe::MultiParameterOptions(host.plugin).MultiParameterOrderBaseStart = c.baseStart;
     host.plugin.Initialize();
     YMultiParameter& multi = *host.plugin.Multi(0);
     EXPECT_EQ(multi.Value.order, c.valueOrder);
@@ -158,7 +159,7 @@ TEST(YMultiParameterRegistration, RowsOrderingValuesAndVisibility) {
     EXPECT_GE(host.plugin.GetParameterIndex(T("MultiParameters - Param 1 - Step count")), 0);
   }
   Host few(1);
-  few.plugin.MultiParameterOptions.RegisterControllerDetails = false;
+  YAudioPluginProbe::MultiParameterOptions(few.plugin).RegisterControllerDetails = false;
   few.plugin.Initialize();
   EXPECT_EQ(few.plugin.GetParameterIndex(T("MultiParameters - Param 1 - Speed")), -1);
   EXPECT_GE(few.plugin.GetParameterIndex(T("MultiParameters - Param 1 - Visible")), 0);

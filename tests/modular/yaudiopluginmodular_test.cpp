@@ -325,8 +325,8 @@ TEST_F(ModularTest, SetupNumbersTheModulesAndSetsThemUp) {
   auto* b = Place(*host, 0, 0, "Brumolt");
   ModuleOf(a).latency = 3;
   host->Setup();
-  EXPECT_EQ(a->Module->ModuleIndex, 0);
-  EXPECT_EQ(b->Module->ModuleIndex, 1);
+  EXPECT_EQ(a->Module->ModuleIndex(), 0);
+  EXPECT_EQ(b->Module->ModuleIndex(), 1);
   EXPECT_EQ(ModuleOf(a).lines.front().size(), 4u);
   EXPECT_DOUBLE_EQ(a->Module->SampleRate, 48000);
 }

@@ -266,7 +266,7 @@ TEST(MultibandRatio, SixRatioModulesInBandOrderWithTheSideChain) {
   ASSERT_EQ(rig.plugin->BandModules.count, 6);
   for (int32_t b = 0; b < 6; ++b) {
     EXPECT_NE(dynamic_cast<YRatio*>(rig.plugin->BandModules[b]), nullptr);
-    EXPECT_EQ(rig.plugin->BandModules[b]->BandIndex, b);
+    EXPECT_EQ(rig.plugin->BandModules[b]->BandIndex(), b);
     EXPECT_EQ(rig.plugin->BandModules[b]->Parent, rig.plugin);
   }
   EXPECT_EQ(rig.plugin->InputBusCount, 2);
@@ -386,7 +386,7 @@ TEST(MultibandDistortion, SixDistortionModulesStartingWithOneBand) {
   ASSERT_EQ(plugin->BandModules.count, 6);
   for (int32_t b = 0; b < 6; ++b) {
     EXPECT_NE(dynamic_cast<YDistortion*>(plugin->BandModules[b]), nullptr);
-    EXPECT_EQ(plugin->BandModules[b]->BandIndex, b);
+    EXPECT_EQ(plugin->BandModules[b]->BandIndex(), b);
   }
   EXPECT_EQ(plugin->GetActiveBandCount(), 1);
   EXPECT_EQ(plugin->InputBusCount, 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_host.h"
+#include "audio_plugin_probe.h"
 
 using testhost::GainPlugin;
 using testhost::ManualClock;
@@ -314,7 +315,7 @@ TEST(YAudioPluginProcess, TransportFillsInWhatTheHostLeavesOut) {
   p.UpdateTransport(none);
   EXPECT_EQ(p.transport.tempo, 120);
   // Between blocks the position advances by the block length at the tempo.
-  p.previousBlockLength = 24000;
+  YAudioPluginProbe::previousBlockLength(p) = 24000;
   p.UpdateTransport(none);
   EXPECT_DOUBLE_EQ(p.transport.position, 1.0);
   EXPECT_EQ(p.transport.samplePosition, 24000);

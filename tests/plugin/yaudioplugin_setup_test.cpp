@@ -7,6 +7,7 @@
 #include "control/ymultiparameter.h"
 #include "plugin/yconfiguration.h"
 #include "test_host.h"
+#include "audio_plugin_probe.h"
 
 using testhost::GainPlugin;
 using testhost::RecordingHost;
@@ -123,8 +124,8 @@ TEST(YAudioPluginSetup, TheModulationCheckPicksTheBlockRoad) {
     p.Initialize();
     ASSERT_GE(p.MultiParameters.count, 2);
     p.ModulatorsCreated = c.created;
-    p.modulatorActivity = c.modulators;
-    p.multiParametersActivity = c.multiActivity;
+    p.SetModulatorActivity(c.modulators);
+    p.SetMultiParametersActivity(c.multiActivity);
     // The last multiparameter moves or stands; the first is a meter or a still one, as are
     // the others.
     for (int32_t i = 0; i < p.MultiParameters.count; ++i) {
@@ -137,14 +138,16 @@ TEST(YAudioPluginSetup, TheModulationCheckPicksTheBlockRoad) {
     p.settings->MaxLFOBlockSize = c.lfo;
     p.settings->MaxLFOBlockSizeOffline = c.lfoOffline;
     p.MaxSubBlockSize = c.maxSub;
-    p.modulationRunning = !c.running;
-    p.multiParametersActive = !c.active;
-    p.meterMultiParameters = !c.meters;
-    p.GridSubBlocks = !c.grid;
+    YAudioPluginProbe::modulationRunning(p) = !c.running;
+    YAudioPluginProbe::multiParametersActive(p) = !c.active;
+    YAudioPluginProbe::meterMultiParameters(p) = !c.meters;
+    YAudioPluginProbe::GridSubBlocks(p) = !c.grid;
     p.CheckModulatorsActive(256);
     // Running, active, metering, the sub-block, the modulation block and the grid.
-    EXPECT_EQ(std::make_tuple(p.modulationRunning, p.multiParametersActive, p.meterMultiParameters,
-                              p.SubBlockSize, p.ModulationSubBlockSize, p.GridSubBlocks),
+    EXPECT_EQ(std::make_tuple(YAudioPluginProbe::modulationRunning(p),
+                              YAudioPluginProbe::multiParametersActive(p),
+                              YAudioPluginProbe::meterMultiParameters(p), p.SubBlockSize,
+                              p.ModulationSubBlockSize, p.GridSubBlocks()),
               std::make_tuple(c.running, c.active, c.meters, c.subBlock, c.modulationBlock, c.grid));
   }
   SetMultiParameterFactory(previous);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "test_host.h"
+#include "audio_plugin_probe.h"
 
 using testhost::GainPlugin;
 
@@ -72,7 +73,7 @@ TEST(YAudioPluginBase, ConstructionDefaults) {
   EXPECT_EQ(p.transport.tempo, 120);
   EXPECT_EQ(p.sampleRate, 48000);
   for (const YString& name : p.nameTexts) EXPECT_TRUE(name == YString("Test"));
-  for (const YPluginAttachment& slot : p.attachments) EXPECT_EQ(slot.key, -1);
+  for (const YPluginAttachment& slot : YAudioPluginProbe::attachments(p)) EXPECT_EQ(slot.key, -1);
   // The handlers of E0, E1, E4, E5, E6 and E8 are the base's own, those of E2 and E3 the
   // plug-in's.
   for (int e : {0, 1, 2, 3, 4, 5, 6, 8}) EXPECT_EQ(p.GetEvent(e).GetHandlerCount(), 1) << e;
@@ -109,7 +110,7 @@ TEST(YAudioPluginBase, ProgramChangesReachTheHandlerOnlyWithTheFlagAndOnTheTimer
   p.ProcessProgramChange(0, 0.0, 3, 17);
   GlobalEventQueue.ExecutePendingEvents();
   EXPECT_TRUE(p.programs.empty());
-  p.programChangeEnabled = true;
+  YAudioPluginProbe::programChangeEnabled(p) = true;
   p.ProcessProgramChange(0, 0.0, 3, 17);
   EXPECT_TRUE(p.programs.empty());
   GlobalEventQueue.ExecutePendingEvents();

@@ -18,6 +18,7 @@
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "test_host.h"
+#include "audio_plugin_probe.h"
 
 using testhost::GainPlugin;
 using testhost::RecordingHost;
@@ -364,8 +365,8 @@ TEST(YBlockDriver, APlainBlockEndsAsTheSubBlockRoadWouldLeaveIt) {
     plain.Run(x, x, done, n, pl, pr);
     full.Run(x, x, done, n, fl, fr);
     done += static_cast<size_t>(n);
-    ASSERT_EQ(plain.plugin->ModulationGridPhase, full.plugin->ModulationGridPhase) << done;
-    ASSERT_EQ(plain.plugin->SubBlockOffset, full.plugin->SubBlockOffset) << done;
+    ASSERT_EQ(plain.plugin->ModulationGridPhase(), full.plugin->ModulationGridPhase()) << done;
+    ASSERT_EQ(plain.plugin->SubBlockOffset(), full.plugin->SubBlockOffset()) << done;
     ASSERT_EQ(plain.plugin->transport.samplePosition, full.plugin->transport.samplePosition) << done;
     ASSERT_EQ(plain.plugin->transport.position, full.plugin->transport.position) << done;
   }
@@ -385,8 +386,8 @@ TEST(YBlockDriver, TheControllersLookRunsOnEveryBlockThatNeedsIt) {
   const std::vector<float> x = Ramp(2048, 0.0004f);
   for (const Case& c : cases) {
     Rig rig;
-    rig.plugin->modulatorCheckEveryBlock = c.everyBlock;
-    rig.plugin->multiParametersActivity = c.moving;
+    rig.plugin->SetModulatorCheckEveryBlock(c.everyBlock);
+    rig.plugin->SetMultiParametersActivity(c.moving);
     rig.plugin->looks = 0;
     std::vector<float> l, r;
     for (size_t b = 0; b < 8; ++b) rig.Run(x, x, b * 256, 256, l, r);
@@ -434,10 +435,10 @@ TEST(YBlockDriver, EveryChangeToTheSetUpsChoicesReachesTheNextBlock) {
        }},
       {"modulators stop", [](Rig& rig) {
          rig.plugin->ModulatorsCreated = true;
-         rig.plugin->modulatorActivity = true;
-       }, [](Rig& rig) { rig.plugin->modulatorActivity = false; }},
+         rig.plugin->SetModulatorActivity(true);
+       }, [](Rig& rig) { rig.plugin->SetModulatorActivity(false); }},
       {"modulators start", [](Rig& rig) { rig.plugin->ModulatorsCreated = true; },
-       [](Rig& rig) { rig.plugin->modulatorActivity = true; }},
+       [](Rig& rig) { rig.plugin->SetModulatorActivity(true); }},
   };
   const std::vector<float> x = Ramp(4096, 0.004f);
   for (const Case& c : cases) {
@@ -461,7 +462,7 @@ TEST(YBlockDriver, EveryChangeToTheSetUpsChoicesReachesTheNextBlock) {
         seen[k].l.insert(seen[k].l.end(), l.begin(), l.end());
         seen[k].r.insert(seen[k].r.end(), r.begin(), r.end());
         seen[k].lengths.insert(seen[k].lengths.end(), p.lengths.begin() + static_cast<long>(before), p.lengths.end());
-        seen[k].limits.insert(seen[k].limits.end(), {p.SubBlockSize, p.ModulationSubBlockSize, p.GridSubBlocks ? 1 : 0});
+        seen[k].limits.insert(seen[k].limits.end(), {p.SubBlockSize, p.ModulationSubBlockSize, p.GridSubBlocks() ? 1 : 0});
       }
       done += static_cast<size_t>(n);
     };
@@ -652,7 +653,7 @@ TEST(YBlockDriver, AModuleBeingSetUpOutputsSilenceInsteadOfWaiting) {
   float* outs[2] = {out.data(), spare.data()};
   EXPECT_EQ(rig.plugin->ProcessModuleBlock(&module, nullptr, nullptr, nullptr, outs, 64, true), 1);
   EXPECT_EQ(out[0], 1.0f);
-  EXPECT_EQ(module.dataUseCount.load(), 0);
+  EXPECT_EQ(YAudioPluginProbe::dataUseCount(module).load(), 0);
   std::atomic<bool> held{false}, release{false};
   std::thread setup([&] {
     module.GetProcessingLock()->Lock(true, true, false);

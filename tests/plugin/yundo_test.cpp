@@ -10,6 +10,7 @@
 #include "plugin/yundo.h"
 #include "test_host.h"
 #include "text_util.h"
+#include "audio_plugin_probe.h"
 
 using testhost::GainPlugin;
 using testhost::ManualClock;
@@ -70,7 +71,7 @@ struct Session {
   // The values a step lists, as {row, value} pairs.
   std::vector<std::pair<int32_t, double>> StepValues(int32_t i) {
     std::vector<std::pair<int32_t, double>> v;
-    YUndoStep& step = plugin->undoHistory[i];
+    YUndoStep& step = YAudioPluginProbe::undoHistory(*plugin)[i];
     for (int32_t k = 0; k < step.values.count; ++k) {
       v.emplace_back(step.values[k].row, step.values[k].value);
     }
@@ -93,7 +94,7 @@ TEST(YUndo, QuickChangesMergeByTheClock) {
     s.At(0, s.plugin->a, 0.1);
     s.At(50, s.plugin->a, 0.2);
     s.At(100, s.plugin->a, 0.3);
-    ASSERT_EQ(s.plugin->undoHistory.GetCount(), 1);
+    ASSERT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 1);
     EXPECT_EQ(s.StepValues(0), (std::vector<std::pair<int32_t, double>>{{s.Row(s.plugin->a), 0}}));
   }
   {
@@ -101,7 +102,7 @@ TEST(YUndo, QuickChangesMergeByTheClock) {
     Session s;
     s.At(0, s.plugin->a, 0.4);
     s.At(100, s.plugin->b, 0.5);
-    ASSERT_EQ(s.plugin->undoHistory.GetCount(), 1);
+    ASSERT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 1);
     EXPECT_EQ(s.StepValues(0), (std::vector<std::pair<int32_t, double>>{{s.Row(s.plugin->a), 0},
                                                                         {s.Row(s.plugin->b), 0}}));
   }
@@ -111,9 +112,9 @@ TEST(YUndo, QuickChangesMergeByTheClock) {
     Session s;
     s.At(0, s.plugin->a, 0.4);
     s.At(500, s.plugin->b, 0.5);
-    EXPECT_EQ(s.plugin->undoHistory.GetCount(), 2);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 2);
     s.At(1000, s.plugin->b, 0.6);
-    EXPECT_EQ(s.plugin->undoHistory.GetCount(), 2);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 2);
     EXPECT_EQ(s.StepValues(1), (std::vector<std::pair<int32_t, double>>{{s.Row(s.plugin->a), 0.4},
                                                                         {s.Row(s.plugin->b), 0}}));
   }
@@ -123,13 +124,13 @@ TEST(YUndo, QuickChangesMergeByTheClock) {
     s.At(0, s.plugin->a, 0.4);
     s.At(500, s.plugin->b, 0.5);
     s.At(1000, s.plugin->c, 0.7);
-    EXPECT_EQ(s.plugin->undoHistory.GetCount(), 3);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 3);
     // The window runs from the last change recorded: 1900 ms after C's change C still
     // merges, 2000 ms after that a change of C starts a step of its own.
     s.At(2900, s.plugin->c, 0.8);
-    EXPECT_EQ(s.plugin->undoHistory.GetCount(), 3);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 3);
     s.At(4900, s.plugin->c, 0.9);
-    EXPECT_EQ(s.plugin->undoHistory.GetCount(), 4);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 4);
   }
   {
     // Releasing the mouse button between two changes 50 ms apart makes them two steps.
@@ -139,7 +140,7 @@ TEST(YUndo, QuickChangesMergeByTheClock) {
     up.type = YControlEvent::kEditEnd;
     s.plugin->TouchAutomation(s.Row(s.plugin->a), up);
     s.At(50, s.plugin->a, 0.5);
-    EXPECT_EQ(s.plugin->undoHistory.GetCount(), 2);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 2);
   }
 }
 
@@ -213,7 +214,7 @@ TEST(YUndo, TheTopIsRecordedAndSeedingCarriesChangedRows) {
             (std::vector<std::pair<int32_t, double>>{{s.Row(p.a), 0.4}, {s.Row(p.b), 0}}));
   p.Undo();
   // Undo at the top recorded the last step's rows as they were.
-  ASSERT_EQ(p.undoHistory.GetCount(), 3);
+  ASSERT_EQ(YAudioPluginProbe::undoHistory(p).GetCount(), 3);
   EXPECT_EQ(s.StepValues(2),
             (std::vector<std::pair<int32_t, double>>{{s.Row(p.a), 0.4}, {s.Row(p.b), 0.6}}));
   p.Undo();
@@ -225,12 +226,12 @@ TEST(YUndo, TheTopIsRecordedAndSeedingCarriesChangedRows) {
   // A new change after an undo drops what could have been redone.
   s.At(6000, p.c, 0.9);
   EXPECT_FALSE(p.CanRedo());
-  EXPECT_EQ(p.undoHistory.position, p.undoHistory.GetCount());
+  EXPECT_EQ(YAudioPluginProbe::undoHistory(p).position, YAudioPluginProbe::undoHistory(p).GetCount());
   // Undoing and redoing is not recorded as new steps.
-  const int32_t count = p.undoHistory.GetCount();
+  const int32_t count = YAudioPluginProbe::undoHistory(p).GetCount();
   p.Undo();
   p.Redo();
-  EXPECT_EQ(p.undoHistory.GetCount(), count + 1);
+  EXPECT_EQ(YAudioPluginProbe::undoHistory(p).GetCount(), count + 1);
 }
 
 TEST(YUndo, TheHistoryKeepsThe32NewestSteps) {
@@ -238,13 +239,13 @@ TEST(YUndo, TheHistoryKeepsThe32NewestSteps) {
   UndoPlugin& p = *s.plugin;
   for (int i = 0; i < 33; ++i)
     s.At(3000 * static_cast<uint64_t>(i), i % 2 == 0 ? p.a : p.b, 0.01 * (i + 1));
-  EXPECT_EQ(p.undoHistory.GetCount(), YUndoHistory::kDepth);
+  EXPECT_EQ(YAudioPluginProbe::undoHistory(p).GetCount(), YUndoHistory::kDepth);
   // The oldest step (A before its first change) is gone: the oldest left is B's first,
   // which carries A's first value along.
   EXPECT_EQ(s.StepValues(0),
             (std::vector<std::pair<int32_t, double>>{{s.Row(p.a), 0.01}, {s.Row(p.b), 0}}));
   for (int i = 0; i < 40; ++i) p.Undo();
-  EXPECT_LE(p.undoHistory.GetCount(), YUndoHistory::kDepth);
+  EXPECT_LE(YAudioPluginProbe::undoHistory(p).GetCount(), YUndoHistory::kDepth);
   EXPECT_FALSE(p.CanUndo());
 }
 
@@ -253,16 +254,16 @@ TEST(YUndo, EqualSettingsStepsAreRecordedOnceUnlessForced) {
   UndoPlugin& p = *s.plugin;
   p.UndoStoreSettings(false);
   p.UndoStoreSettings(false);
-  EXPECT_EQ(p.undoHistory.GetCount(), 1);
+  EXPECT_EQ(YAudioPluginProbe::undoHistory(p).GetCount(), 1);
   p.UndoStoreSettings(true);
-  EXPECT_EQ(p.undoHistory.GetCount(), 2);
+  EXPECT_EQ(YAudioPluginProbe::undoHistory(p).GetCount(), 2);
   p.undoSuspension.fetch_add(1);
   Session::Change(p.a, 0.5);
   p.undoSuspension.fetch_sub(1);
-  EXPECT_EQ(p.undoHistory.GetCount(), 2);
+  EXPECT_EQ(YAudioPluginProbe::undoHistory(p).GetCount(), 2);
   p.UndoStoreSettings(false);
-  EXPECT_EQ(p.undoHistory.GetCount(), 3);
-  EXPECT_TRUE(p.undoHistory[2].settings.name == T("Undo"));
+  EXPECT_EQ(YAudioPluginProbe::undoHistory(p).GetCount(), 3);
+  EXPECT_TRUE(YAudioPluginProbe::undoHistory(p)[2].settings.name == T("Undo"));
 }
 
 TEST(YUndo, NestedModulesLoadsAndTheAudioThreadRecordNothing) {
@@ -275,7 +276,7 @@ TEST(YUndo, NestedModulesLoadsAndTheAudioThreadRecordNothing) {
     Session::Change(child->a, 0.5);
     child->UndoStoreSettings(true);
     child->Undo();
-    EXPECT_EQ(child->undoHistory.GetCount(), 0);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*child).GetCount(), 0);
     EXPECT_EQ(child->a.GetNormalized(), 0.5);
     child->Deinitialize();
     delete child;
@@ -292,7 +293,7 @@ TEST(YUndo, NestedModulesLoadsAndTheAudioThreadRecordNothing) {
     ASSERT_TRUE(s.host.LoadState(out.GetData(), static_cast<int32_t>(out.GetSize())));
     EXPECT_FALSE(s.plugin->CanUndo());
     EXPECT_FALSE(s.plugin->CanRedo());
-    EXPECT_EQ(s.plugin->undoHistory.GetCount(), 0);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 0);
   }
   {
     // A change reported while a block runs (a controller on the audio thread) leaves the
@@ -305,10 +306,10 @@ TEST(YUndo, NestedModulesLoadsAndTheAudioThreadRecordNothing) {
     s.host.ProcessAudio(ins, outs, 64);
     ASSERT_EQ(s.plugin->processCalls, 1);
     EXPECT_EQ(s.plugin->a.GetNormalized(), 0.3);
-    EXPECT_EQ(s.plugin->undoHistory.GetCount(), 0);
+    EXPECT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 0);
     EXPECT_FALSE(YAudioThreadScope::IsAudioThread());
     Session::Change(s.plugin->a, 0.6);
-    ASSERT_EQ(s.plugin->undoHistory.GetCount(), 1);
+    ASSERT_EQ(YAudioPluginProbe::undoHistory(*s.plugin).GetCount(), 1);
     // The step starts from the value the controller left.
     EXPECT_EQ(s.StepValues(0).front().second, 0.3);
   }

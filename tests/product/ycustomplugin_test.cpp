@@ -198,7 +198,7 @@ TEST_F(ProductTest, SidechainSwitchSetsTheInputBuses) {
   EXPECT_EQ(p->settings->automation.TransformerAutomateShapes, 1);
   EXPECT_EQ(p->settings->InterpolationLengths[0], 256);
   EXPECT_EQ(p->settings->InterpolationLengths[1], 256);
-  EXPECT_EQ(p->MultiParameterLimit, kNoLimit);
+  EXPECT_EQ(p->MultiParameterLimit(), kNoLimit);
 }
 
 TEST_F(ProductTest, PublicMultiDecidesHostVisibilityAndSlotSize) {

@@ -201,7 +201,7 @@ void YMultiParameter::ClearGUIControls() {
 
 void YMultiParameter::UpdateGUIControls(bool repaint) {
   YAudioPlugin* plugin = Owner;
-  const bool advancedShown = plugin != nullptr && plugin->MultiParameterOptions.ShowAdvancedControls;
+  const bool advancedShown = plugin != nullptr && plugin->MultiParameterOptions().ShowAdvancedControls;
   bool enabled = Enabled.GetNormalized() >= 0.5 && (!Advanced || advancedShown);
   if (enabled && EnablingMultiParameter != nullptr) {
     enabled = QuantisedValue(*EnablingMultiParameter) >= 0.5;
