@@ -424,6 +424,9 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool SkipUnheardModules = true;
   // Every routed module, the delay lines and the row buffers back to silence.
   void RestartFromSilence() override;
+  // Besides the lines of its own and of every module: the rows' compensation lines, and the
+  // glide from the last output, which the set-up's new routing would start from.
+  void ForgetLastRender() override;
   // Off the audio thread (the event drive, after the audio thread asked through the post
   // queue): the modules that nobody hears now restart from silence, so that their return
   // needs no restart, which may allocate, on the audio thread.

@@ -311,6 +311,13 @@ void YAudioPluginWithFX::ResetArp() {
   YAudioPlugin::ResetArp();
 }
 
+void YAudioPluginWithFX::ForgetLastRender() {
+  YAudioPlugin::ForgetLastRender();
+  for (Effect* effect : Effects) {
+    if (effect->Module != nullptr) effect->Module->ForgetLastRender();
+  }
+}
+
 void YAudioPluginWithFX::RegisterParameters() {
   YAudioPlugin::RegisterParameters();
   for (Effect* effect : Effects) {

@@ -147,6 +147,8 @@ class YAudioPluginWithFX : public YAudioPlugin {
   void Setup_Locked() override;
   void ProcessUpdate() override;
   void ResetArp() override;
+  // Its own last render and every module's.
+  void ForgetLastRender() override;
   void RegisterParameters() override;
   bool ClearParametersAndReport() override;
   bool ParameterObjectsOutdated() override;

@@ -652,6 +652,23 @@ void YAudioPluginModular::RestartFromSilence() {
   declickPosition = kDeclickLength;
 }
 
+void YAudioPluginModular::ForgetLastRender() {
+  YAudioPluginModularBase::ForgetLastRender();
+  for (const YOwnedPointerArray<YRoutingNode>* list : {&RoutingNodes, &fading.nodes}) {
+    for (const YRoutingNode* node : *list) {
+      if (node->LatencyCompensation == nullptr) continue;
+      for (YCompensationLine* line : node->LatencyCompensation->DelayLines) {
+        if (line != nullptr) line->Silence();
+      }
+    }
+  }
+  for (int32_t k = 0; k < lastOutputs.count; ++k) lastOutputs[k] = 0.0f;
+  declickPosition = kDeclickLength;
+  // The routing the set-up built is the first one of the next render, as a fresh instance's
+  // is: it starts at its own signal, not from the last render's last sample.
+  if (processedVersion >= 0) processedVersion = RoutingVersion.load(std::memory_order_acquire);
+}
+
 void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n,
                                        int32_t inputBuses) {
   const YOwnedPointerArray<YRoutingNode>& nodes = routing.nodes;

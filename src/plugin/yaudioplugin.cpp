@@ -34,8 +34,22 @@ void YAudioPlugin::RestartFromSilence() {
   ResetProcessing();
   UpdateParameters();
   flagsB &= static_cast<uint8_t>(~kParametersChanged);
-  // The latency lines of the bypass and the dry mix hold the past input too.
-  for (YOwnedPointerArray<YDelayBuffer>* lines : {&BypassDelayLines, &DryDelayLines}) {
+  // The latency lines hold the past input too.
+  SilenceLatencyLines();
+}
+
+void YAudioPlugin::ForgetLastRender() {
+  SilenceLatencyLines();
+  // Awake, as a new one is: the set-up's 10 ms of silence run before it sleeps again. Left
+  // asleep after a silence, it would skip them where one that played to the end runs them,
+  // and what moves on meanwhile (frames, modulation cells) would stand elsewhere at the
+  // first sound.
+  if (asleep.exchange(false, std::memory_order_acq_rel)) ModeFlags |= kWokeOrSlept;
+}
+
+void YAudioPlugin::SilenceLatencyLines() {
+  for (YOwnedPointerArray<YDelayBuffer>* lines :
+       {&BypassDelayLines, &UnprocessedDelayLines, &AuditionDelayLines, &DryDelayLines}) {
     for (YDelayBuffer* line : *lines) {
       if (line != nullptr && line->samples.count > 0) {
         std::memset(line->samples.GetData(), 0, static_cast<std::size_t>(line->samples.count) * sizeof(float));

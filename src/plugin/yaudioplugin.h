@@ -304,6 +304,17 @@ class YAudioPlugin : public YAudioPluginBase {
   // after a pause starts from silence instead of playing what it held. The modules' resets
   // may allocate: a modular host runs this off the audio thread.
   virtual void RestartFromSilence();
+  // Empties the lines that hold past input for latency compensation: the bypass, the
+  // unprocessed channels, the audition and the dry mix.
+  void SilenceLatencyLines();
+  // After a host's restart (a VST3 host activates, a VST2 host resumes; Ardour does before
+  // every export), which sets the plug-in up: forgets what a set-up keeps of the last render,
+  // so that a latency change or a mode switch glides on. Those latency lines, of this plug-in
+  // and of the modules it runs, a modular host's rows and its glide from the last output,
+  // and whether it was asleep (it starts awake, as a new one does). Kept, the end
+  // of the last render would play at the start of the next. Under the processing and data
+  // locks.
+  virtual void ForgetLastRender();
   // True when the bypass state changed.
   virtual bool SetBypass(bool on);
 

@@ -267,6 +267,10 @@ void YAudioPluginInterface::UpdateChannelConfiguration(bool onlyIfChanged) {
     YLock processing(plugin->GetProcessingLock(), true, true);
     plugin->BusChannelCount = count;
     plugin->Setup();
+    // A host's set-up starts over (a VST3 host activates, a VST2 host resumes, Ardour before
+    // every export): what a set-up of the plug-in's own keeps goes too.
+    YLock data(plugin->GetDataLock(), true, true);
+    GuardedRun("YAudioPluginInterface::UpdateChannelConfiguration", [&] { plugin->ForgetLastRender(); });
   }
   // The set-up started the plug-in's own delays over: a block that meets the next set-up
   // passes on what came in since, not what the blocks before this one heard.
