@@ -7,10 +7,10 @@ include. A folder may always include itself; every folder of src/ may include th
 layers; the platform layers include only each other. A quoted include that names no file of
 src/ or platform/, or a source file in a folder the table does not list, is an error too.
 
-The processing side (PROCESSING_SIDE) is held tighter than the table: through no chain of
-includes may its sources reach a header of gui/ beyond the few plain data types the plug-in
-core's values and analyzer taps carry (GUI_DATA), so the DSP never builds against the GUI
-toolkit's controls and windows.
+The plug-in core and the processing side (BELOW_GUI) are held tighter than the table: through
+no chain of includes may their sources reach a header of gui/, whatever the table says, so the
+GUI toolkit stays a library on top of them (it reaches back only through the plug-in core's
+editor hook) and the DSP never builds against its controls and windows.
 
     check_includes.py [ROOT]     checks the tree at ROOT (default: the checkout of this file)
     check_includes.py --self-test
@@ -26,8 +26,8 @@ SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ROW = re.compile(r"^\|\s*`([a-z0-9/]+)/`\s*\|.*\|([^|]*)\|\s*$")
 PLATFORM = "platform"
-PROCESSING_SIDE = ("algorithm", "control", "dsp", "generator", "modular", "modules", "multiband")
-GUI_DATA = ("src/gui/analysis/yanalyzerset.h", "src/gui/draw/ycaption.h", "src/gui/draw/ygeometry.h")
+BELOW_GUI = ("algorithm", "control", "core", "dsp", "generator", "io", "modular", "modules", "multiband",
+             "plugin")
 
 
 def read_allow_list(readme):
@@ -73,7 +73,7 @@ def resolve(root, including, name):
 
 
 def gui_reached(root, path, includes):
-    """The first header of gui/ outside GUI_DATA that path reaches, with the chain to it."""
+    """The first header of gui/ that path reaches, with the chain to it."""
     chains = {path: [path]}
     pending = [path]
     while pending:
@@ -82,7 +82,7 @@ def gui_reached(root, path, includes):
             if target in chains:
                 continue
             chains[target] = chains[current] + [target]
-            if target.startswith("src/gui/") and target not in GUI_DATA:
+            if target.startswith("src/gui/"):
                 return chains[target]
             pending.append(target)
     return None
@@ -129,29 +129,31 @@ def check(root):
                             continue
                         if target not in allowed[source]:
                             errors.append(f"{path}:{number}: {source}/ may not include {target}/ (\"{match.group(1)}\")")
-                if source.split("/")[0] in PROCESSING_SIDE:
+                if source.split("/")[0] in BELOW_GUI:
                     chain = gui_reached(root, path, includes)
                     if chain is not None:
-                        errors.append(f"{path}: the processing side may not reach {chain[-1]} (through "
+                        errors.append(f"{path}: {source}/ may not reach {chain[-1]} (through "
                                       + " -> ".join(chain[1:-1] or ["a direct include"]) + ")")
     return errors
 
 
 def self_test():
-    """An upward include in a small tree must be reported, an allowed one must not."""
+    """Upward includes in a small tree must be reported, allowed ones must not; the plug-in
+    core and the processing side must not reach gui/ even where the table's rows would let
+    them (here plugin/'s row names gui/ by mistake)."""
     readme = ("# T\n\n## Layout and conventions\n\n| Folder | Holds | May include |\n"
               "| --- | --- | --- |\n| `core/` | base | (nothing) |\n| `dsp/` | blocks | `core/` `plugin/` |\n"
-              "| `gui/` | toolkit | `core/` |\n| `plugin/` | core | `core/` `gui/` |\n"
+              "| `gui/` | toolkit | `core/` `plugin/` |\n| `plugin/` | core | `core/` `gui/` |\n"
+              "| `hosts/` | adapters | `plugin/` `gui/` |\n"
               "| `platform/` | stand-ins | (nothing) |\n\n## Next\n\n| `io/` | not in the section | |\n")
     files = {
         "README.md": readme,
         "src/core/a.h": '#include "core/b.h"\n#include "win32/p.h"\n',
         "src/core/b.h": "",
         "src/dsp/c.h": '#include "core/a.h"\n#include "plugin/q.h"\n',
-        "src/plugin/p.h": '#include "gui/w.h"\n',
-        "src/plugin/q.h": '#include "gui/draw/ycaption.h"\n',
-        "src/gui/w.h": "",
-        "src/gui/draw/ycaption.h": "",
+        "src/plugin/q.h": '#include "core/a.h"\n',
+        "src/gui/w.h": '#include "plugin/q.h"\n',
+        "src/hosts/h.h": '#include "gui/w.h"\n',
         "platform/win32/p.h": "",
     }
     with tempfile.TemporaryDirectory() as root:
@@ -160,20 +162,23 @@ def self_test():
             with open(os.path.join(root, name), "w", encoding="utf-8") as f:
                 f.write(text)
         assert check(root) == [], check(root)
-        with open(os.path.join(root, "src/core/b.h"), "w", encoding="utf-8") as f:
-            f.write('#include "dsp/c.h"\n')
-        with open(os.path.join(root, "platform/win32/p.h"), "w", encoding="utf-8") as f:
-            f.write('#include "core/b.h"\n')
-        with open(os.path.join(root, "src/dsp/e.h"), "w", encoding="utf-8") as f:
-            f.write('#include "plugin/p.h"\n')
-        os.makedirs(os.path.join(root, "src/io"))
-        with open(os.path.join(root, "src/io/d.h"), "w", encoding="utf-8") as f:
-            f.write('#include "core/missing.h"\n')
+        faults = {
+            "src/core/b.h": '#include "dsp/c.h"\n',
+            "platform/win32/p.h": '#include "core/b.h"\n',
+            "src/plugin/p.h": '#include "gui/w.h"\n',
+            "src/dsp/e.h": '#include "plugin/p.h"\n',
+            "src/io/d.h": '#include "core/missing.h"\n',
+        }
+        for name, text in faults.items():
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+            with open(os.path.join(root, name), "w", encoding="utf-8") as f:
+                f.write(text)
         errors = check(root)
         expected = [
             'src/core/b.h:1: core/ may not include dsp/ ("dsp/c.h")',
             "src/io/d.h: its folder is not in the layout table of README.md",
-            "src/dsp/e.h: the processing side may not reach src/gui/w.h (through src/plugin/p.h)",
+            "src/plugin/p.h: plugin/ may not reach src/gui/w.h (through a direct include)",
+            "src/dsp/e.h: dsp/ may not reach src/gui/w.h (through src/plugin/p.h)",
             'platform/win32/p.h:1: platform/ may not include core/ ("core/b.h")',
         ]
         assert sorted(errors) == sorted(expected), errors

@@ -13,6 +13,7 @@
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/yeditorhook.h"
 
 double StepQuantize(double x, int32_t n) {
   if (n < 2) return x;
@@ -548,4 +549,12 @@ void YMultiParameter::RegisterParameters() {
       Owner->AddParameterWithOrder(&ranges[k], group, std::max(base, 71), 0, true);
     }
   }
+}
+
+void YMultiParameter::OnDisplayChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  // Only the GUI toolkit makes the controls and the item list that show the change, and it
+  // installs the hook first.
+  if (Controls.count == 0 && ListValue == nullptr) return;
+  if (YEditorHook* hook = YEditorHook::Get()) hook->UpdateGUIControls(*this, true);
 }

@@ -7,13 +7,13 @@
 
 #include "core/ytimer.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindows.h"
 #include "gui/window/yx11windowsystem.h"
 #include "plugin/yaudioplugin.h"
-#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/ycontrolevent.h"
 
 namespace yhosteditor {
 namespace {

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/ytimer.h"
-#include "gui/plugineditor/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 
 YAudioPlugin::YAudioPlugin(const YPluginCreationContext& context) : YAudioPluginBase(context) {

@@ -22,10 +22,15 @@
 #include "plugin/ychannelmodes.h"
 #include "plugin/yformattedparameter.h"
 
-class YAudioPluginEditor;
 class YGeneratorWorkspace;
-// The editor's types, declared only, so that the processing side builds without the GUI toolkit.
+// The editor's types, declared only: the GUI toolkit builds on the plug-in core, which reaches
+// it through YEditorHook (plugin/yeditorhook.h).
+class YAudioPluginEditor;
 class YWindowControl;
+// Deletes an editor root through the hook of the toolkit that made it.
+struct YAudioPluginEditorDelete {
+  void operator()(YAudioPluginEditor* root) const;
+};
 struct YAnalyzerSet;
 struct YMenuEntry;
 struct YLevelSharesMemo;
@@ -676,8 +681,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // re-layout or repaint.
   void ProcessUpdate() override;
   virtual void ProcessUpdateIfEditorOpen();
-  // Repaints, re-lays out, or both, an open and visible editor
-  // (gui/plugineditor/yaudioplugin_editor.cpp).
+  // Repaints, re-lays out, or both, an open and visible editor (through the editor hook).
   virtual void InvalidateEditor();
   virtual void RelayoutEditor();
   virtual void RefreshEditor();
@@ -952,8 +956,8 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t SynchronizePhaseIndex = -1;
 
   // ---- registration, host visibility, the replacement log and the parameter menu ----
-  // (yaudioplugin_registration.cpp; the log, which shows over the editor, and the menu are
-  // the GUI's: gui/plugineditor/yaudioplugin_editor.cpp and yparametermenu.cpp)
+  // (yaudioplugin_registration.cpp; the log, which shows over the editor, and the menu reach
+  // the GUI through the editor hook: plugin/yeditorhook.cpp, gui/plugineditor/)
 
   // Bypass and oversampling, the modulators' parameters (all hidden from hosts), then the
   // multiparameters' and the MIDI controllers'.
@@ -1008,7 +1012,11 @@ class YAudioPlugin : public YAudioPluginBase {
 
   YEvent<YParameterChangedArgs> ParameterChangedEvent;
 
-  // ---- the editor (gui/plugineditor/yaudioplugin_editor.cpp) ----
+  // ---- the editor (gui/plugineditor/yaudioplugin_editor.cpp; the virtual operations, the
+  // analyzers' set-up and the destruction in plugin/yeditorhook.cpp, which reach the GUI
+  // through the editor hook) ----
+  // The toolkit's editor hook does the GUI work of the operations below.
+  friend class YGuiEditorHook;
 
   // Creates the root control once; false when the plug-in has no editor.
   bool CreateEditor();
@@ -1037,7 +1045,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // The root, or the subclass's control when there is none.
   YWindowControl* GetEditorOwner() const;
 
-  std::unique_ptr<YAudioPluginEditor> EditorRoot;
+  std::unique_ptr<YAudioPluginEditor, YAudioPluginEditorDelete> EditorRoot;
   // Width and height to restore, written by the product's settings.
   int32_t StoredEditorSize[2] = {0, 0};
   // The product's descriptor sets these: the editor may be resized (and its size is stored),

@@ -13,10 +13,10 @@
 #include "core/ymoduleregistry.h"
 #include "core/ytimer.h"
 #include "dsp/yblockmath.h"
-#include "gui/description/yguidescription.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 #include "plugin/yclipmarks.h"
+#include "plugin/yguidescription.h"
 #include "plugin/ymoduleloadattach.h"
 #include "plugin/yparameterclasses.h"
 

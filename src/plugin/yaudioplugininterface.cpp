@@ -16,9 +16,9 @@
 #include "core/yrealtime.h"
 #include "dsp/yblockmath.h"
 #include "dsp/yscratchbuffer.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "ipp/denormal.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yundo.h"
 
 namespace {

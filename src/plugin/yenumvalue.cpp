@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "core/ykeywordtable.h"
-#include "gui/draw/yiconnames.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

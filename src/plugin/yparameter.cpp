@@ -3,9 +3,9 @@
 #include "control/yparametermodulation.h"
 #include "core/yexception.h"
 #include "core/yrealtime.h"
-#include "plugin/yautomation.h"
-#include "gui/controlbase/ycontrol.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/yautomation.h"
+#include "plugin/yeditorhook.h"
 #include "plugin/yownposts.h"
 
 // ---- YValueEvent ----
@@ -124,9 +124,8 @@ void YValueEvent::PostChangeNow(bool fromAudioThread) {
 // ---- YParameter ----
 
 YParameter::~YParameter() {
-  if (attachedControl != nullptr) {
-    attachedControl->tags.RemoveReference(kTagParameter, this, YControl::kFirstValueEntry);
-  }
+  // A control exists only once the GUI toolkit has installed the hook.
+  if (attachedControl != nullptr) YEditorHook::Get()->LeaveControl(*attachedControl, *this);
 }
 
 YString YParameter::GetName(bool alternate) const {
@@ -136,8 +135,7 @@ YString YParameter::GetName(bool alternate) const {
 
 void YParameter::UpdateControl() {
   if (control == nullptr) return;
-  control->SetEnabled((optionsB & kEnabled) != 0);
-  control->SetVisible((optionsE & kVisible) != 0);
+  YEditorHook::Get()->ShowControlState(*control, (optionsB & kEnabled) != 0, (optionsE & kVisible) != 0);
 }
 
 void YParameter::SetValueAndNotify(bool reportValue, bool applyDirectly, bool postChanged) {

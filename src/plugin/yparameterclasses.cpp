@@ -5,9 +5,9 @@
 
 #include "core/yfold.h"
 #include "core/yrandom.h"
-#include "gui/controlbase/ycontrol.h"
 #include "io/ycurrentpreset.h"
 #include "io/yxmlitem.h"
+#include "plugin/yeditorhook.h"
 
 namespace {
 
@@ -410,7 +410,9 @@ void AttachGroupPresets(YOnOffParameter& parameter, const YString& presetSetName
 
 void YOnOffParameter::UpdateControl() {
   YParameter::UpdateControl();
-  if (control != nullptr && (onOffOptions[1] & kStoresState) != 0) control->SetValue(GetNormalized());
+  if (control != nullptr && (onOffOptions[1] & kStoresState) != 0) {
+    YEditorHook::Get()->SetControlValue(*control, GetNormalized());
+  }
 }
 
 void YOnOffParameter::DetachControl() {

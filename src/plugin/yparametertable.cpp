@@ -10,13 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/yrealtime.h"
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "core/ymodule.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "core/yrealtime.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yparameter.h"
 #include "plugin/yparameterclasses.h"
 

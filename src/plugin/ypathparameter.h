@@ -56,7 +56,8 @@ class YPathParameter : public YParameter {
   // The control of the parameter's kind, with its help and minimal width, following the
   // parameter's changes; layoutHint tells its caller how to place it (3 for the panel, 2
   // for a shown parameter's field or edit, else 0). A caption edit fills parent's client
-  // area and is not returned: the result is then null.
+  // area and is not returned: the result is then null. The GUI toolkit's, with the path
+  // controls (gui/filesel/ypathparametercontrols.cpp).
   YControl* CreateControl(YControl* parent, int32_t& layoutHint);
   // What its controls hold: this parameter, or null once it is gone.
   std::shared_ptr<YPathParameter*> GetLink() const { return link; }

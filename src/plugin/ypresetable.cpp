@@ -1,8 +1,8 @@
 #include "plugin/ypresetable.h"
 
 #include "core/yvariant.h"
-#include "gui/draw/ycaption.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycaption.h"
 
 YPresetNamePrompt*& PresetNamePrompt() {
   static YPresetNamePrompt* prompt = nullptr;

@@ -11,8 +11,8 @@
 #include "core/ylock.h"
 #include "core/ystring.h"
 #include "core/yvalueformat.h"
-#include "gui/draw/ycaption.h"
 #include "io/yarchive.h"
+#include "plugin/ycaption.h"
 
 class YControl;
 class YEditDialogWindow;

@@ -5,12 +5,12 @@
 
 #include "core/ycolor.h"
 #include "core/yexception.h"
-#include "gui/draw/ycaption.h"
 #include "gui/image/ybitmap.h"
 #include "gui/style/ybasestyle.h"
 #include "gui/style/ystylesettings.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycaption.h"
 
 bool YColorSchemeTarget::GetPresetCaption(const YXmlItem& element, YCaptionHandle& caption) {
   const int32_t width = std::max(0, swatchWidth);

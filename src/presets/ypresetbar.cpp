@@ -4,8 +4,8 @@
 #include "core/yexception.h"
 #include "core/yfold.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controlbase/yxmlclipboard.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/ypresetable.h"
 #include "presets/ypresetmanager.h"
 

@@ -6,7 +6,7 @@
 #include "gui/controlbase/ycaptionbutton.h"
 #include "gui/controlbase/ycontrol.h"
 #include "gui/controls/ybutton.h"
-#include "gui/draw/ycaption.h"
+#include "plugin/ycaption.h"
 
 YPresetUI*& PresetUI() {
   static YPresetUI* ui = nullptr;

@@ -4,11 +4,9 @@
 #include <algorithm>
 
 #include "core/yexception.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/description/yeditorcommands.h"
 #include "gui/description/yeditorsettings.h"
 #include "gui/description/yeditorsettingsmenu.h"
-#include "gui/description/yguidescription.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/filesel/yfiledialogs.h"
 #include "gui/filesel/yfileselectionwindow.h"
@@ -17,6 +15,8 @@
 #include "io/yfile.h"
 #include "io/yfilefilters.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycontrolevent.h"
+#include "plugin/yguidescription.h"
 #include "product/ycustomplugin.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include "control/ylfo.h"
 #include "control/ymodulatoranalyzer.h"
 #include "dsp/ypitchtracker.h"
-#include "gui/analysis/yanalyzerset.h"
 #include "heap_watch.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
+#include "plugin/yanalyzerset.h"
 #include "plugin/yundo.h"
 #include "text_util.h"
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/draw/ydrawer.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "gui/window/window_test_util.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/ywindows.h"
 #include "hosts/yhosteditor.h"
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
-#include "gui/plugineditor/yaudioplugineditor.h"
+#include "plugin/ycontrolevent.h"
 
 namespace editortest {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 #include "test_host.h"
 
 using testhost::Call;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "box_capture.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
 #include "test_host.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "gui/controlbase/ycontrolevent.h"
 #include "io/ystream.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yundo.h"
 #include "test_host.h"

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "core/ycolor.h"
-#include "gui/draw/ycaption.h"
 #include "gui/image/ybitmap.h"
 #include "gui/style/ystylesettings.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/ystream.h"
+#include "plugin/ycaption.h"
 #include "preset_fixture.h"
 
 namespace {

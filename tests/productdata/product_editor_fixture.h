@@ -8,7 +8,6 @@
 
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/window/window_test_util.h"
@@ -16,6 +15,7 @@
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/ywindows.h"
 #include "plugin/test_host.h"
+#include "plugin/ycontrolevent.h"
 #include "product/ycustomplugin.h"
 #include "product/yproductdata.h"
 #include "text_util.h"

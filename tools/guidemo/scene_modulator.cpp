@@ -23,10 +23,10 @@
 #include "gui/controlbase/ystandinwindow.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yzoomer.h"
-#include "gui/draw/ycaption.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/style/ytexturedstyle.h"
+#include "plugin/ycaption.h"
 #include "scenes.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "gui/controlbase/ycontrol.h"
 #include "gui/controlbase/ystandinwindow.h"
 #include "gui/draw/ydrawer.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/image/yalphamask.h"
 #include "gui/style/ystylecontrolhooks.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/yresourcelibrary.h"
+#include "plugin/yiconnames.h"
 #include "product/yproductdata.h"
 #include "scenes.h"
 

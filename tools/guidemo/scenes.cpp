@@ -7,13 +7,13 @@
 #include "core/yexception.h"
 #include "core/yglobals.h"
 #include "core/ystring.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/draw/ystyleshape.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/yfont.h"
 #include "gui/image/yimagecache.h"
 #include "gui/raster/ydrawertoybitmap.h"
 #include "gui/richtext/yrichtext.h"
+#include "plugin/yiconnames.h"
 #include "product/yproductdata.h"
 
 namespace {

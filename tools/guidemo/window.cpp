@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/draw/ydraweropengl.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yx11windowsystem.h"
+#include "plugin/ycontrolevent.h"
 #include "scenes.h"
 
 namespace {

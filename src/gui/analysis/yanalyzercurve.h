@@ -8,7 +8,7 @@
 
 #include "core/yarray.h"
 #include "gui/analysis/yfrequencycurve.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YDrawer;
 

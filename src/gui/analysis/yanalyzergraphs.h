@@ -15,9 +15,9 @@
 #include "dsp/analysis/yanalyzer.h"
 #include "dsp/analysis/yscale.h"
 #include "gui/analysis/yanalyzercurve.h"
-#include "gui/analysis/yanalyzerset.h"
 #include "gui/analysis/ysonogram.h"
 #include "gui/graph/ygrapheditor.h"
+#include "plugin/yanalyzerset.h"
 
 // The sonogram of an analyzer: the rows are the analyzer's readout of one statistic kind of
 // one channel, read on the audio thread under the channel's lock with the feed's scratch.

@@ -4,7 +4,7 @@
 // curves) derive from it and give a colour that depends on the position.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YGraphFill {
  public:

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/yvariant.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/draw/ydrawer.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/style/ystyle.h"
-#include "core/yvariant.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/ylock.h"
-#include "gui/image/ybitmap.h"
 #include "dsp/analysis/yanalyzercore.h"
 #include "gui/analysis/yfrequencycurve.h"
-#include "gui/draw/ygeometry.h"
+#include "gui/image/ybitmap.h"
+#include "plugin/ygeometry.h"
 
 class Analyzer;
 class YDrawer;

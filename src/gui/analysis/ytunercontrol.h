@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "dsp/analysis/ytuner.h"
-#include "gui/analysis/yanalyzerset.h"
 #include "gui/analysis/ytunerdisplay.h"
+#include "plugin/yanalyzerset.h"
 
 class YTunerControl;
 

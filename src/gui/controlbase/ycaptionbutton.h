@@ -8,8 +8,8 @@
 #include "core/yevent.h"
 #include "core/yintlimits.h"
 #include "core/ystring.h"
-#include "gui/draw/ycaption.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ycaption.h"
+#include "plugin/ygeometry.h"
 
 class YControl;
 class YObject;

@@ -9,6 +9,7 @@
 #include "gui/controlbase/ynativewindow.h"
 #include "gui/controlbase/ycontrolpainter.h"
 #include "gui/layout/ylayout.h"
+#include "gui/plugineditor/yguieditorhook.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ywindows.h"
 
@@ -53,6 +54,8 @@ YControl* YControl::GetModalWindow() { return ModalWindowSlot(); }
 void YControl::SetModalWindow(YControl* modalWindow) { ModalWindowSlot() = modalWindow; }
 
 YControl::YControl() {
+  // The plug-in core reaches the controls it is shown by through the hook.
+  InstallGuiEditorHook();
   ResetAttributes(YString());
   window = this;
 }
@@ -61,6 +64,7 @@ YControl::YControl(YControl* parentControl, const YString& newName) {
   if (parentControl == nullptr) {
     throw YException(YString(), YString("A control needs a parent."), 0);
   }
+  InstallGuiEditorHook();
   ResetAttributes(newName);
   colorize = parentControl->colorize;
   guiModule = parentControl->guiModule;

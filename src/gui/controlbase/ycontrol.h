@@ -9,11 +9,11 @@
 #include "core/yevent.h"
 #include "core/yintlimits.h"
 #include "core/ystring.h"
-#include "gui/controlbase/ycontrolevent.h"
-#include "gui/draw/ycaption.h"
-#include "gui/draw/ygeometry.h"
 #include "gui/layout/ylayoutlist.h"
 #include "gui/window/ytagtable.h"
+#include "plugin/ycaption.h"
+#include "plugin/ycontrolevent.h"
+#include "plugin/ygeometry.h"
 #include "plugin/ypresetable.h"
 
 class YCursorImage;

@@ -8,13 +8,13 @@
 #include "core/ykeywordtable.h"
 #include "core/ymodule.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/description/ymanualexport.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ylayout.h"
 #include "gui/window/ywindows.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yenumvalue.h"
 
 namespace {

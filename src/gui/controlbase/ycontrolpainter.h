@@ -4,7 +4,7 @@
 // and lends a control such a drawer while it measures itself outside painting.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YControl;
 class YDrawer;

@@ -5,7 +5,7 @@
 // control operation does without one.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YCursorImage;
 class YDrawer;

@@ -4,7 +4,7 @@
 // taken even at the ends, so that they never move the focus instead.
 #include <cstdint>
 
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 
 namespace yarrowkeys {
 

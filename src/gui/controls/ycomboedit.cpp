@@ -4,11 +4,11 @@
 
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ywindowsystem.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/yevent.h"
-#include "gui/draw/ycaption.h"
+#include "plugin/ycaption.h"
 
 class YButton;
 class YControl;

@@ -8,12 +8,12 @@
 #include "gui/controls/yfavouritepaths.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/ytreecontrol.h"
-#include "gui/draw/ycaption.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yfile.h"
+#include "plugin/ycaption.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "core/ymergesort.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ydirectorynode.h"
-#include "gui/draw/ycaption.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yfile.h"
 #include "io/yfilefilters.h"
+#include "plugin/ycaption.h"
 
 namespace {
 

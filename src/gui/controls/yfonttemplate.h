@@ -5,8 +5,8 @@
 
 #include "core/ystring.h"
 #include "gui/controls/yskinrules.h"
-#include "gui/draw/ygeometry.h"
 #include "gui/image/yfont.h"
+#include "plugin/ygeometry.h"
 
 class YDrawer;
 class YHashedName;

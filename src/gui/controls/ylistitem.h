@@ -6,8 +6,8 @@
 
 #include "core/yarray.h"
 #include "core/ystring.h"
-#include "gui/draw/ycaption.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ycaption.h"
+#include "plugin/ygeometry.h"
 
 class YControl;
 class YDrawer;

@@ -9,7 +9,7 @@
 
 #include "core/yevent.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/ycaption.h"
+#include "plugin/ycaption.h"
 
 class YMenuItem;
 class YPopupMenu;

@@ -5,11 +5,11 @@
 
 #include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/yarrowkeys.h"
-#include "gui/draw/ycaption.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/ystyleshape.h"
 #include "gui/image/ycolorhelpers.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ycaption.h"
 #include "plugin/yparameter.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystyleitems.h"
 #include "gui/draw/ydrawer.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/draw/yforwardingdrawer.h"
 #include "gui/image/yalphamask.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolwindow.h"
 #include "io/yattributes.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystatic.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/style/ystyle.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycontrolevent.h"
 
 namespace {
 

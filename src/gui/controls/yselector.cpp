@@ -8,11 +8,11 @@
 #include "gui/controlbase/ycontrolpainter.h"
 #include "gui/controls/yarrowkeys.h"
 #include "gui/controls/ystatic_creators.h"
-#include "gui/draw/ycaption.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/style/ystyle.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycaption.h"
 #include "plugin/yvalue.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include "core/yarray.h"
 #include "core/ycolor.h"
 #include "core/yexception.h"
-#include "gui/draw/ycaption.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
 #include "io/yattributes.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycaption.h"
 
 namespace {
 

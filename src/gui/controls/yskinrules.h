@@ -3,7 +3,7 @@
 // its description item; the plain attribute readers are in io/yattributes.h.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YString;
 class YXmlItem;

@@ -5,12 +5,12 @@
 
 #include "core/yintlimits.h"
 #include "core/yvariant.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"
 #include "io/yattributes.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycontrolevent.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/ylock.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/ycaption.h"
 #include "gui/image/yalphamask.h"
+#include "plugin/ycaption.h"
 
 class YHashedName;
 class YXmlItem;

@@ -1,9 +1,9 @@
 #include "gui/controls/ystyleitems.h"
 
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/image/yalphamask.h"
 #include "gui/style/ytexturedstyle.h"
+#include "plugin/yiconnames.h"
 
 YStyle* StyleInEffect(YControl* control) {
   YStyle* style = control != nullptr ? control->GetStyle() : nullptr;

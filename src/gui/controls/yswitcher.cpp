@@ -2,9 +2,9 @@
 
 
 #include "gui/controls/ybutton.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/layout/ysidelayout.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 #include "plugin/yvalue.h"
 
 namespace {

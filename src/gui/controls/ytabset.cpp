@@ -11,12 +11,12 @@
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yvaluecontrol.h"
 #include "gui/draw/ydrawer.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ypopupwindow.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/ycaption.h"
+#include "plugin/ycaption.h"
 
 class YGuiTypeCreator;
 class YPopupMenu;

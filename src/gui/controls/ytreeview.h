@@ -9,7 +9,7 @@
 #include "core/yarray.h"
 #include "core/yevent.h"
 #include "gui/controls/yscrollview.h"
-#include "gui/draw/ycaption.h"
+#include "plugin/ycaption.h"
 
 class YXmlItem;
 

@@ -7,11 +7,11 @@
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/yvaluecontrol.h"
-#include "gui/draw/ycaption.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/layout/ysidelayout.h"
 #include "io/yattributes.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycaption.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "core/yexception.h"
 #include "gui/analysis/yanalyzergraphs.h"
 #include "gui/analysis/ytunercontrol.h"
-#include "gui/description/yguidescription.h"
 #include "io/yarchive.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/yguidescription.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "control/ymultiparameter.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yparameter.h"
 
 YControlBinding::YControlBinding(YParameter& boundParameter, YControl* boundControl)

@@ -5,7 +5,7 @@
 // files and the screenshots are written with them and reached through YEditorCommandActions.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class CustomPluginEditor;
 class YControl;

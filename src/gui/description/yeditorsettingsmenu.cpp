@@ -8,9 +8,7 @@
 #include "control/ymultiparameter.h"
 #include "core/yexception.h"
 #include "gui/description/yeditorsettings.h"
-#include "gui/description/yguidescription.h"
 #include "gui/description/yproducteditor.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/ymessagebox.h"
@@ -18,6 +16,8 @@
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/yguidescription.h"
+#include "plugin/yiconnames.h"
 
 namespace ysettingsmenu {
 namespace {

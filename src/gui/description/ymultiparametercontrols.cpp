@@ -8,14 +8,15 @@
 
 #include "control/ymultiparameter.h"
 #include "core/ycolor.h"
+#include "core/ylock.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/ycaption.h"
 #include "gui/controls/yordercontrol.h"
+#include "gui/description/yitemlistvalue.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/image/ycolorhelpers.h"
-#include "gui/description/yitemlistvalue.h"
-#include "core/ylock.h"
+#include "gui/plugineditor/yguieditorhook.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ycaption.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ bool YMultiParameter::HasContinuousValue() const {
 }
 
 YItemListValue* YMultiParameter::BuildItemList() {
+  // The list follows the multiparameter's display changes through the hook.
+  InstallGuiEditorHook();
   if (ItemList.GetCount() > 0 && ListValue != nullptr) return ListValue;
   ItemList.Clear();
   YArray<uint8_t> markup;
@@ -225,11 +228,6 @@ void YMultiParameter::UpdateGUIControls(bool repaint) {
     if (Panel != nullptr) Panel->RestyleAndGrow(false);
     if (plugin != nullptr) plugin->RefreshEditor();
   }
-}
-
-void YMultiParameter::OnDisplayChanged(YEventArgs* args) {
-  static_cast<void>(args);
-  UpdateGUIControls(true);
 }
 
 void YMultiParameter::Press() {

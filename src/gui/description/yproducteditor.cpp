@@ -11,14 +11,14 @@
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "core/yvariant.h"
-#include "gui/analysis/yanalyzerset.h"
 #include "gui/controls/yskinrules.h"
 #include "gui/description/ycontrolbinding.h"
-#include "gui/description/yguidescription.h"
 #include "io/yattributes.h"
 #include "io/yxmlitem.h"
+#include "plugin/yanalyzerset.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yconfiguration.h"
+#include "plugin/yguidescription.h"
 
 namespace yeditordescription {
 

@@ -5,12 +5,11 @@
 
 #include "control/ymultiparameter.h"
 #include "core/ycolor.h"
-#include "core/yvariant.h"
 #include "core/yexception.h"
 #include "core/yformatter.h"
+#include "core/yvariant.h"
 #include "gui/controls/ymeterelement.h"
 #include "gui/controls/yskinbutton.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"
@@ -20,7 +19,6 @@
 #include "gui/controls/yskinswitch.h"
 #include "gui/controls/yskinvaluetext.h"
 #include "gui/controls/yskinxypad.h"
-#include "gui/description/yguidescription.h"
 #include "gui/description/yitemlistvalue.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/window/ymessagebox.h"
@@ -28,6 +26,8 @@
 #include "io/yattributes.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ycontrolevent.h"
+#include "plugin/yguidescription.h"
 
 namespace {
 

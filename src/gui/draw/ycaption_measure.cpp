@@ -2,11 +2,11 @@
 // on heights; a custom caption painted by a callback alone measures 0.
 #include <algorithm>
 
-#include "gui/draw/ycaption.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/yfont.h"
 #include "gui/image/ytextlayout.h"
 #include "gui/richtext/yrichtext.h"
+#include "plugin/ycaption.h"
 
 namespace {
 

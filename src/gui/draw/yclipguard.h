@@ -1,7 +1,7 @@
 #pragma once
 // A scope that narrows a drawer's clip rectangle and puts the saved one back when it ends,
 // also when an exception passes through the painting inside it.
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YDrawer;
 

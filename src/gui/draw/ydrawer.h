@@ -7,7 +7,7 @@
 
 #include "core/ystring.h"
 #include "gui/draw/yblendmode.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YAlphaMask;
 class YBitmap;

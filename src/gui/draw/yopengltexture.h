@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YAlphaMask;
 class YBitmap;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gui/draw/yblendmode.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 struct YStyleShape {
   // Inclusive, as every rectangle of the drawers.

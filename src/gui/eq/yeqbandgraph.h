@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "dsp/eq/yeqresponse.h"
-#include "gui/draw/ygeometry.h"
 #include "gui/graph/ygraph.h"
+#include "plugin/ygeometry.h"
 
 class YDrawer;
 class YGraphEditor;

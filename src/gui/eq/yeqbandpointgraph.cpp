@@ -6,7 +6,6 @@
 
 #include "core/ycolor.h"
 #include "dsp/eq/yeqgraph.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/controls/yvaluecontrol.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
@@ -15,6 +14,7 @@
 #include "gui/image/ybitmap.h"
 #include "gui/window/ywindowpointer.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yvalue.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "core/ylock.h"
 #include "core/yvalueformat.h"
 #include "dsp/eq/yeqgraph.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/eq/yeqbandpointgraph.h"
 #include "gui/graph/ygrapheditor.h"
+#include "plugin/ycontrolevent.h"
 
 namespace {
 

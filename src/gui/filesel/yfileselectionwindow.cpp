@@ -10,13 +10,13 @@
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/ysplitter.h"
 #include "gui/controls/ystatic.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/filesel/ywindowids.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

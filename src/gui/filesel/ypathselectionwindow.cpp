@@ -4,13 +4,13 @@
 #include "gui/controls/ydialogbuttons.h"
 #include "gui/controls/ydirectorytree.h"
 #include "gui/controls/yedit.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/filesel/ywindowids.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

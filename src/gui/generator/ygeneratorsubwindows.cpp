@@ -14,7 +14,6 @@
 #include "gui/controls/ystatic.h"
 #include "gui/controls/yswitcher.h"
 #include "gui/controls/ytracker.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/graph/ydetectionmodevalue.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/graph/ystepsequencer.h"
@@ -22,6 +21,7 @@
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ymessagebox.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

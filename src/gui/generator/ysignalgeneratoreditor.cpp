@@ -12,7 +12,6 @@
 #include "gui/controls/ystatic.h"
 #include "gui/controls/ystatic_creators.h"
 #include "gui/controls/ytracker.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/generator/ygeneratorsubwindows.h"
 #include "gui/generator/ysignalshapeview.h"
 #include "gui/graph/ygrapheditor.h"
@@ -27,6 +26,7 @@
 #include "gui/window/ymessagebox.h"
 #include "io/yarchive.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/ygeometry.h"
 #include "gui/image/ybitmap.h"
+#include "plugin/ygeometry.h"
 
 class YSignalGenerator;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "gui/controlbase/ybarmeter.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 // What both painters share: the stretch painted and the values it is copied from.
 class YBarZonePainterBase : public YBarMeterLayer {

@@ -7,7 +7,6 @@
 
 #include "core/yvalueformat.h"
 #include "gui/analysis/ygraphfill.h"
-#include "gui/draw/ycaption.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/graph/yenvelopegraph.h"
@@ -15,6 +14,7 @@
 #include "gui/graph/ygraphguard.h"
 #include "gui/image/ybitmap.h"
 #include "gui/raster/ydrawertoybitmap.h"
+#include "plugin/ycaption.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yselector.h"
 #include "gui/controls/ystatic.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/graph/yenvelopecsv.h"
 #include "gui/graph/yenvelopegraph.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/raster/ylines.h"
 #include "gui/window/ymessagebox.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

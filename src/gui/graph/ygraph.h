@@ -8,7 +8,7 @@
 #include "core/yevent.h"
 #include "core/ystring.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 #include "plugin/ypresetable.h"
 
 class YDrawer;

@@ -21,9 +21,9 @@
 #include "gui/description/ymanualexport.h"
 #include "gui/generator/ysignalgeneratoreditor.h"
 #include "gui/graph/ygrapheditor.h"
-#include "gui/draw/ycaption.h"
 #include "gui/help/yhelphtml.h"
 #include "gui/image/ybitmap.h"
+#include "gui/plugineditor/yaudioplugineditor.h"
 #include "gui/raster/ydrawertoybitmap.h"
 #include "gui/style/ycaptionpanel.h"
 #include "gui/window/ycaptionhandlers.h"
@@ -33,7 +33,7 @@
 #include "io/yfile.h"
 #include "io/yfilestream.h"
 #include "io/yxmlitem.h"
-#include "gui/plugineditor/yaudioplugineditor.h"
+#include "plugin/ycaption.h"
 
 namespace {
 

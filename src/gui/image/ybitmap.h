@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/draw/ygeometry.h"
 #include "gui/draw/yopengltexture.h"
+#include "plugin/ygeometry.h"
 
 struct YSize {
   int32_t width = 0;

@@ -3,7 +3,7 @@
 // without a drawer.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YBitmap;
 

@@ -1,11 +1,13 @@
-// The editor's root control and the plug-in operations that create, show, hide, size and
-// destroy it, the set-up of the analyzers and tuners its description holds, and the
-// parameter replacement log that shows over it.
+// The editor's root control, the plug-in operations that create, show, hide and size it, and
+// the editor hook through which the plug-in core reaches them, the parameter menu, the
+// parameter replacement log that shows over the editor and the controls of parameters.
 #include <algorithm>
 #include <cmath>
 
+#include "control/ymultiparameter.h"
 #include "core/yexception.h"
 #include "gui/plugineditor/yaudioplugineditor.h"
+#include "gui/plugineditor/yguieditorhook.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 #include "plugin/yconfiguration.h"
@@ -55,11 +57,6 @@ void YAudioPluginEditor::OnTimer(YEventArgs* args) {
 
 // ---- creation ----
 
-YAudioPluginEditor* YAudioPlugin::CreateEditorWindow(YWindowControl* parent,
-                                                     const YString& editorName) {
-  return new YAudioPluginEditor(parent, editorName, this);
-}
-
 YWindowControl* YAudioPlugin::GetEditorOwner() const {
   if (EditorRoot != nullptr) return EditorRoot.get();
   return EditorControl;
@@ -71,6 +68,7 @@ bool YAudioPlugin::CreateEditor() {
     if (!CanCreateEditor()) return false;
     YWindowSystem* system = GetWindowSystem();
     if (system == nullptr) return false;
+    InstallGuiEditorHook();
     std::unique_ptr<YAudioPluginEditor> root(CreateEditorWindow(system->GetModuleParent(), nameTexts[0]));
     if (root == nullptr) return false;
     // The host places the editor in its own window and asks for its size, which the plug-in
@@ -80,7 +78,7 @@ bool YAudioPlugin::CreateEditor() {
     {
       // The audio side's editor updates take this lock: they see the old root or the new.
       YLock guard(&editorLock, true, true);
-      EditorRoot = std::move(root);
+      EditorRoot.reset(root.release());
     }
     FinishEditorSetup();
     RestoreEditorSize(true);
@@ -147,96 +145,77 @@ void YAudioPlugin::RestoreEditorSize(bool notSmaller) {
   EditorResizePending = false;
 }
 
-void YAudioPlugin::CheckEditorResize() {
-  if (!HasVisibleEditor() || !EditorResizePending) return;
-  RestoreEditorSize(false);
-  EditorResizePending = false;
-}
-
-void YAudioPlugin::InvalidateEditor() {
-  if (HasVisibleEditor()) GetEditorOwner()->Invalidate();
-}
-
-void YAudioPlugin::RelayoutEditor() {
-  if (HasVisibleEditor()) GetEditorOwner()->Relayout();
-}
-
-void YAudioPlugin::RefreshEditor() {
-  if (!HasVisibleEditor()) return;
-  // Minimal sizes first, so the layout sees what a style or description change asks for.
-  GetEditorOwner()->ApplyStyle();
-  GetEditorOwner()->Relayout();
-  GetEditorOwner()->Invalidate();
-}
-
-void YAudioPlugin::SetupGUI() {
-  YWindowControl* owner = GetEditorOwner();
-  bool suppressed = false;
-  if (owner != nullptr) {
-    suppressed = owner->GetSystem()->IsRepaintSuppressed(owner);
-    owner->GetSystem()->SetRepaintSuppressed(owner, false);
-  }
-  // The flag comes back however the set-up ends.
-  struct Restore {
-    YWindowControl* owner;
-    bool suppressed;
-    ~Restore() {
-      if (owner != nullptr) owner->GetSystem()->SetRepaintSuppressed(owner, suppressed);
-    }
-  } restore{owner, suppressed};
-  YAudioPluginBase::SetupGUI();
-  if (owner != nullptr && IsEditorVisible()) owner->Relayout();
-}
-
-// ---- destruction ----
-
-void YAudioPlugin::DestroyEditorContents() {
-  GuardedRun("YAudioPlugin::DestroyEditorContents", [&] {
-    YLock guard(&editorLock, true, true);
-    OnEditorClosing();
-    if (YAnalyzerSet* set = Analyzers) set->DeleteDisplays();
-    EditorControl = nullptr;
-  });
-}
-
-void YAudioPlugin::DestroyPluginWindow() {
-  GuardedRun("YAudioPlugin::DestroyPluginWindow", [&] {
-    YLock guard(&editorLock, true, true);
-    DestroyEditorContents();
-    EditorRoot.reset();
-  });
-}
-
 // ---- analyzers ----
 
-void YAudioPlugin::SetupAnalyzers(bool force) {
-  YAnalyzerSet* set = Analyzers;
-  if (set == nullptr || (!force && !set->active.load(std::memory_order_acquire))) return;
-  YLock guard(&set->lock, true, true);
-  for (YAnalyzerDisplay* analyzer : set->analyzers) {
-    if (analyzer == nullptr) continue;
-    analyzer->SetLock(dataLock);
-    analyzer->Setup(ProcessingRate, true);
-  }
-  for (YTunerEngines* tuner : set->tuners) {
-    if (tuner == nullptr) continue;
-    tuner->RefreshNoteFrequencies();
-    tuner->SetupDetector(ProcessingRate);
-  }
-}
+// ---- the editor hook ----
 
-// ---- the parameter replacement log ----
-
-void YAudioPlugin::LogParameterReplacement(bool show, const YString* text) {
-  if (settings == nullptr) return;
-  YString& log = settings->parameterReplacementLog;
-  if (text != nullptr) log.Append(*text);
-  if (log.IsEmpty()) return;
-  YWindowControl* owner = GetEditorOwner();
-  if (show && owner != nullptr && IsEditorVisible() && (RuntimeFlags & kShowReplacementLog) != 0) {
-    GuardedRun("YAudioPlugin::LogParameterReplacement", [&] {
-      owner->GetSystem()->ViewTextDialog(owner, YString("Parameter replacement log"), log);
-    });
+class YGuiEditorHook final : public YEditorHook {
+ public:
+  YAudioPluginEditor* CreateEditorWindow(YAudioPlugin& plugin, YWindowControl* parent,
+                                         const YString& editorName) override {
+    return new YAudioPluginEditor(parent, editorName, &plugin);
   }
-  log = YString();
+
+  void DeleteEditorRoot(YAudioPluginEditor* root) override { delete root; }
+
+  void CheckEditorResize(YAudioPlugin& plugin) override {
+    plugin.RestoreEditorSize(false);
+    plugin.EditorResizePending = false;
+  }
+
+  void InvalidateEditor(YAudioPlugin& plugin) override { plugin.GetEditorOwner()->Invalidate(); }
+
+  void RelayoutEditor(YAudioPlugin& plugin) override { plugin.GetEditorOwner()->Relayout(); }
+
+  void RefreshEditor(YAudioPlugin& plugin) override {
+    YWindowControl* owner = plugin.GetEditorOwner();
+    // Minimal sizes first, so the layout sees what a style or description change asks for.
+    owner->ApplyStyle();
+    owner->Relayout();
+    owner->Invalidate();
+  }
+
+  void SetupGUI(YAudioPlugin& plugin) override {
+    YWindowControl* owner = plugin.GetEditorOwner();
+    const bool suppressed = owner->GetSystem()->IsRepaintSuppressed(owner);
+    owner->GetSystem()->SetRepaintSuppressed(owner, false);
+    // The flag comes back however the set-up ends.
+    struct Restore {
+      YWindowControl* owner;
+      bool suppressed;
+      ~Restore() { owner->GetSystem()->SetRepaintSuppressed(owner, suppressed); }
+    } restore{owner, suppressed};
+    plugin.YAudioPluginBase::SetupGUI();
+    if (plugin.IsEditorVisible()) owner->Relayout();
+  }
+
+  bool ShowParameterMenu(YAudioPlugin& plugin, int32_t index, void* senderControl) override {
+    return ShowPluginParameterMenu(plugin, index, senderControl);
+  }
+
+  void ShowReplacementLog(YAudioPlugin& plugin, const YString& log) override {
+    YWindowControl* owner = plugin.GetEditorOwner();
+    owner->GetSystem()->ViewTextDialog(owner, YString("Parameter replacement log"), log);
+  }
+
+  void LeaveControl(YControl& control, YParameter& parameter) override {
+    control.tags.RemoveReference(kTagParameter, &parameter, YControl::kFirstValueEntry);
+  }
+
+  void ShowControlState(YControl& control, bool enabled, bool visible) override {
+    control.SetEnabled(enabled);
+    control.SetVisible(visible);
+  }
+
+  void SetControlValue(YControl& control, double normalized) override { control.SetValue(normalized); }
+
+  void UpdateGUIControls(YMultiParameter& multiParameter, bool repaint) override {
+    multiParameter.UpdateGUIControls(repaint);
+  }
+};
+
+void InstallGuiEditorHook() {
+  // Never destroyed: plug-ins that outlive the statics still close their editors through it.
+  static YGuiEditorHook* const hook = new YGuiEditorHook;
+  if (YEditorHook::Get() != hook) YEditorHook::Install(hook);
 }

@@ -1,6 +1,6 @@
 // The binding of a parameter to the control that shows it.
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yparameter.h"
 
 void YParameter::AttachControl(YParameter* parameter, YControl* attached) {

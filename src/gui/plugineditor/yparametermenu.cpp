@@ -1,6 +1,7 @@
 // The context menu of a parameter in the editor: its entries, the menu and its commands.
 #include "core/yexception.h"
 #include "gui/controls/ypopupmenu.h"
+#include "gui/plugineditor/yguieditorhook.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yparameter.h"
 
@@ -56,16 +57,16 @@ void YAudioPlugin::BuildParameterMenuItems(int32_t index, YArray<YMenuEntry>& it
   items.Add(YMenuEntry{YString("Help"), YString("Displays information about the parameter."), 30, kMenuHelp});
 }
 
-bool YAudioPlugin::ShowParameterMenu(int32_t index, void* senderControl) {
+bool ShowPluginParameterMenu(YAudioPlugin& plugin, int32_t index, void* senderControl) {
   YWindowSystem* system = GetWindowSystem();
   // Without a window system there is no menu, and the event stays the control's.
   if (system == nullptr) return false;
   return GuardedCall("YAudioPlugin::ShowParameterMenu", false, [&] {
     YArray<YMenuEntry> items;
-    BuildParameterMenuItems(index, items);
+    plugin.BuildParameterMenuItems(index, items);
     // The sender of a control's input event is the control tree's window.
     const int32_t chosen = ShowMenuEntries(static_cast<YControl*>(senderControl), items);
-    ExecuteParameterMenuCommand(index, chosen);
+    plugin.ExecuteParameterMenuCommand(index, chosen);
     return true;
   });
 }

@@ -3,8 +3,8 @@
 // of ycirclewalk.h. Modes outside 1 to 26 draw nothing.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
 #include "gui/image/ybitmap.h"
+#include "plugin/ygeometry.h"
 
 void DrawCircle(int32_t mode, YBitmap& target, YPoint centre, int32_t radius, uint32_t colour);
 void FillCircle(int32_t mode, YBitmap& target, YPoint centre, int32_t radius, uint32_t colour);

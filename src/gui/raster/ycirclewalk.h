@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
 #include "gui/raster/ysitespan.h"
+#include "plugin/ygeometry.h"
 
 namespace ycircles {
 

@@ -4,9 +4,9 @@
 // and each site's coverage give the effective alpha of the mode's rule.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/ybitmap.h"
+#include "plugin/ygeometry.h"
 
 // The integer line in the mode (1 to 26; any other draws nothing), clipped to the target.
 void DrawLine(int32_t mode, YBitmap& target, YPoint from, YPoint to, uint32_t colour);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 // Cuts the segment to the inclusive rectangle and orders its ends by x (p1.x <= p2.x). False
 // when nothing of it lies inside; the points are then not to be used. The cuts truncate toward

@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "gui/draw/ygeometry.h"
 #include "gui/raster/ysitespan.h"
+#include "plugin/ygeometry.h"
 
 // One non-horizontal side of an outline. x is the side's position on the row being filled in
 // 16.16 fixed point; it is 64 bits wide, so sides of any int32 position neither wrap round

@@ -5,8 +5,8 @@
 // draw nothing.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
 #include "gui/image/ybitmap.h"
+#include "plugin/ygeometry.h"
 
 void BlendRotated(int32_t mode, YBitmap& target, YRect dest, const YBitmap& source,
                   const YRect& sourceRect, float angle, uint8_t alpha);

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
 #include "gui/raster/ycirclewalk.h"
 #include "gui/raster/ysitespan.h"
+#include "plugin/ygeometry.h"
 
 namespace yroundrects {
 

@@ -6,8 +6,8 @@
 // to 26 draw nothing.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
 #include "gui/image/ybitmap.h"
+#include "plugin/ygeometry.h"
 
 // Sampling: 0 nearest, 1 bilinear, 2 bicubic; a source one pixel wide or high is always
 // sampled at the nearest pixel.

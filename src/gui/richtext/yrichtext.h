@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/ystring.h"
-#include "gui/draw/ygeometry.h"
 #include "gui/image/ybitmap.h"
 #include "io/yxmltext.h"
+#include "plugin/ygeometry.h"
 
 class YAlphaMask;
 class YBitmap;

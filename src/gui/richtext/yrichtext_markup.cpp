@@ -6,9 +6,9 @@
 #include "core/yintlimits.h"
 #include "core/ykeywordtable.h"
 #include "core/yvariant.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/richtext/yrichtext.h"
 #include "io/ystream.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

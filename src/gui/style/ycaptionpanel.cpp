@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "gui/controlbase/ycaptionbutton.h"
-#include "gui/controlbase/ycontrolevent.h"
-#include "gui/draw/ycaption.h"
 #include "gui/image/yfont.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/style/ystylerecords.h"
 #include "gui/window/ywindowsystem.h"
+#include "plugin/ycaption.h"
+#include "plugin/ycontrolevent.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/ystring.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YAlphaMask;
 class YCaptionButton;

@@ -6,7 +6,7 @@
 
 #include "core/ystring.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 
 class YStyleControlHooks {
  public:

@@ -1,10 +1,10 @@
 #include "gui/window/ycaptionhandlers.h"
 
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/description/ymanualexport.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"
+#include "plugin/ycontrolevent.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/ystring.h"
-#include "gui/draw/ygeometry.h"
 #include "gui/window/ywindowsystem.h"
+#include "plugin/ygeometry.h"
 
 namespace ycontrolwindow {
 

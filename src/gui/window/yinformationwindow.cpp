@@ -9,13 +9,13 @@
 #include "gui/controls/ydialogbuttons.h"
 #include "gui/controls/ystatic.h"
 #include "gui/draw/ydrawer.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlescaper.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "gui/controls/yscroller.h"
-#include "gui/draw/ycaption.h"
 #include "gui/window/ywindowsystem.h"
+#include "plugin/ycaption.h"
 
 class YButton;
 class YLabel;

@@ -4,8 +4,8 @@
 // up goes through them; before that the core's warning box writes to the standard error.
 #include <cstdint>
 
-#include "gui/draw/ycaption.h"
 #include "gui/window/ywindowsystem.h"
+#include "plugin/ycaption.h"
 
 class YButton;
 class YSideLayout;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 
 class YWindowSystem;
 class YWindowControl;

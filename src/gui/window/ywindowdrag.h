@@ -5,7 +5,7 @@
 // moves only from there) a move; the pointer's moves and the release carry it on and end it.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YWindowControl;
 struct YControlEvent;

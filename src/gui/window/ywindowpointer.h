@@ -1,7 +1,7 @@
 #pragma once
 // The pointer as a control sees it on the screen, moving it for a control, and putting a
 // window back into the state it had before any interaction (before its style changes).
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 class YControl;
 class YWindowControl;

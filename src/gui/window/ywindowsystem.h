@@ -18,8 +18,8 @@
 #include "core/yexception.h"
 #include "core/ystring.h"
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/ygeometry.h"
 #include "gui/window/ytagtable.h"
+#include "plugin/ygeometry.h"
 
 class YBitmap;
 class YCursorImage;

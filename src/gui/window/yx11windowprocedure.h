@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 #include "x11/input.h"
 
 class YX11WindowProcedure {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yparameter.h"
 
 using namespace platform::aax;

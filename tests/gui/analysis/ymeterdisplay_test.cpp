@@ -18,10 +18,10 @@
 #include "core/yexception.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
-#include "gui/draw/ycaption.h"
 #include "heap_watch.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycaption.h"
 #include "text_util.h"
 
 namespace {

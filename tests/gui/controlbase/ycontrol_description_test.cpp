@@ -9,7 +9,6 @@
 
 #include "core/yglobals.h"
 #include "gui/controlbase/control_test_util.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/description/ymanualexport.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ysidelayout.h"
@@ -18,6 +17,7 @@
 #include "io/file_test_util.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycontrolevent.h"
 #include "text_util.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "menu_test_util.h"
+#include "gui/controlbase/ycontrolpainter.h"
+#include "gui/controlbase/yflatteststyle.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yscrollbar.h"
-#include "gui/controlbase/ycontrolpainter.h"
-#include "gui/controlbase/yflatteststyle.h"
-#include "gui/draw/ycaption.h"
 #include "gui/window/ycontrolwindow.h"
+#include "menu_test_util.h"
+#include "plugin/ycaption.h"
 #include "text_util.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "../image/font_test_util.h"
 #include "core/ycolor.h"
-#include "gui/draw/ycaption.h"
+#include "plugin/ycaption.h"
 #include "skin_test_util.h"
 #include "value_test_util.h"
 

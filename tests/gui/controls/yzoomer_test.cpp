@@ -5,10 +5,10 @@
 
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yscrollbar.h"
-#include "gui/draw/ycaption.h"
 #include "io/yxmlitem.h"
-#include "value_test_util.h"
+#include "plugin/ycaption.h"
 #include "text_util.h"
+#include "value_test_util.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 #include "gui/controls/yskinslider.h"
 #include "gui/controls/yskinswitch.h"
 #include "gui/controls/yskinxypad.h"
-#include "gui/description/yguidescription.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
 #include "gui/raster/ydrawertoybitmap.h"
 #include "gui/window/yheadlesswindowsystem.h"
+#include "plugin/yguidescription.h"
 #include "text_util.h"
 
 namespace {

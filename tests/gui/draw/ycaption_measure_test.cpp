@@ -2,9 +2,9 @@
 // the borders, an icon adds its size and the spacing, and a callback painter measures 0.
 #include <gtest/gtest.h>
 
-#include "gui/draw/ycaption.h"
 #include "gui/richtext/yrichtext.h"
 #include "gui/style_test_util.h"
+#include "plugin/ycaption.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Captions: shared handles that copy on write, colours and alphas, the icon beside the text,
 // the alignment inside the painted rectangle, the text shadow, and the description keys.
-#include "gui/draw/ycaption.h"
+#include "plugin/ycaption.h"
 
 #include <gtest/gtest.h>
 
+#include "core/yvariant.h"
 #include "gui/draw/ydrawer.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/richtext/yrichtext.h"
 #include "gui/style_test_util.h"
-#include "core/yvariant.h"
 #include "io/yxmlitem.h"
+#include "plugin/yiconnames.h"
 #include "text_util.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "eq_test_util.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycontrolevent.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "../../plugin/eq_test_plugin.h"
 #include "eq_test_util.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/eq/yeqdisplay.h"
+#include "plugin/ycontrolevent.h"
 #include "text_util.h"
 
 namespace {

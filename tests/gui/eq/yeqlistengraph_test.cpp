@@ -5,7 +5,7 @@
 
 #include "core/yvalueformat.h"
 #include "eq_test_util.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 
 namespace {
 

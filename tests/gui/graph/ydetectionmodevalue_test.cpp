@@ -6,8 +6,8 @@
 #include <string>
 
 #include "control/modulator_text.h"
-#include "gui/draw/ycaption.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycaption.h"
 
 using modtext::S;
 using modtext::T;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "graph_test_util.h"
-#include "gui/draw/ycaption.h"
 #include "gui/graph/yenvelopegraph.h"
 #include "gui/image/ybitmap.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycaption.h"
 #include "text_util.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "gui/controlbase/ycontrol.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yparameter.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "../../plugin/fake_window.h"
-#include "gui/controlbase/ycontrolevent.h"
+#include "../../plugin/test_host.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yheadlesswindowsystem.h"
+#include "plugin/ycontrolevent.h"
 #include "plugin/yformattedparameter.h"
-#include "../../plugin/test_host.h"
 #include "text_util.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // share their width out among their cells.
 #include <gtest/gtest.h>
 
-#include "gui/draw/yiconnames.h"
 #include "gui/richtext/yrichtext.h"
 #include "gui/style_test_util.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/yexception.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/richtext/yrichtext.h"
+#include "plugin/yiconnames.h"
 #include "text_util.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "core/yevent.h"
 #include "gui/controlbase/ycaptionbutton.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "gui/image/yfont.h"
 #include "gui/style/ytexturedstyle.h"
+#include "plugin/ycontrolevent.h"
 #include "text_util.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "gui/controlbase/ycontrol.h"
-#include "gui/draw/yiconnames.h"
 #include "gui/image/font_test_util.h"
 #include "gui/style/embedded_style_util.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/yfilestream.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "core/yexception.h"
 #include "core/ytimer.h"
-#include "gui/controlbase/ycontrolevent.h"
 #include "hosts/aax/aax_fixture.h"
+#include "plugin/ycontrolevent.h"
 #include "thread_util.h"
 
 using namespace aaxtest;

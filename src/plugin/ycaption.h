@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "core/ystring.h"
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
-// The processing side reaches this header and no other of the drawer's, so the mode is
-// declared here without its values.
+// The drawer's blend mode, declared without its values: the plug-in core builds this header
+// without the drawer.
 enum class YBlendMode : int32_t;
 
 class YAlphaMask;
@@ -46,6 +46,17 @@ struct YCaptionIcon {
   YBitmap* bitmap = nullptr;
   YAlphaMask* mask = nullptr;
   const YBitmapBase* Image() const;
+};
+
+// How a caption's rich text is copied and destroyed: the GUI toolkit, which alone makes rich
+// texts, hands its two functions along with each one, so that the plug-in core copies and
+// drops captions without the rich-text code.
+struct YRichTextOwner {
+  YRichText* (*copy)(const YRichText& source) = nullptr;
+  void (*destroy)(YRichText* text) = nullptr;
+  void operator()(YRichText* text) const {
+    if (text != nullptr) destroy(text);
+  }
 };
 
 class YCaption {
@@ -147,7 +158,7 @@ class YCaption {
   int32_t iconSpacing = 0;
   PaintCallback paintCallback = nullptr;
   YCaptionPainter* painter = nullptr;
-  std::unique_ptr<YRichText> richText;
+  std::unique_ptr<YRichText, YRichTextOwner> richText;
   int16_t borderX = 0;
   int16_t borderY = 0;
   uint8_t alignment = 5;

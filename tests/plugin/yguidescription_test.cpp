@@ -1,4 +1,4 @@
-#include "gui/description/yguidescription.h"
+#include "plugin/yguidescription.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The standard icons' names and numbers.
-#include "gui/draw/yiconnames.h"
+#include "plugin/yiconnames.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // ends an edit.
 #include <cstdint>
 
-#include "gui/draw/ygeometry.h"
+#include "plugin/ygeometry.h"
 
 struct YControlEvent {
   enum Type : int32_t {

@@ -1,4 +1,4 @@
-#include "gui/draw/yiconnames.h"
+#include "plugin/yiconnames.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "gui/description/yguidescription.h"
+#include "plugin/yguidescription.h"
 
 #include "core/yvariant.h"
-#include "gui/analysis/yanalyzerset.h"
 #include "io/yattributes.h"
+#include "plugin/yanalyzerset.h"
 
 YGuiDescription::YGuiDescription()
     : oversampling(nullptr, 0, 0, kMaxOversamplingIndex) {
