@@ -653,6 +653,9 @@ void YAudioPluginModular::RestartFromSilence() {
 }
 
 void YAudioPluginModular::ForgetLastRender() {
+  // The drive's preparation sets up the chains made ready ahead and replaces their routing
+  // beside a host's set-up: the walk below reaches those chains too.
+  const std::lock_guard<std::recursive_mutex> aside(preparation);
   YAudioPluginModularBase::ForgetLastRender();
   for (const YOwnedPointerArray<YRoutingNode>* list : {&RoutingNodes, &fading.nodes}) {
     for (const YRoutingNode* node : *list) {

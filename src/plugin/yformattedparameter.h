@@ -160,7 +160,7 @@ class YLogParameterWithText : public YValueParameterOf<V> {
   explicit YLogParameterWithText(const YString& text = YString())
       : YValueParameterOf<V>(text) {}
   void SetTargetNormalized(double x) override;
-  double GetNormalizedTarget() override { return LogNormalized(*this->processing); }
+  double GetNormalizedTarget() override { return LogNormalized(this->GetProcessing()); }
   double GetDefaultNormalized() override { return LogNormalized(this->value.def); }
   YString FormatValue(double x) override;
   double ParseValue(const YString& text) override;

@@ -37,7 +37,8 @@ template <class V>
 double YValueParameterOf<V>::GetNormalizedTarget() {
   const double span = value.max - value.min;
   if (span == 0) return 0;
-  return value.Curve(yformattedparameter::ClampUnit((*processing - value.min) / span));
+  // Read whole: a link may move it from the audio thread while another thread reads it.
+  return value.Curve(yformattedparameter::ClampUnit((GetProcessing() - value.min) / span));
 }
 
 template <class V>
