@@ -262,6 +262,11 @@ void YAudioPluginInterface::UpdateChannelConfiguration(bool onlyIfChanged) {
   count = plugin->AdjustChannelCount(count);
   if (onlyIfChanged && count == plugin->BusChannelCount) return;
   {
+    // The event drive restarts unheard modules while it drains, with the settings lock held
+    // and each module's own locks tried; the set-up writes those modules (their routing's
+    // bus counts, their lines) under their hosts' locks alone, so it holds the settings lock
+    // first, as every other set-up does, and no restart runs beside it.
+    YLock settings(plugin->GetSettingsLock(), true, true);
     // Every block reads the count with the processing lock held, which the set-up takes too:
     // the count changes with it, not beside a block in progress.
     YLock processing(plugin->GetProcessingLock(), true, true);
