@@ -135,7 +135,7 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
   {
     YArchive reset = archive.ForSubItem("MIDIReset");
     Transfer(reset);
-    if (Owner != nullptr && Owner->Arp != nullptr) StoreBoolAttribute(reset, "ArpReset", arpReset, false);
+    if (Owner != nullptr && Owner->arp_ != nullptr) StoreBoolAttribute(reset, "ArpReset", arpReset, false);
     if (IsEmpty(reset.item)) reset.item->Delete();
   }
   // 5: the follower.

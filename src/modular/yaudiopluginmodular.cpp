@@ -58,8 +58,8 @@ YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context)
   RowCount = kDefaultRowCount;
   PluginFlags |= kHasControllers;
   flagsA |= kSharesRootLocks;
-  restartRequest.owner = this;
-  restartRequest.Changed.AddHandler(this, &YAudioPluginModular::OnRestartRequest);
+  restartRequest_.owner = this;
+  restartRequest_.Changed.AddHandler(this, &YAudioPluginModular::OnRestartRequest);
 }
 
 YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context,
@@ -166,7 +166,7 @@ void YAudioPluginModular::ClearProcessors() {
   // The drive's preparation walks the processors.
   const std::lock_guard<std::recursive_mutex> aside(preparation);
   ReleaseRouting();
-  UnresolvedPlugins.Clear();
+  unresolvedPlugins_.Clear();
   DeleteEffects();
   for (GridRow* cells : ProcessorGrid) {
     for (Processor*& cell : cells->cells) cell = nullptr;
@@ -304,31 +304,31 @@ void YAudioPluginModular::Setup_Locked() {
   if (settings->analyzerTaps == nullptr) settings->analyzerTaps = std::make_unique<YAnalyzerTaps>();
   const int32_t used = std::max(ProcessChannelCount, 2);
   // The buffers never shrink: every used channel gets the longest length made so far.
-  const int32_t length = std::max({MaxSubBlockSize, 1024, RowLength});
+  const int32_t length = std::max({MaxSubBlockSize, 1024, rowLength_});
   const YRowBufferPair* before = RowBuffers.GetData();
   const int32_t beforeCount = RowBuffers.count;
   ResizeRowBuffers(RowBuffers, RowCount, used, ChannelStride, length);
   const int32_t slots = std::max(ChannelStride, used);
-  if (before != RowBuffers.GetData() || beforeCount != RowBuffers.count || slots != RowSlots ||
-      length > RowLength) {
-    ++rowBufferGeneration;
+  if (before != RowBuffers.GetData() || beforeCount != RowBuffers.count || slots != rowSlots_ ||
+      length > rowLength_) {
+    ++rowBufferGeneration_;
   }
-  RowSlots = slots;
-  RowLength = std::max(RowLength, length);
+  rowSlots_ = slots;
+  rowLength_ = std::max(rowLength_, length);
   // What the blocks need besides the row buffers is made here, never on the audio thread.
   auto fit = [](YFloatArray& buffer, int64_t samples) {
     if (buffer.count < samples) buffer.AppendFill(static_cast<int32_t>(samples - buffer.count), 0.0f);
   };
-  fit(ScratchBuffer, RowLength);
-  fit(SilentBuffer, RowLength);
-  std::fill(SilentBuffer.begin(), SilentBuffer.end(), 0.0f);
-  fit(InputCopies, static_cast<int64_t>(std::max(InputBusCount, 1)) * slots * RowLength);
+  fit(scratchBuffer_, rowLength_);
+  fit(silentBuffer_, rowLength_);
+  std::fill(silentBuffer_.begin(), silentBuffer_.end(), 0.0f);
+  fit(inputCopies_, static_cast<int64_t>(std::max(InputBusCount, 1)) * slots * rowLength_);
   // The blocks' memo of their host buffers points into these.
-  hostBinding.shape = 0;
+  hostBinding_.shape = 0;
   const int32_t outputSlots = std::max(OutputBusCount, 1) * std::max(ChannelStride, 1);
   fit(lastOutputs, outputSlots);
   fit(declickOffsets, outputSlots);
-  fit(fadeBuffer, static_cast<int64_t>(outputSlots) * RowLength);
+  fit(fadeBuffer, static_cast<int64_t>(outputSlots) * rowLength_);
   // The taps live in the settings record the nested hosts share: a chain set up ahead leaves
   // the playing chains' taps as they are.
   if (!IsSettingUpAhead()) {

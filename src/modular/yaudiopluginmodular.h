@@ -134,7 +134,7 @@ struct YRoutingBlock {
   int32_t OutputSlots = 0;
   // Only when a state record brings its own row buffers.
   YRowBufferTable* RowBuffers = nullptr;
-  // The host's count of the host buffers its chunks were handed (see hostBinding): a node
+  // The host's count of the host buffers its chunks were handed (see hostBinding_): a node
   // that bound its host slots at this count finds them bound still. 0: not known, every node
   // binds.
   uint64_t Binding = 0;
@@ -283,7 +283,7 @@ struct YRoutingNode {
   // restart, and it comes back at once.
   bool Stateless = false;
   // Where the inputs of a node that may be left out rise from silence when it comes back:
-  // RowLength samples for each routed input channel, made by the rebuild.
+  // rowLength_ samples for each routed input channel, made by the rebuild.
   YFloatArray ReturnInputs;
   // The block's Binding and routed slots the host slots were last pointed at with.
   uint64_t BoundBinding = 0;
@@ -353,12 +353,16 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // The processor at a cell, or null (also outside the grid).
   Processor* GetCell(int32_t row, int32_t column) const;
   void OnProcessorEnabledChanged(YEventArgs* args);
+
+ private:
   // The routing's answer to a change of the processors' Enabled marks (the drain's handler,
   // and the drive's return to a switch it left to the blocks).
   void RouteEnabledChange(bool madeOnAudioThread);
   // Whether a switch the audio thread made is left to the blocks: a row of modes in real
   // time, whose blocks have not found that they cannot take it.
   bool IsSwitchLeftToBlocks();
+
+ public:
   // Appends a load message (two line feeds between messages); the first one sets the caption.
   void AddLoadMessage(const YString& message, const YString& caption);
   // One "Output" element's switch: stored only when off, loaded as on when absent.
@@ -382,7 +386,7 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool AcceptsMIDIEvent(int32_t index, const YMIDINoteEvent& event) override;
   // Runs the routing nodes (yroutingprocess.cpp).
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
-  // The outputs of measuredNode, while the node after it runs.
+  // The outputs of measuredNode_, while the node after it runs.
   bool ClippedInputPeak(const float* left, const float* right, int32_t n, float& peak) const override;
   void ProcessUpdate() override;
   // The latency re-check's preparation: the routing measured again when the processing lock
@@ -391,15 +395,23 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool IsLatencySettled() override { return IsRoutingCurrent() && YAudioPlugin::IsLatencySettled(); }
   bool IsLatencySettledByBlocks() override;
   bool HasSwitchToLand() override;
+
+ private:
   // Whether the routing still matches the enabled processors and their latencies.
   bool IsRoutingCurrent();
+
+ public:
   // The chain in the settings tree, then the core's transfer (ychainstate.cpp).
   void Store(YArchive& archive) override;
   // The modules' set-ups after a load, with no chain set up aside meanwhile.
   void AfterLoad() override;
+
+ private:
   // Runs after a chain load, before the core's transfer: subclasses re-resolve what they
   // keep of the chain (parameters, modules by id). Nothing here.
   virtual void AfterChainLoad() {}
+
+ public:
   int32_t ConstructState(void* memory) override;
   int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
                        int32_t sampleCount, bool ownBuffers) override;
@@ -418,8 +430,12 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // `out` against `from` rising from `weight` by `step` a sample. Returns the weight reached.
   // The two are separate buffers, or the same one.
   static double Crossfade(float* out, const float* from, int32_t n, int32_t hold, double weight, double step);
+
+ private:
   // The crossfade's step a sample at the host's rate.
   double SwitchFadeStep() const { return SampleRate > 0 ? kSwitchFadePerSecond / SampleRate : 1.0; }
+
+ public:
   // Off: every routed module runs in every block, heard or not (tests compare the two).
   bool SkipUnheardModules = true;
   // Every routed module, the delay lines and the row buffers back to silence.
@@ -427,11 +443,15 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // Besides the lines of its own and of every module: the rows' compensation lines, and the
   // glide from the last output, which the set-up's new routing would start from.
   void ForgetLastRender() override;
+
+ private:
   // Off the audio thread (the event drive, after the audio thread asked through the post
   // queue): the modules that nobody hears now restart from silence, so that their return
   // needs no restart, which may allocate, on the audio thread.
   void OnRestartRequest(YEventArgs* args);
-  YValueEvent restartRequest;
+  YValueEvent restartRequest_;
+
+ public:
 
   int32_t ChainLatency = 0;
 
@@ -444,15 +464,23 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool PrepareNextMode();
   // Whether a routing is ready for the processor (tests).
   bool IsModePrepared(const Processor* processor) const;
+
+ private:
   // The event drive's part of a switch the audio thread made: the processors' routed marks,
   // the new latency reported, the outgoing routing deleted once it is done with. True when a
   // switch had landed.
   bool SettleLandedSwitch();
+
+ public:
   // The same for this host and every nested one.
   bool SettleLandedSwitches();
+
+ private:
   // Whether this thread is setting a chain up ahead: the set-up leaves what it shares with
   // the playing chains (the analyzer taps of the settings record) alone.
   static bool IsSettingUpAhead();
+
+ public:
   // A module's latency change, passed up as every nested plug-in's is, unless its chain is
   // being set up ahead: that chain does not play, and its latency comes with its routing when
   // a switch lands. Passed up, it would send the root's drive to re-check the latency under
@@ -461,51 +489,65 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // Raised whenever preparation work may have appeared (a set-up, a switch, a fade that
   // ended), so that the drive takes the settings locks only when there is work.
   static std::atomic<uint32_t> preparationRequests;
+
+ private:
   // Set while the latency re-check rebuilds the routing between blocks: rows whose delay
   // changes keep their history and crossfade to the new delay.
-  bool latencyRecheck = false;
+  bool latencyRecheck_ = false;
   // Set by a re-check that only changed row delays, each of which crossfades: the next block
   // takes the new routing without the glide from the old output.
-  bool retimedOnly = false;
+  bool retimedOnly_ = false;
   // Set by a rebuild that dropped the delays of a column that had some.
-  bool linesDropped = false;
+  bool linesDropped_ = false;
+
+ public:
   int32_t ColumnCount = kColumnCount;
   YOwnedPointerArray<YRoutingNode> RoutingNodes;
   YArray<YOutputMix, 0> OutputMixes;
   YArray<uint8_t, 6> DirectInputRows;
   uint8_t ClearOutputBeforeMix = 0;
+
+ private:
   // Output buses that a node or the direct input copy writes (bit b = bus b); the others are
   // cleared before the nodes run, so that no output keeps what the host left in it.
-  uint64_t DirectOutputBuses = 1;
+  uint64_t directOutputBuses_ = 1;
+
+ public:
   uint64_t LiveRows[kColumnCount + 1] = {};
   uint64_t StolenRows[kColumnCount + 1] = {};
   uint64_t WrittenRows[kColumnCount + 1] = {};
   std::atomic<int32_t> RebuildBusy{0};
-  uint8_t routingOptionA = 0;
-  uint8_t routingOptionB = 1;
+
+ private:
+  uint8_t routingOptionA_ = 0;
+  uint8_t routingOptionB_ = 1;
+
+ public:
   YRowBufferTable RowBuffers;
+
+ private:
   // Slots per row of RowBuffers and samples per buffer, as the set-up sized them.
-  int32_t RowSlots = 0;
-  int32_t RowLength = 0;
+  int32_t rowSlots_ = 0;
+  int32_t rowLength_ = 0;
   // Raised whenever the set-up may have moved the row buffers.
-  uint64_t rowBufferGeneration = 0;
-  // Copies of host inputs that share their buffer with an output; RowLength samples each.
-  YFloatArray InputCopies;
+  uint64_t rowBufferGeneration_ = 0;
+  // Copies of host inputs that share their buffer with an output; rowLength_ samples each.
+  YFloatArray inputCopies_;
   // The second channel of a mono host's stereo module that writes straight to the output,
-  // and the silence an input without a source reads; both RowLength samples.
-  YFloatArray ScratchBuffer;
-  YFloatArray SilentBuffer;
+  // and the silence an input without a source reads; both rowLength_ samples.
+  YFloatArray scratchBuffer_;
+  YFloatArray silentBuffer_;
   // The node of the chunk run last, while its outputs are still as its module's clip measured
   // them (null otherwise): a module that reads exactly those buffers meters its inputs with
   // that peak instead of measuring them again. Audio thread.
-  const YRoutingNode* measuredNode = nullptr;
-  // The samples of the chunk whose nodes are running, which measuredNode's clip covered.
-  int32_t measuredSampleCount = 0;
+  const YRoutingNode* measuredNode_ = nullptr;
+  // The samples of the chunk whose nodes are running, which measuredNode_'s clip covered.
+  int32_t measuredSampleCount_ = 0;
   // The blocks (chunks of a longer block) the routings have run, and whether an outgoing
   // routing runs beside the current one in this one, writing the same row buffers: every node
   // left out clears its outputs then. Audio thread.
-  int64_t routingBlocks = 0;
-  bool rowsShared = false;
+  int64_t routingBlocks_ = 0;
+  bool rowsShared_ = false;
   // The host buffers the last chunk was handed, and which of its input slots share a buffer
   // with an output: a host hands the same buffers block after block, and then neither the
   // search for shared inputs nor any node's binding of its host slots changes anything.
@@ -519,13 +561,19 @@ class YAudioPluginModular : public YAudioPluginModularBase {
     float* inputs[kBindingSlots] = {};
     float* outputs[kBindingSlots] = {};
   };
-  HostBinding hostBinding;
+  HostBinding hostBinding_;
+
+ public:
   // Shared by the processors' note-off triggers, by note number.
   float NoteOnVelocities[128] = {};
   uint64_t NoteOnTimes[128] = {};
+
+ private:
   // "Plugin" elements of a loaded chain whose module this build cannot make, kept so that a
   // store writes them back unchanged while their cells stay empty.
-  YOwnedPointerArray<YXmlItem> UnresolvedPlugins;
+  YOwnedPointerArray<YXmlItem> unresolvedPlugins_;
+
+ public:
   struct GridRow {
     YArray<Processor*, 16> cells;
   };
@@ -708,7 +756,7 @@ class YAudioPluginModular : public YAudioPluginModularBase {
     uint8_t clearBeforeMix = 0;
     uint64_t directOutputs = 0;
   };
-  // The routing being faded out, its output (one RowLength piece per output slot), how many
+  // The routing being faded out, its output (one rowLength_ piece per output slot), how many
   // samples it still plays alone, the incoming routing's weight (1: no fade) and the row
   // buffers' generation its nodes point into.
   FadingRouting fading;

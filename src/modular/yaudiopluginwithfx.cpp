@@ -177,7 +177,7 @@ void YAudioPluginWithFX::Effect::NoteModuleSetUp() {
 bool YAudioPluginWithFX::Effect::IsModuleStillReady() const {
   // A block run since has moved its state on: a set-up starts it afresh.
   return setUpWithKnown && ModuleSetUpOnce && !ModuleSetupPending &&
-         (Module->processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0 && ReadSetUpWith() == setUpWith;
+         Module->IsBeforeFirstBlock() && ReadSetUpWith() == setUpWith;
 }
 
 void YAudioPluginWithFX::Effect::RegisterMeters(YAudioPluginWithFX* target, const YString& prefix) {

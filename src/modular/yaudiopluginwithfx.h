@@ -132,12 +132,16 @@ class YAudioPluginWithFX : public YAudioPlugin {
   // The first "base n" (n = 1, 2, ...) that no effect's FullName equals, case and accents
   // folded. The number is appended also when base itself is free.
   YString MakeUniqueEffectId(const YString& base) const;
-  const YPluginCreationContext& GetCreationContext() const { return creationContext; }
   // Empties the tables of this host and of every plug-in above it: their rows point at the
   // parameters of the modules below, which are about to go.
   void ClearTablesUpward();
+
+ private:
+  const YPluginCreationContext& GetCreationContext() const { return creationContext; }
   // The effect at the module's index field, or null.
   Effect* EffectOfModule(YAudioPlugin* target) const;
+
+ public:
 
   // ---- overrides ----
 
@@ -165,8 +169,12 @@ class YAudioPluginWithFX : public YAudioPlugin {
                            int32_t channelCount) override;
   void ReportDetectorLevel(YAudioPlugin* source, float** channels, int32_t n,
                            int32_t channelCount) override;
+
+ private:
   // Runs last in Setup_Locked; nothing here.
   virtual void AfterModulesSetup() {}
+
+ public:
 
   YOwnedPointerArray<Effect> Effects;
   uint8_t EffectOptions = HideChildParameters | LinkChildLatency;

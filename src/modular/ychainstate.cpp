@@ -132,7 +132,7 @@ void YAudioPluginModular::Store(YArchive& archive) {
         continue;
       }
       // A module this build could not make goes back as it came.
-      for (YXmlItem* kept : UnresolvedPlugins) {
+      for (YXmlItem* kept : unresolvedPlugins_) {
         if (kept->GetRequiredAttribute("X").ToInt() == r && kept->GetRequiredAttribute("Y").ToInt() == c) {
           YXmlItem* element = plugins->AppendSubItem(YString("Plugin"));
           *element = *kept;
@@ -194,7 +194,7 @@ void YAudioPluginModular::LoadChain(YArchive& archive) {
             AddLoadMessage(text.GetText(), YString());
           }
           auto* kept = new YXmlItem;
-          UnresolvedPlugins.Add(kept);
+          unresolvedPlugins_.Add(kept);
           *kept = *element;
           continue;
         }
@@ -386,8 +386,8 @@ int32_t YAudioPluginModular::ProcessBlock(void* argument, void* state, float** i
   YRowBufferTable* rowTable = &RowBuffers;
   if (ownBuffers) {
     if (record->RowBuffers == nullptr) record->RowBuffers = new YRowBufferTable;
-    ResizeRowBuffers(*record->RowBuffers, RowCount, std::max(2, ch), RowSlots,
-                     std::max({MaxSubBlockSize, 1024, RowLength}));
+    ResizeRowBuffers(*record->RowBuffers, RowCount, std::max(2, ch), rowSlots_,
+                     std::max({MaxSubBlockSize, 1024, rowLength_}));
     rowTable = record->RowBuffers;
   }
   auto copyBus = [&](int32_t b) {
@@ -446,7 +446,7 @@ int32_t YAudioPluginModular::Processor::ProcessWithState(YRoutingNode& node, voi
   float* outputs[kSlots];
   std::copy(node.InputPointers.begin(), node.InputPointers.end(), inputs);
   std::copy(node.OutputPointers.begin(), node.OutputPointers.end(), outputs);
-  float* silent = ModularHost->SilentBuffer.GetData();
+  float* silent = ModularHost->silentBuffer_.GetData();
   auto host = [&](float** list, int32_t slots, int32_t index) -> float* {
     if (list == nullptr || index < 0 || index >= slots || list[index] == nullptr) return silent;
     return list[index];

@@ -65,7 +65,7 @@ void YAudioPluginModular::SetPassThroughRouting() {
   OutputMixes.Clear();
   Fill(DirectInputRows, std::max(ProcessorGrid.count, 1), uint8_t{1});
   ClearOutputBeforeMix = 0;
-  DirectOutputBuses = 1;
+  directOutputBuses_ = 1;
 }
 
 void YAudioPluginModular::ReleaseRouting() {
@@ -110,9 +110,9 @@ bool YAudioPluginModular::BeginSwitchFade() {
   for (const YOutputMix& mix : OutputMixes) fading.mixes.Add(mix);
   fading.direct = DirectInputRows.count == 0 || DirectInputRows[0] != 0;
   fading.clearBeforeMix = ClearOutputBeforeMix;
-  fading.directOutputs = DirectOutputBuses;
+  fading.directOutputs = directOutputBuses_;
   fadeWeight = 0.0;
-  fadeGeneration = rowBufferGeneration;
+  fadeGeneration = rowBufferGeneration_;
   return true;
 }
 
@@ -125,7 +125,7 @@ void YAudioPluginModular::RebuildRouting(bool notify) {
   YLock data(GetDataLock(), true, true);
   const std::lock_guard<std::recursive_mutex> aside(preparation);
   try {
-    const uint64_t generation = rowBufferGeneration;
+    const uint64_t generation = rowBufferGeneration_;
     const bool fade = notify && BeginSwitchFade();
     BuildRouting(notify);
     if (fade) fadeHold = ChainLatency;
@@ -135,7 +135,7 @@ void YAudioPluginModular::RebuildRouting(bool notify) {
       switchSetup = false;
       // A set-up that moved the row buffers would leave the nodes pointing at the old ones;
       // its own rebuild was refused while this one ran.
-      if (rowBufferGeneration != generation) {
+      if (rowBufferGeneration_ != generation) {
         EndSwitchFade();
         BuildRouting(false);
       }
@@ -155,7 +155,7 @@ void YAudioPluginModular::RebuildRouting(bool notify) {
 
 void YAudioPluginModular::BuildRouting(bool notify) {
   BuildRouting(notify, RoutingTarget{RoutingNodes, OutputMixes, DirectInputRows, ClearOutputBeforeMix,
-                                     DirectOutputBuses, ChainLatency, LiveRows, StolenRows, WrittenRows, nullptr});
+                                     directOutputBuses_, ChainLatency, LiveRows, StolenRows, WrittenRows, nullptr});
   uint64_t modes = 0;
   uint64_t routed = 0;
   for (int32_t i = 0; i < Effects.count && i < kMaximumModes; ++i) {
@@ -187,7 +187,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
   // when it takes the routing.
   const bool retime = target.retimed != nullptr;
   const bool aside = target.only != nullptr || retime;
-  if (!aside) linesDropped = false;
+  if (!aside) linesDropped_ = false;
   if (target.dropped != nullptr) *target.dropped = false;
   YLatencyCompensation* previous[kColumnCount] = {};
   YOwnedPointerArray<YLatencyCompensation> kept;
@@ -312,7 +312,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
   }
 
   auto buffer = [&](int32_t row, int32_t channel, int32_t side) -> float* {
-    YRowBufferPair& pair = RowBuffers[row * RowSlots + channel];
+    YRowBufferPair& pair = RowBuffers[row * rowSlots_ + channel];
     return side == 0 ? pair.first.GetData() : pair.second.GetData();
   };
   // The node that wrote each row buffer (row, side), null while it holds a host input, and
@@ -327,7 +327,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
   // Only while blocks run and are heard: a set-up starts every row afresh, and so does a
   // sleeping plug-in, whose rows hold silence.
   // A prepared routing comes in at a switch, as a rebuilt one does.
-  const bool retimeRows = aside || (processedVersion >= 0 && (notify || latencyRecheck) && !IsSleeping());
+  const bool retimeRows = aside || (processedVersion >= 0 && (notify || latencyRecheck_) && !IsSleeping());
   for (int32_t c = 0; c < C; ++c) {
     target.written[c] = 0;
     int32_t L = 0;
@@ -365,7 +365,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
       // routed channels read silence and write to scratch.
       const int32_t inputs = std::clamp(p->InputCount, 0, p->InputIndex.count);
       const int32_t inputSlots = std::max(inputs, processorModule->InputBusCount) * S;
-      Fill(node->InputPointers, inputSlots, SilentBuffer.GetData());
+      Fill(node->InputPointers, inputSlots, silentBuffer_.GetData());
       Fill(node->InputSources, inputSlots, int32_t{-1});
       Fill(node->InputRowBases, inputs, int32_t{0});
       Fill(node->InputSides, inputs, int32_t{0});
@@ -388,7 +388,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
             writer->Readers.Add(YRoutingReader{node, i, producerDelay[X][side], producerOutput[X][side]});
           }
           for (int32_t j = 0; j < ch; ++j) node->InputPointers[i * S + j] = buffer(X, j, side);
-          node->InputRowBases[i] = X * RowSlots;
+          node->InputRowBases[i] = X * rowSlots_;
           node->InputSides[i] = side;
         } else {
           for (int32_t j = 0; j < ch; ++j) node->InputSources[i * S + j] = InputBusOf(X, I) * S + j;
@@ -398,7 +398,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
 
       const int32_t outputs = std::clamp(p->OutputCount, 0, p->OutputIndex.count);
       const int32_t outputSlots = std::max(outputs, processorModule->OutputBusCount) * S;
-      Fill(node->OutputPointers, outputSlots, ScratchBuffer.GetData());
+      Fill(node->OutputPointers, outputSlots, scratchBuffer_.GetData());
       Fill(node->OutputTargets, outputSlots, int32_t{-1});
       Fill(node->OutputRowBases, outputs, int32_t{0});
       Fill(node->OutputSides, outputs, int32_t{0});
@@ -415,7 +415,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
         producerDelay[w][side] = 0;
         producerOutput[w][side] = o;
         for (int32_t j = 0; j < ch; ++j) node->OutputPointers[o * S + j] = buffer(w, j, side);
-        node->OutputRowBases[o] = w * RowSlots;
+        node->OutputRowBases[o] = w * rowSlots_;
         node->OutputSides[o] = side;
       }
       if (!retime) p->RoutedOutputCount = outputs;
@@ -432,7 +432,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
         processorModule->highestNote = static_cast<int8_t>(std::clamp(p->NoteMax, 0, 127));
       }
       if (taps != nullptr && p->FeedbackChannel >= 0 && p->FeedbackChannel < YAnalyzerTaps::kSlots && !retime) {
-        taps->slots[p->FeedbackChannel].Reserve(RowLength, ch);
+        taps->slots[p->FeedbackChannel].Reserve(rowLength_, ch);
         node->Heard = true;
         node->HeardOutputs = ~uint64_t{0};
       }
@@ -450,7 +450,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     }
 
     // A column whose delays go at once (its latency gone) cuts its rows over unfaded.
-    if (L == 0 && previous[c] != nullptr && !aside) linesDropped = true;
+    if (L == 0 && previous[c] != nullptr && !aside) linesDropped_ = true;
     if (L == 0 && previous[c] != nullptr && target.dropped != nullptr) *target.dropped = true;
     if (L > 0) {
       auto compensation = std::make_unique<YLatencyCompensation>();
@@ -468,7 +468,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
         const int32_t delay = L - row.writerLatency;
         compensation->Delays[l] = delay;
         for (int32_t j = 0; j < ch; ++j) compensation->RowPointers[l * ch + j] = buffer(l, j, row.side);
-        compensation->RowBases[l] = l * RowSlots;
+        compensation->RowBases[l] = l * rowSlots_;
         compensation->Sides[l] = row.side;
         compensation->InputBuses[l] = row.sourceColumn >= 0 ? -1 : InputBusOf(row.sourceRow, I);
         if (row.sourceColumn >= 0) {
@@ -586,7 +586,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     bool owns = node->LatencyCompensation == nullptr;
     for (int32_t k = 0; k < routed * S && owns; ++k) {
       const float* output = node->OutputPointers[k];
-      owns = output != ScratchBuffer.GetData() && output != SilentBuffer.GetData() && node->OutputTargets[k] < 0 &&
+      owns = output != scratchBuffer_.GetData() && output != silentBuffer_.GetData() && node->OutputTargets[k] < 0 &&
              !writtenElsewhere(node, output);
     }
     node->OwnsOutputs = owns;
@@ -624,7 +624,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
                                                       : p->Latency;
     node->Stateless = routed == 0 && p->Module->GetTotalTailLength() == 0;
     if (!node->Heard && !node->Readers.IsEmpty() && !node->Stateless) {
-      node->ReturnInputs.AppendFill(static_cast<int64_t>(std::max(p->RoutedInputCount, 0)) * ch * RowLength, 0.0f);
+      node->ReturnInputs.AppendFill(static_cast<int64_t>(std::max(p->RoutedInputCount, 0)) * ch * rowLength_, 0.0f);
     }
   }
   if (!aside) RoutingVersion.fetch_add(1, std::memory_order_acq_rel);

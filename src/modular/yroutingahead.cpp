@@ -239,7 +239,7 @@ bool YAudioPluginModular::PrepareNextMode() {
     delete spentStorage[i].exchange(nullptr, std::memory_order_acq_rel);
     auto ready = std::make_unique<PreparedRouting>();
     ready->processor = p;
-    ready->generation = rowBufferGeneration;
+    ready->generation = rowBufferGeneration_;
     try {
       BuildRouting(false, RoutingTarget{ready->nodes, ready->mixes, ready->directInputRows, ready->clearBeforeMix,
                                         ready->directOutputs, ready->latency, ready->live, ready->stolen,
@@ -304,7 +304,7 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   const int32_t index = std::countr_zero(modes);
   const int32_t was = GetLatency();
   PreparedRouting* ready = slots[index].load(std::memory_order_acquire);
-  if (ready == nullptr || ready->generation != rowBufferGeneration) return refuse();
+  if (ready == nullptr || ready->generation != rowBufferGeneration_) return refuse();
   if (!HasRoom(retiredNodes, fading.nodes.count) || !HasRoom(fading.nodes, RoutingNodes.count) ||
       !HasRoom(RoutingNodes, ready->nodes.count) || !HasRoom(fading.mixes, OutputMixes.count) ||
       !HasRoom(OutputMixes, ready->mixes.count) || DirectInputRows.count != ready->directInputRows.count) {
@@ -335,10 +335,10 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   for (const YOutputMix& mix : OutputMixes) fading.mixes.Add(mix);
   fading.direct = DirectInputRows.count == 0 || DirectInputRows[0] != 0;
   fading.clearBeforeMix = ClearOutputBeforeMix;
-  fading.directOutputs = DirectOutputBuses;
+  fading.directOutputs = directOutputBuses_;
   fadeWeight = fade ? 0.0 : 1.0;
   fadeHold = fade ? ready->latency : 0;
-  fadeGeneration = rowBufferGeneration;
+  fadeGeneration = rowBufferGeneration_;
   // The prepared routing plays from here.
   for (YRoutingNode* node : ready->nodes) RoutingNodes.Add(node);
   ready->nodes.Clear(true, false);
@@ -346,7 +346,7 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   for (const YOutputMix& mix : ready->mixes) OutputMixes.Add(mix);
   for (int32_t k = 0; k < DirectInputRows.count; ++k) DirectInputRows[k] = ready->directInputRows[k];
   ClearOutputBeforeMix = ready->clearBeforeMix;
-  DirectOutputBuses = ready->directOutputs;
+  directOutputBuses_ = ready->directOutputs;
   playingModes.store(modes, std::memory_order_relaxed);
   routedModes.store(RoutingNodes.IsEmpty() ? 0 : modes, std::memory_order_relaxed);
   landedSwitch.store((static_cast<int64_t>(ready->latency) << 32) | (index + 1), std::memory_order_release);
@@ -382,7 +382,7 @@ int32_t YAudioPluginModular::PreparedLatencies(int32_t* latencies, int32_t most)
   for (int32_t i = 0; i < Effects.count && i < kMaximumModes; ++i) {
     // A taken record moves to its spent slot, which only this thread deletes.
     const PreparedRouting* ready = slots[i].load(std::memory_order_acquire);
-    if (ready == nullptr || ready->generation != rowBufferGeneration) continue;
+    if (ready == nullptr || ready->generation != rowBufferGeneration_) continue;
     if (std::find(latencies, latencies + found, ready->latency) != latencies + found) continue;
     if (found == most) break;
     latencies[found++] = ready->latency;
@@ -621,7 +621,7 @@ bool YAudioPluginModular::TakeRetimedRouting(const Processor* p, int32_t latency
   SwapLists(OutputMixes, r.mixes);
   for (int32_t k = 0; k < DirectInputRows.count; ++k) DirectInputRows[k] = r.directInputRows[k];
   ClearOutputBeforeMix = r.clearBeforeMix;
-  DirectOutputBuses = r.directOutputs;
+  directOutputBuses_ = r.directOutputs;
   std::copy(std::begin(r.live), std::end(r.live), LiveRows);
   std::copy(std::begin(r.stolen), std::end(r.stolen), StolenRows);
   std::copy(std::begin(r.written), std::end(r.written), WrittenRows);
@@ -629,7 +629,7 @@ bool YAudioPluginModular::TakeRetimedRouting(const Processor* p, int32_t latency
   std::atomic_ref<int32_t>(ChainLatency).store(r.latency, std::memory_order_relaxed);
   // As the re-check's rebuild of the row delays alone: the rows crossfade to their new
   // delays by themselves, and only a column whose delays went at once glides.
-  retimedOnly = !record->dropped;
+  retimedOnly_ = !record->dropped;
   const int32_t settledVersion = RoutingVersion.fetch_add(1, std::memory_order_acq_rel) + 1;
   if (Parent == nullptr) {
     settledByBlocks.store((static_cast<uint64_t>(static_cast<uint32_t>(settledVersion) + 1u) << 32) |

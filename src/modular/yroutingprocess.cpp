@@ -86,9 +86,9 @@ bool TakesNothing(const YRoutingReader& reader) {
 }  // namespace
 
 bool YAudioPluginModular::ClippedInputPeak(const float* left, const float* right, int32_t n, float& peak) const {
-  const YRoutingNode* measured = measuredNode;
+  const YRoutingNode* measured = measuredNode_;
   if (measured == nullptr || measured->OutputPointers.count < 2 || measured->OutputPointers[0] != left ||
-      measured->OutputPointers[1] != right || left == nullptr || n != measuredSampleCount) {
+      measured->OutputPointers[1] != right || left == nullptr || n != measuredSampleCount_) {
     return false;
   }
   const YAudioPlugin* writer = static_cast<const Processor*>(measured->Processor)->Module;
@@ -103,8 +103,8 @@ void YAudioPluginModular::Processor::BindHostSlots(YRoutingNode& node, const YRo
                                                   int32_t routedOutputs) {
   const int32_t ch = block.ChannelCount;
   const int32_t S = block.Stride;
-  float* silent = ModularHost->SilentBuffer.GetData();
-  float* scratch = ModularHost->ScratchBuffer.GetData();
+  float* silent = ModularHost->silentBuffer_.GetData();
+  float* scratch = ModularHost->scratchBuffer_.GetData();
   auto hostInput = [&](int32_t index) { return HostInput(block, index, silent); };
   auto hostOutput = [&](int32_t index) { return HostOutput(block, index, scratch); };
   float** inputs = node.InputPointers.GetData();
@@ -166,11 +166,11 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
       };
       for (uint32_t left = routed(node.InputBuses, routedInputs); left != 0; left &= left - 1) {
         const int32_t base = std::countr_zero(left) * S;
-        for (int32_t j = 0; j < ch; ++j) inputs[base + j] = HostInput(block, node.InputSources[base + j], ModularHost->SilentBuffer.GetData());
+        for (int32_t j = 0; j < ch; ++j) inputs[base + j] = HostInput(block, node.InputSources[base + j], ModularHost->silentBuffer_.GetData());
       }
       for (uint32_t left = routed(node.OutputBuses, routedOutputs); left != 0; left &= left - 1) {
         const int32_t base = std::countr_zero(left) * S;
-        for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->ScratchBuffer.GetData());
+        for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->scratchBuffer_.GetData());
       }
     } else if (!listed && (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2))) {
       BindHostSlots(node, block, routedInputs, routedOutputs);
@@ -190,7 +190,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   if (ReturnWeight < 1.0) {
     fadeInputs = fadedSlots <= kMaximumChunkSlots && fadedSlots <= node.InputPointers.count &&
                  static_cast<int64_t>(routedInputs) * ch * n <= node.ReturnInputs.count;
-    float* silent = ModularHost->SilentBuffer.GetData();
+    float* silent = ModularHost->silentBuffer_.GetData();
     const double step = ModularHost->SwitchFadeStep();
     double weight = ReturnWeight;
     if (fadeInputs) {
@@ -209,7 +209,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   }
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
     if (!bypassed && hasInputs && (meters & kInputMetersLive) != 0) {
-      const YRoutingNode* measured = ModularHost->measuredNode;
+      const YRoutingNode* measured = ModularHost->measuredNode_;
       // The block's meter flags are the slot's meters found read just before.
       if (ReadsMeasuredOutputs(measured, inputs, ch)) {
         UpdateReadInputMeters(inputs, n, ch, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
@@ -292,14 +292,14 @@ void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YR
   ReturnHold = 0;
   int32_t running = kRestartNone;
   if (!node.Stateless && RestartState.compare_exchange_strong(running, kRestartWanted, std::memory_order_acq_rel)) {
-    ModularHost->restartRequest.PostChange(0);
+    ModularHost->restartRequest_.PostChange(0);
   }
   const int32_t S = block.Stride;
   // Buffers that only this node writes still hold the silence it left there in the block
   // before, when it was left out then too.
   const int32_t n = block.SampleCount;
-  const int64_t now = ModularHost->routingBlocks;
-  const bool owned = node.OwnsOutputs && !ModularHost->rowsShared;
+  const int64_t now = ModularHost->routingBlocks_;
+  const bool owned = node.OwnsOutputs && !ModularHost->rowsShared_;
   if (!owned || node.SilentBlock != now - 1 || node.SilentSamples < n) {
     const int32_t outputs = RoutedSlots(RoutedOutputCount, node.OutputPointers.count, std::max(S, 1));
     for (int32_t o = 0; o < outputs; ++o) {
@@ -453,16 +453,16 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
   }
   const int32_t inputSlots = inputBuses * S;
   const int32_t outputSlots = O * S;
-  if (n <= RowLength || RowLength <= 0) {
+  if (n <= rowLength_ || rowLength_ <= 0) {
     ProcessRoutings(inputs, outputs, n, inputBuses);
   } else if (inputSlots <= kMaximumChunkSlots && outputSlots <= kMaximumChunkSlots) {
     // A block longer than the row buffers runs in pieces that fit them.
     float* in[kMaximumChunkSlots];
     float* out[kMaximumChunkSlots];
-    for (int32_t done = 0; done < n; done += RowLength) {
+    for (int32_t done = 0; done < n; done += rowLength_) {
       for (int32_t k = 0; k < inputSlots; ++k) in[k] = inputs[k] != nullptr ? inputs[k] + done : nullptr;
       for (int32_t k = 0; k < outputSlots; ++k) out[k] = outputs[k] != nullptr ? outputs[k] + done : nullptr;
-      ProcessRoutings(inputBuses > 0 ? in : nullptr, out, std::min(RowLength, n - done), inputBuses);
+      ProcessRoutings(inputBuses > 0 ? in : nullptr, out, std::min(rowLength_, n - done), inputBuses);
     }
     clippedPeakChannels = 0;
   } else {
@@ -480,7 +480,7 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
 
 YAudioPluginModular::RoutingView YAudioPluginModular::CurrentRouting() const {
   return RoutingView{RoutingNodes, OutputMixes, DirectInputRows.count == 0 || DirectInputRows[0] != 0,
-                     ClearOutputBeforeMix, DirectOutputBuses};
+                     ClearOutputBeforeMix, directOutputBuses_};
 }
 
 void YAudioPluginModular::TakeSwitchesUnheard() {
@@ -494,11 +494,11 @@ void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32
   meterClock += n;
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t slots = OutputBusCount * S;
-  const bool fade = fadeWeight < 1.0 && !fading.nodes.IsEmpty() && fadeGeneration == rowBufferGeneration &&
-                    n <= RowLength && slots <= kMaximumChunkSlots &&
-                    static_cast<int64_t>(slots) * RowLength <= fadeBuffer.count;
-  ++routingBlocks;
-  rowsShared = fade;
+  const bool fade = fadeWeight < 1.0 && !fading.nodes.IsEmpty() && fadeGeneration == rowBufferGeneration_ &&
+                    n <= rowLength_ && slots <= kMaximumChunkSlots &&
+                    static_cast<int64_t>(slots) * rowLength_ <= fadeBuffer.count;
+  ++routingBlocks_;
+  rowsShared_ = fade;
   if (!fade) {
     ProcessChunk(CurrentRouting(), inputs, outputs, n, inputBuses);
     return;
@@ -506,7 +506,7 @@ void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32
   // The outgoing routing first, into buffers of its own: it reads the inputs before the
   // current routing may write over them.
   float* old[kMaximumChunkSlots];
-  for (int32_t k = 0; k < slots; ++k) old[k] = fadeBuffer.GetData() + static_cast<int64_t>(k) * RowLength;
+  for (int32_t k = 0; k < slots; ++k) old[k] = fadeBuffer.GetData() + static_cast<int64_t>(k) * rowLength_;
   const RoutingView outgoing{fading.nodes, fading.mixes, fading.direct, fading.clearBeforeMix, fading.directOutputs};
   ProcessChunk(outgoing, inputs, old, n, inputBuses);
   ProcessChunk(CurrentRouting(), inputs, outputs, n, inputBuses);
@@ -690,7 +690,7 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   float* in[kMaximumChunkSlots];
   const int32_t inputSlots = std::min(inputBuses * S, kMaximumChunkSlots);
   const int32_t outputSlots = O * S;
-  HostBinding& memo = hostBinding;
+  HostBinding& memo = hostBinding_;
   // The set-up, which alone moves the copies, the silence and the scratch, forgets the memo.
   const bool memoFits = inputSlots <= kBindingSlots && outputSlots <= kBindingSlots;
   const uint64_t shape = memoFits ? static_cast<uint64_t>(inputSlots) | static_cast<uint64_t>(outputSlots) << 8 |
@@ -731,9 +731,9 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
     for (int32_t k = 0; k < inputSlots; ++k) {
       in[k] = inputs[k];
       if (in[k] == nullptr || ((sharedSlots >> k) & 1) == 0) continue;
-      const int64_t room = static_cast<int64_t>(copies + 1) * RowLength;
-      if (room <= InputCopies.count) {
-        float* copy = InputCopies.GetData() + static_cast<int64_t>(copies) * RowLength;
+      const int64_t room = static_cast<int64_t>(copies + 1) * rowLength_;
+      if (room <= inputCopies_.count) {
+        float* copy = inputCopies_.GetData() + static_cast<int64_t>(copies) * rowLength_;
         std::memcpy(copy, in[k], static_cast<std::size_t>(n) * sizeof(float));
         in[k] = copy;
         ++copies;
@@ -766,8 +766,8 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   // The last node run, and whether it left its clip's channels as the clip measured them.
   const YRoutingNode* last = nullptr;
   bool lastIntact = false;
-  measuredNode = nullptr;
-  measuredSampleCount = n;
+  measuredNode_ = nullptr;
+  measuredSampleCount_ = n;
   // Whether a slot's meters rest in this block, asked once a slot: the next slot's input meters
   // decide the clip's measurement of this one's outputs, and then its own block.
   auto inputsLive = [](const Processor* q) { return q->MetersIn.MayBeRead() || q->MetersInDb.MayBeRead(); };
@@ -791,7 +791,7 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
     if (node->Unheard || (p->Unheard && !p->Return(*node, block))) {
       p->ProcessUnheard(*node, block);
       last = nullptr;
-      measuredNode = nullptr;
+      measuredNode_ = nullptr;
     } else {
       const bool intact = LeavesClippedOutputs(*p, *node);
       p->Process(*node, block,
@@ -800,11 +800,11 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
       last = node;
       // Only the bypass and the mute may have changed in the block; the hold only shrinks.
       lastIntact = intact && !(p->DWB && p->Module->Bypass.IsOn()) && !p->Mute;
-      measuredNode = lastIntact ? node : nullptr;
+      measuredNode_ = lastIntact ? node : nullptr;
     }
     inLive = nextInLive;
   }
-  measuredNode = nullptr;
+  measuredNode_ = nullptr;
   if (routing.clearBeforeMix != 0) {
     for (int32_t b = 0; b < O; ++b) {
       for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
@@ -842,7 +842,7 @@ void YAudioPluginModular::AddOutputMixes(const YArray<YOutputMix, 0>& mixes, con
     const int32_t bus = mix.OutputRow % O;
     for (int32_t j = 0; j < ch; ++j) {
       float* out = outputs[bus * S + j];
-      const YRowBufferPair& pair = rows[mix.Row * RowSlots + j];
+      const YRowBufferPair& pair = rows[mix.Row * rowSlots_ + j];
       const float* from = mix.Side == 0 ? pair.first.GetData() : pair.second.GetData();
       if (out == nullptr || from == nullptr) continue;
       // The sums a vector at a time: a row and an output are whole buffers of their own, never
@@ -863,12 +863,12 @@ void YAudioPluginModular::Declick(float** outputs, int32_t n) {
   if (version != processedVersion) {
     // A new routing starts where the old one's output ended and glides to its own signal;
     // one that fades in from the old routing starts from it anyway.
-    if (processedVersion >= 0 && !IsSwitchFading() && !retimedOnly) {
+    if (processedVersion >= 0 && !IsSwitchFading() && !retimedOnly_) {
       for (int32_t k = 0; k < slots; ++k) declickOffsets[k] = used(k) ? lastOutputs[k] - outputs[k][0] : 0.0f;
       declickPosition = 0;
     }
     processedVersion = version;
-    retimedOnly = false;
+    retimedOnly_ = false;
   }
   if (declickPosition < kDeclickLength) {
     const int32_t count = std::min(n, kDeclickLength - declickPosition);
@@ -948,7 +948,7 @@ bool YAudioPluginModular::CanRecheckLatency() {
   if (!IsRoutingCurrent()) {
     YLock processing(lockable, true, true);
     YLock data(GetDataLock(), true, true);
-    latencyRecheck = true;
+    latencyRecheck_ = true;
     // The same processors with other row delays: the rows crossfade to their new delays by
     // themselves, and the output goes on from where it was, so it needs no glide, and sounds
     // the same at whatever block the re-check comes round.
@@ -965,11 +965,11 @@ bool YAudioPluginModular::CanRecheckLatency() {
     try {
       RebuildRouting(false);
     } catch (...) {
-      latencyRecheck = false;
+      latencyRecheck_ = false;
       throw;
     }
-    latencyRecheck = false;
-    if (Effects.count <= kMaximumModes && routed() == routedBefore && !linesDropped && !IsSwitchFading()) retimedOnly = true;
+    latencyRecheck_ = false;
+    if (Effects.count <= kMaximumModes && routed() == routedBefore && !linesDropped_ && !IsSwitchFading()) retimedOnly_ = true;
   }
   if (ChainLatency != before) {
     YPluginEventArgs args;

@@ -14,7 +14,7 @@ class YRatio : public YAudioPlugin {
 
   void CreateParameters() override;
   // The merge profile the editor draws follows the parameters.
-  void UpdateParameters() override { editorRefresh.fetch_or(kRepaintEditor); }
+  void UpdateParameters() override { RequestEditorRefresh(kRepaintEditor); }
   // A set-up (after a load, at the start) begins at the ratio as it is now: the merge glides
   // between blocks' values, never from the construction default into a loaded value.
   void Setup_Locked() override;

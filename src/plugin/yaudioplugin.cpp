@@ -109,7 +109,7 @@ bool YAudioPlugin::RecheckLatency(bool resetup, bool force) {
   const int32_t latency = GetTotalLatency();
   if (force || latency != TotalLatency) {
     TotalLatency = latency;
-    if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? latency : 0);
+    if (hostInterface_ != nullptr) hostInterface_->ReportLatency(EnableLatencyReporting ? latency : 0);
     if (resetup) {
       // Once blocks have run, only what depends on the latency is made again: a whole set-up
       // would start every module afresh, and a mode switch that changed the latency would
@@ -117,7 +117,7 @@ bool YAudioPlugin::RecheckLatency(bool resetup, bool force) {
       // heard yet, and the whole set-up leaves the plug-in as a fresh one with this latency.
       YLock processing(processingLock, true, true);
       YLock data(dataLock, true, true);
-      if ((processingFlags & kNoBlockProcessed) != 0) {
+      if ((processingFlags_ & kNoBlockProcessed) != 0) {
         Setup_Locked();
       } else {
         SetupLatencyBuffers();

@@ -253,11 +253,15 @@ class YAudioPlugin : public YAudioPluginBase {
   // The block driver leaves the call out while ControllersStill() holds, unless
   // modulatorCheckEveryBlock_ is set: an override that does more than this class's look sets it.
   virtual void CheckModulatorsActive(int32_t sampleCount);
+
+ private:
   // Whether the last look's results stand: every controller still, and the limits (which the
   // stamp follows) as they were then. Inline: every nested module's block asks.
   bool ControllersStill() const {
     return !(ModulatorsCreated && modulatorActivity_) && !multiParametersActivity_ && controllersStillAt_ == SteadyStamp();
   }
+
+ public:
   // The block driver, under the processing and data locks.
   virtual void ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
                                    const YTransportInfo& transport);
@@ -269,8 +273,12 @@ class YAudioPlugin : public YAudioPluginBase {
   void Deinitialize() override;
   virtual void CreateParameters();
   virtual void CreateControllers();
+
+ private:
   // The hook Initialize and AttachChild run after the parameter set-up; nothing here.
   virtual void AfterCreate() {}
+
+ public:
   // Nests a child: shared settings, feature bits, initialization, event relays.
   void AttachChild(YAudioPlugin* child, bool relayLatency);
   // Destroys the editor's contents and root under the editor lock.
@@ -309,9 +317,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // after a pause starts from silence instead of playing what it held. The modules' resets
   // may allocate: a modular host runs this off the audio thread.
   virtual void RestartFromSilence();
+
+ private:
   // Empties the lines that hold past input for latency compensation: the bypass, the
   // unprocessed channels, the audition and the dry mix.
   void SilenceLatencyLines();
+
+ public:
   // After a host's restart (a VST3 host activates, a VST2 host resumes; Ardour does before
   // every export), which sets the plug-in up: forgets what a set-up keeps of the last render,
   // so that a latency change or a mode switch glides on. Those latency lines, of this plug-in
@@ -481,6 +493,10 @@ class YAudioPlugin : public YAudioPluginBase {
   // takes what it found then. Atomic, as the offline switch and a settings load change them
   // beside the blocks: the audio thread never waits for it.
   void NoteSteadyChange() { steadyEpoch_.fetch_add(1, std::memory_order_acq_rel); }
+  // For a class whose CheckModulatorsActive must run on every block.
+  void SetModulatorCheckEveryBlock(bool on) { modulatorCheckEveryBlock_ = on; }
+
+ private:
   static void NoteSteadySettingsChange() { ysteady::settingsEpoch.fetch_add(1, std::memory_order_acq_rel); }
   uint32_t SteadyStamp() const {
     return steadyEpoch_.load(std::memory_order_acquire) + ysteady::settingsEpoch.load(std::memory_order_acquire);
@@ -488,10 +504,6 @@ class YAudioPlugin : public YAudioPluginBase {
   // Whether the set-up's choices make this block's stages the plain ones: looked at again
   // only when the stamp moved on.
   inline bool SteadyChoices();
-  // For a class whose CheckModulatorsActive must run on every block.
-  void SetModulatorCheckEveryBlock(bool on) { modulatorCheckEveryBlock_ = on; }
-
- private:
   std::atomic<uint32_t> steadyEpoch_{1};
   // The audio thread's: the stamp of its last look at the choices and what it found, and the
   // stamp at which CheckModulatorsActive last found every controller still.
@@ -505,10 +517,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // ---- the lifecycle's and set-up's members ----
 
   static constexpr int32_t kOversamplingItems = 15;
+
+ private:
   // "1x" to "8x", then "16x" to "1024x".
   static const char* const kOversamplingTexts[kOversamplingItems];
   static const int32_t kOversamplingFactors[kOversamplingItems];
 
+ public:
   uint8_t ControllerLimits = 0x30;
   uint8_t ControllerOptions = 0x05;
   int32_t MultiParameterCount = 4;
@@ -569,10 +584,6 @@ class YAudioPlugin : public YAudioPluginBase {
   // A modulator as the MIDI side sees it (control/ylfo.h).
   class YLFO;
 
-  void CreateMIDIControllers();
-  // The MIDI and note controllers' targets by their stored names; a controller without a
-  // name gets -1.
-  void ResolveMIDIControllerTargets();
   void RegisterParameters() override;
   void RegisterControllerParameters();
   // One incoming value (0..1) on a controller whose source and channel matched.
@@ -581,14 +592,7 @@ class YAudioPlugin : public YAudioPluginBase {
   void StoreControllers(YArchive& archive);
   void TransferMIDIControllers(YArchive& archive, const YString& baseName, int32_t first);
   void TransferMIDINoteControllers(YArchive& archive, const YString& baseName, int32_t first);
-  // Before a load: every controller empty (the MIDI ones kept for a preset when asked).
-  void ResetMIDIControllersForLoad(const YArchive& archive);
-  // The arpeggiator's settings in the sub-item "Arp".
-  void StoreArp(YArchive& archive);
   void ResetArp() override;
-  // The arpeggiator's part of a sub-block: its steps, or while the plug-in is bypassed only
-  // the end of what it started.
-  void ProcessArp(int32_t sampleCount);
   // The MIDI output's offset: the start of the current sub-block.
   int32_t GetMIDIOutputOffset() const override { return subBlockOffset_; }
 
@@ -603,8 +607,12 @@ class YAudioPlugin : public YAudioPluginBase {
 
   YOwnedPointerArray<YMIDIController> MIDIControllers;
   YOwnedPointerArray<YMIDINoteController> NoteControllers;
+
+ private:
   // Created by CreateControllers when SetArpOption asked for one.
-  std::unique_ptr<YArp> Arp;
+  std::unique_ptr<YArp> arp_;
+
+ public:
   // Filled by the modulators' creation, which owns the first ownedModulatorCount_ entries.
   YPointerArray<YLFO> Modulators;
   bool ControllersEnabled = false;
@@ -612,6 +620,17 @@ class YAudioPlugin : public YAudioPluginBase {
   bool SingleChannel = true;
 
  private:
+  // Before a load: every controller empty (the MIDI ones kept for a preset when asked).
+  void ResetMIDIControllersForLoad(const YArchive& archive);
+  void CreateMIDIControllers();
+  // The MIDI and note controllers' targets by their stored names; a controller without a
+  // name gets -1.
+  void ResolveMIDIControllerTargets();
+  // The arpeggiator's settings in the sub-item "Arp".
+  void StoreArp(YArchive& archive);
+  // The arpeggiator's part of a sub-block: its steps, or while the plug-in is bypassed only
+  // the end of what it started.
+  void ProcessArp(int32_t sampleCount);
   int32_t ownedModulatorCount_ = 0;
   std::shared_ptr<YGeneratorWorkspace> generatorWorkspace_;
   // Channel of the latest note-on, -1 before the first one after a set-up.
@@ -665,9 +684,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // The controllers' block step, the settings update when a parameter changed, the DSP and
   // the analyzer hand-over of one sub-block. Never throws.
   void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+
+ private:
   // ProcessAudio's body, defined in ysubblockrun.h: the block driver takes it in, since every
   // nested module runs it on every block and the call's frame was a third of its cost.
   inline void RunSubBlock(float** inputs, float** outputs, int32_t sampleCount);
+
+ public:
   void ProcessAudio_Prepare(float** inputs, int32_t sampleCount);
   void ProcessAudio_Finish(int32_t sampleCount);
   void FeedAnalyzers();
@@ -685,9 +708,13 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void InvalidateEditor();
   virtual void RelayoutEditor();
   virtual void RefreshEditor();
+
+ private:
   // The running modulators' block and their displays (yaudioplugin_modulators.cpp).
   virtual void ProcessModulators(float** inputs, int32_t sampleCount);
   virtual void UpdateModulatorDisplays() {}
+
+ public:
   // A module's block (input gain, processing, output gain, dry/wet); 3 means the state
   // record is stale.
   virtual int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
@@ -736,10 +763,16 @@ class YAudioPlugin : public YAudioPluginBase {
                              float** outputs, int32_t sampleCount, bool countDataUse);
   bool HasVisibleEditor() const { return HasEditor() && IsEditorVisible(); }
 
-  // Editor refresh requests from the audio side.
+  // Editor refresh requests from the audio side: what ProcessUpdate does next on the
+  // user-interface thread.
   static constexpr uint8_t kRepaintEditor = 1 << 0;
   static constexpr uint8_t kRelayoutEditor = 1 << 1;
-  std::atomic<uint8_t> editorRefresh{0};
+  void RequestEditorRefresh(uint8_t what) { editorRefresh_.fetch_or(what); }
+
+ private:
+  std::atomic<uint8_t> editorRefresh_{0};
+
+ public:
   // The analyzers and tuners of the editor's description; not owned.
   YAnalyzerSet* Analyzers = nullptr;
 
@@ -757,21 +790,9 @@ class YAudioPlugin : public YAudioPluginBase {
 
   // ---- channel modes and surround channel selection (ychannelmodes.cpp) ----
 
-  // The set-up's channel step: EffectiveChannelMode, ProcessChannelCount, ModeChannelCount
-  // and the enabled surround channels from ChannelMode; BusChannelCount is held at
-  // MaxChannelCount.
-  void ResolveChannelMode();
   // min(ProcessChannelCount, ModeChannelCount): the channels the DSP and the module
   // operations walk.
   int32_t GetInternalChannelCount() const;
-  // Before the processing of a block: PrepareBlock, then the mode's conversion into the
-  // block's own pointer arrays (the driver's arrays stay as they are).
-  void ConvertChannelModeInput(YChannelModeBlock& block, float** inputs, float** outputs,
-                               int32_t n);
-  // After the processing: the dry, silenced or decoded channels and the surround volumes.
-  void ConvertChannelModeOutput(YChannelModeBlock& block, int32_t n);
-  // Whether ConvertChannelModeInput leaves the block's arrays and samples as they are.
-  bool ChannelModeKeepsBlock() const;
   // Given the block's arrays before the channel-mode conversion; empty here.
   virtual void PrepareBlock(float** inputs, float** outputs, int32_t n) {
     static_cast<void>(inputs);
@@ -795,6 +816,22 @@ class YAudioPlugin : public YAudioPluginBase {
   // Own-latency lines of the channels the mode leaves unprocessed; sized by the set-up.
   YOwnedPointerArray<YDelayBuffer> UnprocessedDelayLines;
 
+ private:
+  // The set-up's channel step: EffectiveChannelMode, ProcessChannelCount, ModeChannelCount
+  // and the enabled surround channels from ChannelMode; BusChannelCount is held at
+  // MaxChannelCount.
+  void ResolveChannelMode();
+  // Before the processing of a block: PrepareBlock, then the mode's conversion into the
+  // block's own pointer arrays (the driver's arrays stay as they are).
+  void ConvertChannelModeInput(YChannelModeBlock& block, float** inputs, float** outputs,
+                               int32_t n);
+  // After the processing: the dry, silenced or decoded channels and the surround volumes.
+  void ConvertChannelModeOutput(YChannelModeBlock& block, int32_t n);
+  // Whether ConvertChannelModeInput leaves the block's arrays and samples as they are.
+  bool ChannelModeKeepsBlock() const;
+
+ public:
+
   // ---- buffer, meter and ramp helpers of the modules (ybufferhelpers.cpp) ----
 
   void SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
@@ -802,7 +839,7 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetReductionMeterValue(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
 
  private:
-  // meterDecay to the power n, kept for the last n (the audio thread's meters only).
+  // meterDecay_ to the power n, kept for the last n (the audio thread's meters only).
   double MeterDecayOver(int32_t n);
   int32_t meterDecayLength_ = -1;
   double meterDecayBase_ = 0;
@@ -849,19 +886,10 @@ class YAudioPlugin : public YAudioPluginBase {
 
   // ---- output stage and module mix operations (youtputstage.cpp) ----
 
-  // The block driver's calls around the processing of a host block.
-  void ProcessOutputStageInput(float** inputs, int32_t n);
-  void ApplyOutputCeiling(float** outputs, int32_t n);
-  void ProcessOutputStageOutput(float** outputs, int32_t n);
-  // dryInputs: the inputs as the sub-block stage received them.
-  void ApplyAuditionDifference(float** dryInputs, float** outputs, int32_t n);
   // The ceiling, or -1 for none.
   virtual double GetOutputCeiling() {
     return (RuntimeFlags & kClipAtCeiling) != 0 ? OutputCeiling : -1.0;
   }
-  // The set-up's limiter step: LimiterOn from Limiter, the release factor and one zeroed
-  // channel state per processed channel. Allocates.
-  void SetupLimiter();
 
   void ApplyOutputGainAndMix(YParameter* gain, void* context, float** in, float** out,
                              int32_t n, float factor, int32_t channelCount);
@@ -887,6 +915,15 @@ class YAudioPlugin : public YAudioPluginBase {
   bool AuditionDifference = false;
 
  private:
+  // The block driver's calls around the processing of a host block.
+  void ProcessOutputStageInput(float** inputs, int32_t n);
+  void ApplyOutputCeiling(float** outputs, int32_t n);
+  void ProcessOutputStageOutput(float** outputs, int32_t n);
+  // dryInputs: the inputs as the sub-block stage received them.
+  void ApplyAuditionDifference(float** dryInputs, float** outputs, int32_t n);
+  // The set-up's limiter step: LimiterOn from Limiter, the release factor and one zeroed
+  // channel state per processed channel. Allocates.
+  void SetupLimiter();
   double limiterRelease_ = std::exp(-100.0 / 44100.0);
 
  public:
@@ -975,18 +1012,9 @@ class YAudioPlugin : public YAudioPluginBase {
   bool ShowParameterMenu(int32_t index, void* senderControl) override;
   void BuildParameterMenuItems(int32_t index, YArray<YMenuEntry>& items);
   void ExecuteParameterMenuCommand(int32_t index, int32_t command);
-  // The tag sets that help texts are written with, put before every text the help shows.
-  static YString GetHelpPrelude();
   static constexpr int32_t kMenuDefaultValue = 1;
   static constexpr int32_t kMenuHelp = 4;
 
-  // The modulators' share of the controller operations (yaudioplugin_modulators.cpp).
-  virtual void RegisterModulatorParameters();
-  virtual bool ModulatorsDriveParameter(const YParameter* parameter);
-  virtual void ResolveModulatorTargets();
-  // The modulators' link refresh after the table was cleared; true when one changed its
-  // parameter set.
-  virtual bool RefreshModulatorLinks();
   // A kept table's build in place of the registration: the tables of the children that the
   // registration would build (none in the base), each through BuildChildTable.
   virtual void BuildKeptChildTables() {}
@@ -999,6 +1027,15 @@ class YAudioPlugin : public YAudioPluginBase {
   const std::shared_ptr<YGeneratorWorkspace>& GetGeneratorWorkspace();
 
  private:
+  // The tag sets that help texts are written with, put before every text the help shows.
+  static YString GetHelpPrelude();
+  // The modulators' share of the controller operations (yaudioplugin_modulators.cpp).
+  virtual void RegisterModulatorParameters();
+  virtual bool ModulatorsDriveParameter(const YParameter* parameter);
+  virtual void ResolveModulatorTargets();
+  // The modulators' link refresh after the table was cleared; true when one changed its
+  // parameter set.
+  virtual bool RefreshModulatorLinks();
   // Whether RefreshModulatorLinks would change a parameter set now.
   bool ModulatorLinksOutdated();
   // ModulatorCount modulators, attached and bound; their set-up; their "LFOs" element (the
@@ -1040,10 +1077,14 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetupAnalyzers(bool force);
   bool HasEditor() const { return EditorRoot != nullptr || EditorControl != nullptr; }
   bool IsEditorVisible() const {
-    return guiStateSettings != nullptr && guiStateSettings->editorVisible;
+    return guiStateSettings_ != nullptr && guiStateSettings_->editorVisible;
   }
+
+ private:
   // The root, or the subclass's control when there is none.
   YWindowControl* GetEditorOwner() const;
+
+ public:
 
   std::unique_ptr<YAudioPluginEditor, YAudioPluginEditorDelete> EditorRoot;
   // Width and height to restore, written by the product's settings.

@@ -5,7 +5,7 @@
 void YAudioPlugin::SetNames(const YString& newName, const YString& newSecondName) {
   nameTexts[0] = newName;
   for (int32_t i = 1; i < 5; ++i) nameTexts[i] = nameTexts[i - 1];
-  secondaryName = newSecondName;
+  secondaryName_ = newSecondName;
 }
 
 void YAudioPlugin::ReportGainReduction(YAudioPlugin* source, float** channels, int32_t n,

@@ -175,7 +175,7 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool relayLatency) {
   if ((child->flagsB & kSharesSettingsRecord) != 0) child->settings = settings;
   // The settings record's limits may be another's now.
   child->NoteSteadyChange();
-  child->guiStateSettings = guiStateSettings;
+  child->guiStateSettings_ = guiStateSettings_;
   child->flagsA |= kNestedChild;
   child->undoSuspension.exchange(1, std::memory_order_acq_rel);
   const bool childHasInheritedWhenSet = (child->FeatureBytes[0] & kInheritedWhenSet) != 0;

@@ -63,7 +63,7 @@ void YAudioPlugin::CreateMIDIControllers() {
   for (int32_t i = NoteControllers.count; i < MIDIControllerCount; ++i) {
     NoteControllers.Add(new YMIDINoteController(this, i));
   }
-  if (arpOption_) Arp = std::make_unique<YArp>(this);
+  if (arpOption_) arp_ = std::make_unique<YArp>(this);
 }
 
 void YAudioPlugin::ResolveMIDIControllerTargets() {
@@ -94,7 +94,7 @@ void YAudioPlugin::RegisterControllerParameters() {
     }
     AddParameterWithOrder(&c.Shift, notes, 110000, 0, true);
   }
-  if (Arp) Arp->RegisterParameters(StartsWithFolded(nameTexts[0], "YVantor") ? 91100 : 0);
+  if (arp_) arp_->RegisterParameters(StartsWithFolded(nameTexts[0], "YVantor") ? 91100 : 0);
 }
 
 // ---- a controller's value onto its target ----
@@ -120,10 +120,10 @@ void YAudioPlugin::ApplyMIDIController(YMIDIController& c, double value, int32_t
     if (press && number >= 0 && number < 128) {
       const uint8_t release[4] = {static_cast<uint8_t>(0xB0 | (channel & 0x0F)),
                                   static_cast<uint8_t>(number), 0, 1};
-      const bool thru = midiThru;
-      midiThru = false;
+      const bool thru = midiThru_;
+      midiThru_ = false;
       ScheduleMIDIEvent(1024, release);
-      midiThru = thru;
+      midiThru_ = thru;
     }
   } else {
     const double s = (2 * value - 1) * (c.Invert.IsOn() ? -1.0 : 1.0);
@@ -192,34 +192,34 @@ void YAudioPlugin::ResetMIDIControllersForLoad(const YArchive& archive) {
 }
 
 void YAudioPlugin::StoreArp(YArchive& archive) {
-  if (!Arp || archive.item == nullptr) return;
+  if (!arp_ || archive.item == nullptr) return;
   YArchive sub{static_cast<uint8_t>(archive.flags & 0x03), archive.item->GetOrAddSubItem(YString("Arp"))};
-  Arp->Store(sub, true);
+  arp_->Store(sub, true);
 }
 
 void YAudioPlugin::ResetArp() {
-  if (Arp) Arp->Reset();
+  if (arp_) arp_->Reset();
 }
 
 // ---- the block road ----
 
 void YAudioPlugin::ProcessArp(int32_t sampleCount) {
-  if (!Arp) return;
+  if (!arp_) return;
   // Bypassed, the arpeggiator starts nothing, and what it started ends now.
   if (Bypass.IsOn()) {
-    Arp->FlushPendingNoteOffs();
+    arp_->FlushPendingNoteOffs();
     return;
   }
-  Arp->Process(sampleCount);
+  arp_->Process(sampleCount);
 }
 
 // ---- the processor's operations ----
 
 void YAudioPlugin::ProcessNotePerform(YMIDINoteEvent& event, bool dispatch) {
-  if (dispatch && Arp && Arp->Enabled.IsOn()) {
+  if (dispatch && arp_ && arp_->Enabled.IsOn()) {
     // On a channel of its own the arpeggiator lets the played notes through as well.
-    if (Arp->Channel.value.Get() > 0) YMIDIProcessor::ProcessNotePerform(event, dispatch);
-    Arp->ProcessNotePerformCore(event, dispatch);
+    if (arp_->Channel.value.Get() > 0) YMIDIProcessor::ProcessNotePerform(event, dispatch);
+    arp_->ProcessNotePerformCore(event, dispatch);
     return;
   }
   YMIDIProcessor::ProcessNotePerform(event, dispatch);
@@ -227,13 +227,13 @@ void YAudioPlugin::ProcessNotePerform(YMIDINoteEvent& event, bool dispatch) {
 
 void YAudioPlugin::ProcessSustainPedal(int32_t offset, double time, int32_t channel, bool down,
                                        double value) {
-  if (!Arp || !Arp->Enabled.IsOn()) {
+  if (!arp_ || !arp_->Enabled.IsOn()) {
     YMIDIProcessor::ProcessSustainPedal(offset, time, channel, down, value);
     return;
   }
-  if (Arp->Channel.value.Get() > 0) {
+  if (arp_->Channel.value.Get() > 0) {
     YMIDIProcessor::ProcessSustainPedal(offset, time, channel, down, value);
-    Arp->ProcessSustain(offset, time, channel, down, value);
+    arp_->ProcessSustain(offset, time, channel, down, value);
     return;
   }
   // The arpeggiator consumes the played notes: the children never hold any.
@@ -248,7 +248,7 @@ void YAudioPlugin::ProcessSustainPedal(int32_t offset, double time, int32_t chan
     }
     child->ProcessSustainPedal(offset, time, channel, false, value);
   }
-  Arp->ProcessSustain(offset, time, channel, down, value);
+  arp_->ProcessSustain(offset, time, channel, down, value);
   ProcessSustain(offset, time, channel, down, value);
 }
 

@@ -85,7 +85,7 @@ bool YAudioPlugin::ParameterObjectsOutdated() {
 bool YAudioPlugin::MayKeepParameterTable() const {
   // Only a nested table without a host is kept: no host sees its rows, and its parent's
   // build is what builds it again.
-  return (flagsA & kNestedChild) != 0 && hostInterface == nullptr;
+  return (flagsA & kNestedChild) != 0 && hostInterface_ == nullptr;
 }
 
 void YAudioPlugin::KeepParameterTable() {

@@ -18,7 +18,7 @@ void YAudioPlugin::Setup() {
     SilenceFlags |= kInSetupLocked;
     try {
       Setup_Locked();
-      if (hostInterface != nullptr) hostInterface->ReserveBlockMemory();
+      if (hostInterface_ != nullptr) hostInterface_->ReserveBlockMemory();
     } catch (...) {
       SilenceFlags &= static_cast<uint8_t>(~kInSetupLocked);
       throw;
@@ -53,12 +53,12 @@ void YAudioPlugin::Setup_Locked() {
     transport.cycleEnd = -1.0;
     transport.flags = static_cast<uint8_t>(transport.flags & ~YTransportInfo::kAllFlags);
     ProcessingRate = rate;
-    processingFlags |= kNoBlockProcessed;
+    processingFlags_ |= kNoBlockProcessed;
     modulationGridPhase_ = 0;
     rampGridPhase_ = 0;
     // 20 ms at the processing rate, computed wide so huge factors cannot overflow.
     const double ramp = rate * 0.02;
-    controllerRampLength = ramp >= double{kInt32Max} ? kInt32Max : static_cast<int32_t>(ramp);
+    controllerRampLength_ = ramp >= double{kInt32Max} ? kInt32Max : static_cast<int32_t>(ramp);
     timingCount_ = 0;
     timingValue_ = -1.0;
 
@@ -117,16 +117,16 @@ void YAudioPlugin::Setup_Locked() {
 
 void YAudioPlugin::EnsureOversampler(bool configure) {
   if (OversamplingFactor <= 1) {
-    eventTimeScale = 1;
-    eventTimeOffset = 0;
+    eventTimeScale_ = 1;
+    eventTimeOffset_ = 0;
     return;
   }
   if (Oversampler == nullptr) Oversampler = std::make_unique<YOversampler>();
   if (!configure) return;
   YLock data(dataLock, true, true);
   Oversampler->Set(SampleRate, OversamplingFactor, HQOversampling.IsOn());
-  eventTimeScale = OversamplingFactor;
-  eventTimeOffset = static_cast<int32_t>(
+  eventTimeScale_ = OversamplingFactor;
+  eventTimeOffset_ = static_cast<int32_t>(
       static_cast<int64_t>(OversamplingFactor) * Oversampler->GetLatency() / 2);
   const int32_t needed = std::max(InputBusCount, OutputBusCount) * ProcessChannelCount;
   while (OversamplerChannels.count > needed) {
@@ -195,9 +195,9 @@ void YAudioPlugin::SetupLatencyBuffers() {
 void YAudioPlugin::SetupAndReportLatency() {
   Setup();
   TotalLatency = GetTotalLatency();
-  if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? TotalLatency.load() : 0);
+  if (hostInterface_ != nullptr) hostInterface_->ReportLatency(EnableLatencyReporting ? TotalLatency.load() : 0);
   CancelChannelCheck();
-  if (hostInterface != nullptr) hostInterface->RequestLatencyReport(YAudioPluginInterface::kReportIfChanged);
+  if (hostInterface_ != nullptr) hostInterface_->RequestLatencyReport(YAudioPluginInterface::kReportIfChanged);
   if ((flagsA & kNestedChild) != 0) {
     YPluginEventArgs args;
     GetEvent(kEventLatencyChanged).ExecuteImmediately(&args);
@@ -210,7 +210,7 @@ void YAudioPlugin::UpdateTimingAndLatency() {
     YLock data(dataLock, true, true);
     Setup();
     TotalLatency = GetTotalLatency();
-    if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? TotalLatency.load() : 0);
+    if (hostInterface_ != nullptr) hostInterface_->ReportLatency(EnableLatencyReporting ? TotalLatency.load() : 0);
     CancelChannelCheck();
   }
   tableFlags |= kFlushScheduledAutomation;

@@ -129,21 +129,21 @@ YAudioPluginBase::YAudioPluginBase(const YPluginCreationContext& context)
       dataLock(ownDataLock.get()),
       ownProcessingLock(new YCriticalSection),
       processingLock(ownProcessingLock.get()),
-      guiStateSettings(&ownSettings),
+      guiStateSettings_(&ownSettings),
       settings(&ownSettings),
       module(context.module),
       productName(context.productName),
       secondName(context.secondName) {
   flagsB = static_cast<uint8_t>((flagsB & ~0x07) | 0x02);
   for (YString& text : nameTexts) text = context.productName;
-  secondaryName = context.secondName;
+  secondaryName_ = context.secondName;
   tableFlags = static_cast<uint8_t>((tableFlags & ~(kFlushScheduledAutomation | kRebuildDeferred)) |
                                     kTableEnabled | 0x02);
-  lastProcessingTime = GetTickMillisecondTime();
+  lastProcessingTime_ = GetTickMillisecondTime();
   midiEventQueue.SetCapacity(kInitialMIDIQueueCapacity);
   undoSuspension.store(1, std::memory_order_release);
-  ownSettings.midiOutputSink = &pluginMIDIOutput;
-  midiOutput = &pluginMIDIOutput;
+  ownSettings.midiOutputSink = &pluginMIDIOutput_;
+  midiOutput = &pluginMIDIOutput_;
   events[kEventSetupGUI].AddHandler(this, &YAudioPluginBase::OnSetupGUIEvent);
   events[kEvent5].AddHandler(this, &YAudioPluginBase::OnEvent5);
   events[kEventTiming].AddHandler(this, &YAudioPluginBase::OnTimingEvent);
@@ -189,9 +189,9 @@ void YAudioPluginBase::Deinitialize() {
 void YAudioPluginBase::ClearScheduledEvents() {
   // The settings lock makes this the only reader of the kept host changes; the data lock
   // keeps out the audio thread's changes given to processing ahead (ApplyAhead).
-  YLock rows(&settingsLock, true, true);
+  YLock rows(&settingsLock_, true, true);
   YLock data(dataLock, true, true);
-  schedule.Clear();
+  schedule_.Clear();
   // A kept host change names its row by the host's parameter ID, which is the row number
   // in whatever table the host sees when it is applied: it outlives the rebuild (a state load
   // brings one while it keeps the host's changes to its end). A nested module's queues,
@@ -217,16 +217,16 @@ void YAudioPluginBase::ReserveSchedule() {
   const int32_t initial = !nested ? YParameterSchedule::kInitialNodes
                           : scheduleWanted_ ? YParameterSchedule::kNestedInitialNodes
                                            : 0;
-  schedule.ReserveForRows(table.GetCount(), initial);
+  schedule_.ReserveForRows(table.GetCount(), initial);
 }
 
 void YAudioPluginBase::TopUpSchedule() {
   if (YAudioThreadScope::IsAudioThread()) return;
-  const int32_t wanted = schedule.TakeTopUpRequest();
+  const int32_t wanted = schedule_.TakeTopUpRequest();
   if (wanted <= 0) return;
   YScheduleList nodes = YParameterSchedule::MakeNodes(wanted);
   YLock data(dataLock, true, true);
-  schedule.Adopt(nodes);
+  schedule_.Adopt(nodes);
 }
 
 YString YAudioPluginBase::GetInputBusName(int32_t index) const {
@@ -270,9 +270,9 @@ void YAudioPluginBase::Setup_Locked() {
   transport.cycleEnd = -1.0;
   transport.flags = static_cast<uint8_t>(transport.flags & ~YTransportInfo::kAllFlags);
   const bool hasRate = std::fabs(ProcessingRate) >= 1e-10;
-  meterDecay = hasRate ? std::exp(-1.0 / ProcessingRate) : 0;
+  meterDecay_ = hasRate ? std::exp(-1.0 / ProcessingRate) : 0;
   // A rate of 0 gives no meter fall rather than an infinite one.
-  meterFall = hasRate ? 40.0 / ProcessingRate : 0;
+  meterFall_ = hasRate ? 40.0 / ProcessingRate : 0;
   flagsB |= kParametersChanged;
   // The audio thread never grows the MIDI queue. A nested module's takes messages only
   // from its processor slot's note-off trigger, whose load makes the room.
@@ -372,7 +372,7 @@ void YAudioPluginBase::OnParametersCleared(YPluginEventArgs* args) {
   static_cast<void>(args);
   // The one order of the three locks: settings (which clearing the table takes), processing,
   // data.
-  YLock settingsHold(&settingsLock, true, true);
+  YLock settingsHold(&settingsLock_, true, true);
   YLock processing(processingLock, true, true);
   YLock data(dataLock, true, true);
   ClearParameters();
@@ -382,7 +382,7 @@ void YAudioPluginBase::OnParametersCleared(YPluginEventArgs* args) {
 void YAudioPluginBase::OnParametersRebuilt(YPluginEventArgs* args) {
   static_cast<void>(args);
   if ((tableFlags & kRebuildDeferred) != 0) return;
-  YLock settingsHold(&settingsLock, true, true);
+  YLock settingsHold(&settingsLock_, true, true);
   YLock processing(processingLock, true, true);
   YLock data(dataLock, true, true);
   RebuildParameterTable();
@@ -608,8 +608,8 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   // since those events are timed from the block's start.
   const bool maySleepAtEntry = SleepAllowed(*plugin);
   if (n > 0 && maySleepAtEntry && plugin->midiEventQueue.count == 0 &&
-      plugin->schedule.GetNextTime() == YParameterSchedule::kEndOfBlock &&
-      !plugin->schedule.HasEndOfBlockMark() &&
+      plugin->schedule_.GetNextTime() == YParameterSchedule::kEndOfBlock &&
+      !plugin->schedule_.HasEndOfBlockMark() &&
       (inputBuses + outputBuses) * stride <= kMaxSplitChannels) {
     // Out of line with its two stack arrays, which nearly no block needs: every nested module's
     // block then runs in a smaller frame.

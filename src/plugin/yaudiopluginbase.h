@@ -190,7 +190,7 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // The rows stay for the next build, which then only runs its steps after the
   // registration (KeepParameterTable).
   static constexpr uint8_t kTableKept = 1 << 4;
-  // processingFlags bits.
+  // processingFlags_ bits.
   static constexpr uint8_t kNoBlockProcessed = 1 << 1;
   static constexpr int32_t kEventCount = 10;
   // The events, by what they tell; E5, E7 and E9 carry nothing of their own.
@@ -334,7 +334,6 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YString ComputeParameterNamesSignature();
   // Asks the host to re-read the names when they changed (or with force).
   void UpdateHostParameterNames(bool force);
-  void ClearParameterWordCache();
   int32_t GetParameterRowIndex(const YParameter* parameter);
   // The plug-in's name, after its parent's path and " - " when nested.
   YString GetModulePath() const;
@@ -362,9 +361,6 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // value leaves its course there and is reached one controller ramp length later, so where
   // and how it lands depends neither on the block size nor on the interface that carried it.
   void SetParameterEditedAtSample(int32_t time, int32_t index, double value);
-  // Both: a ramp from start (at or above 0) to one controller ramp length later when time is
-  // negative, else the schedule point time from now; start below 0 applies the value now.
-  void EditParameter(int32_t start, int32_t time, int32_t index, double value);
   // Drops what is scheduled for a row; the reached value stays.
   void CancelScheduledAutomation(int32_t index);
   // Queues a MIDI message for the next block; time in host-rate samples from its start.
@@ -376,10 +372,6 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // ahead: as YParameterSchedule::Process.
   int32_t InterpolationProcess(int32_t processed, int32_t limit, int32_t ahead = 0);
   void InterpolationFinish(int32_t ahead = 0);
-  // A host-rate time as a processing-rate schedule time, within 1 .. kEndOfBlock - 1.
-  int32_t ToScheduleTime(int32_t time) const;
-  // The same for the sample a change starts at, within 0 .. kEndOfBlock - 1.
-  int32_t ToScheduleStart(int32_t time) const;
   // Records the value a row had before a change, for undo.
   void UndoStore(int32_t index, double previous);
   // ---- undo and redo (yundo.cpp) ----
@@ -412,26 +404,21 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // stay, for the rows of their numbers in the new table. Outside the audio thread only: it
   // also makes one schedule node per row, so that scheduling never allocates.
   void ClearScheduledEvents();
-  // The schedule's nodes for the table's rows (none yet for a nested module never set up).
-  void ReserveSchedule();
-  // The rings of the host queues, for a plug-in that is no nested module; off the audio
-  // thread (table build and set-up).
-  void ReserveHostQueues();
   void OnParametersCleared(YPluginEventArgs* args);
   void OnParametersRebuilt(YPluginEventArgs* args);
   // The handler a parent puts on a nested child's E1.
   void RelayChildEvent(YPluginEventArgs* args);
-  // The handlers a parent puts on a nested child's E0, E2 and E3: the parent's own event
-  // runs at once with a copy of the argument.
-  void RelayParametersCleared(YPluginEventArgs* args) { RelayEvent(kEventParametersCleared, args); }
-  void RelayBlockSize(YPluginEventArgs* args) { RelayEvent(kEventBlockSize, args); }
+  // The handler a parent puts on a nested child's E3 (the ones of E0 and E2 are below): the
+  // parent's own event runs at once with a copy of the argument.
   void RelayLatencyChanged(YPluginEventArgs* args) { RelayEvent(kEventLatencyChanged, args); }
   void RelayEvent(int32_t index, YPluginEventArgs* args);
   // Whether the plug-in has a host interface (nested modules have none).
-  YAudioPluginInterface* GetHostInterface() const { return hostInterface; }
+  YAudioPluginInterface* GetHostInterface() const { return hostInterface_; }
+  // The host interface that attaches the plug-in as its own.
+  void SetHostInterface(YAudioPluginInterface* host) { hostInterface_ = host; }
   YLockable* GetProcessingLock() const { return processingLock; }
   YLockable* GetDataLock() const { return dataLock; }
-  YLockable* GetSettingsLock() { return &settingsLock; }
+  YLockable* GetSettingsLock() { return &settingsLock_; }
   YPluginEvent& GetEvent(int32_t index) { return events[index]; }
   int32_t GetAutomationSuppression() const {
     return automationSuppression_.load(std::memory_order_acquire);
@@ -487,15 +474,17 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   std::unique_ptr<YCriticalSection> ownDataLock;
   YLockable* dataLock = nullptr;
 
- public:
-  YCriticalSection editorLock;
+ private:
+  YCriticalSection editorLock_;
 
  protected:
   std::unique_ptr<YCriticalSection> ownProcessingLock;
   YLockable* processingLock = nullptr;
 
+ private:
+  YPluginSettingsRecord* guiStateSettings_ = nullptr;
+
  public:
-  YPluginSettingsRecord* guiStateSettings = nullptr;
   YPluginSettingsRecord* settings = nullptr;
   YModule* module = nullptr;
   YString productName;
@@ -503,14 +492,22 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // Five display names (the second is the name of messages and module paths) and the
   // secondary name.
   YString nameTexts[5];
-  YString secondaryName;
+
+ private:
+  YString secondaryName_;
+
+ public:
   // The GUI description document, empty for most plug-ins; replacing it destroys the old one.
   std::unique_ptr<YGuiDescription> guiDescription;
-  YPluginMIDIOutput pluginMIDIOutput{this};
-  YAudioPluginInterface* hostInterface = nullptr;
-  double meterDecay = 0;
-  double meterFall = 0;
-  uint8_t processingFlags = kNoBlockProcessed;
+
+ private:
+  YPluginMIDIOutput pluginMIDIOutput_{this};
+  YAudioPluginInterface* hostInterface_ = nullptr;
+  double meterDecay_ = 0;
+  double meterFall_ = 0;
+  uint8_t processingFlags_ = kNoBlockProcessed;
+
+ public:
   // Channels per bus slot in the channel pointer arrays.
   int32_t ChannelStride = 2;
   int32_t InputBusCount = 1;
@@ -520,45 +517,77 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   static constexpr uint8_t kTakesMIDIInput = 1 << 1;
   static constexpr uint8_t kProducesMIDIOutput = 1 << 2;
   uint8_t MIDIFlags = 0;
-  bool midiThru = false;
+
+ private:
+  bool midiThru_ = false;
+
+ public:
   YPluginEvent events[kEventCount];
   // Channels of each bus the processing uses.
   int32_t ProcessChannelCount = 1;
   // The channels the block operations walk: the processed ones within the mode's limit.
   int32_t InternalChannelCount = 1;
   double ProcessingRate = 0;
-  YCriticalSection settingsLock;
+
+ private:
+  YCriticalSection settingsLock_;
+
+ public:
   YParameterTable table;
-  int32_t controllerRampLength = 0;
+
+ private:
+  int32_t controllerRampLength_ = 0;
+
+ public:
   uint8_t tableFlags = 0;
   std::atomic<bool> asleep{false};
-  bool sampleAccurateEvents = true;
-  int32_t eventTimeScale = 1;
-  int32_t eventTimeOffset = 0;
+
+ private:
+  bool sampleAccurateEvents_ = true;
+  int32_t eventTimeScale_ = 1;
+  int32_t eventTimeOffset_ = 0;
+
+ public:
   // MIDI messages waiting for their sample offset.
   YArray<YScheduledMIDIEvent, 0, YArrayHeap::kAligned32> midiEventQueue;
-  YParameterSchedule schedule;
+
+ private:
+  YParameterSchedule schedule_;
+
+ public:
   // Host changes that found the settings or processing lock busy, or came while a state load
   // was under way. Their rings are made for a root plug-in only (ReserveHostQueues).
   YHostChangeQueue pendingHostChanges;
+
+ private:
   // The host's bypass kept the same way (0 or 1; -1 for none): the latest one wins.
-  std::atomic<int8_t> keptBypass{-1};
+  std::atomic<int8_t> keptBypass_{-1};
   // Host state loads under way (YStateLoadScope), on any thread.
-  std::atomic<int32_t> stateLoads{0};
+  std::atomic<int32_t> stateLoads_{0};
+
+ public:
   // Whether a host change is kept now, in the ring or as the bypass.
   bool HasKeptHostChanges() const {
-    return !pendingHostChanges.IsEmpty() || keptBypass.load(std::memory_order_acquire) >= 0;
+    return !pendingHostChanges.IsEmpty() || keptBypass_.load(std::memory_order_acquire) >= 0;
   }
   // While a host's state load runs, on whatever thread, host changes wait for its end:
   // applied before the load reads its values they would be overwritten by them.
-  bool IsStateLoadUnderWay() const { return stateLoads.load(std::memory_order_acquire) > 0; }
+  bool IsStateLoadUnderWay() const { return stateLoads_.load(std::memory_order_acquire) > 0; }
+  // The kept host bypass (-1 for none), no longer kept.
+  int8_t TakeKeptBypass() { return keptBypass_.exchange(-1, std::memory_order_acq_rel); }
+  // Whether no block was processed since the set-up: a host change then applies at once.
+  bool IsBeforeFirstBlock() const { return (processingFlags_ & kNoBlockProcessed) != 0; }
   // Posts that the audio thread asked for (YValueEvent::PostChange on the audio thread).
   YAudioPostQueue audioPosts;
   // Changes the audio thread made that are still to reach the host (ReportParameterChange).
   YHostChangeQueue audioReports;
+
+ private:
   // Milliseconds of the tick clock (GetTickMillisecondTime); set at construction and at the
   // start of every processing call.
-  uint64_t lastProcessingTime = 0;
+  uint64_t lastProcessingTime_ = 0;
+
+ public:
   // The peak magnitude of the first output bus's processed channels after the core's clip of
   // the last block, over clippedPeakChannels channels (0 when the block was not processed as
   // one); the modular host's output meters read it instead of measuring again. Audio thread.
@@ -580,8 +609,10 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   std::atomic<int32_t> undoSuspension{1};
 
  private:
-  // The plug-in class runs on this state as the base's own; the tests' probe looks inside.
+  // The plug-in class runs on this state as the base's own, a host's state load counts itself
+  // in stateLoads_; the tests' probe looks inside.
   friend class YAudioPlugin;
+  friend class YStateLoadScope;
   friend class YAudioPluginProbe;
 
   YPluginAttachment attachments_[kAttachmentCount];
@@ -607,6 +638,22 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // Milliseconds at the last parameter change recorded, 0 after any other history operation.
   uint64_t undoLastRecordTime_ = 0;
 
+  void ClearParameterWordCache();
+  // Both: a ramp from start (at or above 0) to one controller ramp length later when time is
+  // negative, else the schedule point time from now; start below 0 applies the value now.
+  void EditParameter(int32_t start, int32_t time, int32_t index, double value);
+  // A host-rate time as a processing-rate schedule time, within 1 .. kEndOfBlock - 1.
+  int32_t ToScheduleTime(int32_t time) const;
+  // The same for the sample a change starts at, within 0 .. kEndOfBlock - 1.
+  int32_t ToScheduleStart(int32_t time) const;
+  // The schedule's nodes for the table's rows (none yet for a nested module never set up).
+  void ReserveSchedule();
+  // The rings of the host queues, for a plug-in that is no nested module; off the audio
+  // thread (table build and set-up).
+  void ReserveHostQueues();
+  // The handlers a parent puts on a nested child's E0 and E2, as RelayLatencyChanged.
+  void RelayParametersCleared(YPluginEventArgs* args) { RelayEvent(kEventParametersCleared, args); }
+  void RelayBlockSize(YPluginEventArgs* args) { RelayEvent(kEventBlockSize, args); }
   // The handlers of E4, E5, E6 and E8.
   void OnSetupGUIEvent(YPluginEventArgs* args);
   void OnEvent5(YPluginEventArgs* args);

@@ -191,7 +191,7 @@ void YAudioPluginInterface::AttachPlugin(YAudioPlugin* newPlugin, const YString&
   YModule* module = newPlugin->module;
   if (module != nullptr) module->AddRef();
   plugin = newPlugin;
-  newPlugin->hostInterface = this;
+  newPlugin->SetHostInterface(this);
   hostName = name;
   newPlugin->HostInfo = &hostName;
   try {

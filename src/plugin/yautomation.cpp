@@ -99,7 +99,7 @@ void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
     return;
   }
   const bool immediate = (parameter->optionsA & YValueEvent::kImmediate) != 0;
-  if (immediate || (plugin.processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0) {
+  if (immediate || plugin.IsBeforeFirstBlock()) {
     parameter->SetTargetNormalized(parameter->GetNormalized());
     parameter->PostChange(parameter->GetNormalized());
     return;
@@ -125,7 +125,7 @@ bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value)
   if (!locks.held) return false;
   if (index < 0 || index >= plugin.GetPublicParameterCount() || index >= plugin.GetTable().GetCount()) return false;
   YParameter* parameter = plugin.GetTable()[index].parameter;
-  if (parameter->owner != &plugin || (plugin.processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0) {
+  if (parameter->owner != &plugin || plugin.IsBeforeFirstBlock()) {
     return false;
   }
   const bool immediate = (parameter->optionsA & YValueEvent::kImmediate) != 0;
@@ -141,7 +141,7 @@ bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value)
 }
 
 void ApplyKeptChanges(YAudioPlugin& plugin) {
-  const int8_t bypass = plugin.keptBypass.exchange(-1, std::memory_order_acq_rel);
+  const int8_t bypass = plugin.TakeKeptBypass();
   if (bypass >= 0) plugin.SetBypass(bypass != 0);
   // The overflow of a full ring comes last: each row's latest value, after everything older.
   plugin.pendingHostChanges.TakeEach([&](const YHostParameterChange& change) { ApplyHostChange(plugin, change); });
@@ -386,12 +386,12 @@ bool YHostChangeQueue::PopRing(YHostParameterChange& change, uint32_t& overtakin
 // ---- host and controller values ----
 
 int32_t YAudioPluginBase::ToScheduleTime(int32_t time) const {
-  return ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset), 1,
+  return ClampTime(ScaleTime(time, eventTimeScale_, eventTimeOffset_), 1,
                    YParameterSchedule::kEndOfBlock - 1);
 }
 
 int32_t YAudioPluginBase::ToScheduleStart(int32_t time) const {
-  return ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset), 0, YParameterSchedule::kEndOfBlock - 1);
+  return ClampTime(ScaleTime(time, eventTimeScale_, eventTimeOffset_), 0, YParameterSchedule::kEndOfBlock - 1);
 }
 
 void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double value) {
@@ -429,17 +429,17 @@ void YAudioPlugin::SetBypassFromHost(bool on) {
   GuardedRun("YAudioPlugin::SetBypassFromHost", [&] {
     HostLocks locks(*this);
     if (!locks.held || IsStateLoadUnderWay()) {
-      keptBypass.store(on ? 1 : 0, std::memory_order_release);
+      keptBypass_.store(on ? 1 : 0, std::memory_order_release);
       return;
     }
     // One kept earlier is older than this one.
-    keptBypass.store(-1, std::memory_order_release);
+    keptBypass_.store(-1, std::memory_order_release);
     SetBypass(on);
   });
 }
 
 bool YAudioPlugin::IsBypassedForHost() const {
-  const int8_t kept = keptBypass.load(std::memory_order_acquire);
+  const int8_t kept = keptBypass_.load(std::memory_order_acquire);
   return kept >= 0 ? kept != 0 : Bypass.IsOn();
 }
 
@@ -473,23 +473,23 @@ YStateLoadScope::YStateLoadScope(YAudioPlugin* loaded) : plugin(loaded) {
   // back the values of changes made after its start: it begins once the lock is free, and the
   // state call waits for that lock anyway.
   YLock settings(plugin->GetSettingsLock(), true, true);
-  plugin->stateLoads.fetch_add(1, std::memory_order_acq_rel);
+  plugin->stateLoads_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 YStateLoadScope::~YStateLoadScope() {
   if (plugin == nullptr) return;
-  plugin->stateLoads.fetch_sub(1, std::memory_order_acq_rel);
+  plugin->stateLoads_.fetch_sub(1, std::memory_order_acq_rel);
   plugin->ApplyPendingHostChanges();
 }
 
 void YAudioPlugin::SetParameterFromController(int32_t index, double value) {
   const uint64_t now = GetTickMillisecondTime();
-  const uint64_t last = lastProcessingTime;
+  const uint64_t last = lastProcessingTime_;
   const uint64_t distance = now > last ? now - last : last - now;
   if (distance <= kControllerWindowMs) {
     // The ramp length counts processing-rate samples and SetParameterEdited scales host
     // times by the oversampling factor, so it goes in as host-rate samples.
-    SetParameterEdited(controllerRampLength / (eventTimeScale > 1 ? eventTimeScale : 1), index,
+    SetParameterEdited(controllerRampLength_ / (eventTimeScale_ > 1 ? eventTimeScale_ : 1), index,
                        value);
     return;
   }
@@ -506,7 +506,7 @@ void YAudioPluginBase::ScheduleMIDIEvent(int32_t time, const uint8_t message[4])
     // (it empties the queue and starts MIDI over), so a message that meets one is dropped.
     YTryLock processing(processingLock);
     if (!processing.IsHeld()) return;
-    if (midiThru && midiOutput != nullptr) midiOutput->SendMIDIEvent(time, message);
+    if (midiThru_ && midiOutput != nullptr) midiOutput->SendMIDIEvent(time, message);
     // Between two blocks the queue takes kMIDIQueueLimit messages; past that a new message
     // is dropped (never the queued ones, whose note-offs would leave notes hanging), except
     // one that releases notes, which may use the rest of the room. The room itself is made
@@ -515,7 +515,7 @@ void YAudioPluginBase::ScheduleMIDIEvent(int32_t time, const uint8_t message[4])
     if (count >= midiEventQueue.GetCapacity()) return;
     if (count >= kMIDIQueueLimit && !IsNoteReleasingMessage(message)) return;
     YScheduledMIDIEvent event{};
-    event.time = ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset),
+    event.time = ClampTime(ScaleTime(time, eventTimeScale_, eventTimeOffset_),
                            std::numeric_limits<int32_t>::min(),
                            std::numeric_limits<int32_t>::max());
     for (int32_t i = 0; i < 4; ++i) event.message[i] = message[i];

@@ -225,7 +225,7 @@ void YAudioPlugin::StartRampsAtTargets() {
   // module's set-up chose no output stage, oversampling or audition.
   if (bypassState_ || bypassRamp_ < kRampComplete ||
       (!steady && (AGCOn || LimiterOn || OversamplingFactor >= 2 || AuditionDifference)) ||
-      midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 || !ScheduleIdle(schedule) ||
+      midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 || !ScheduleIdle(schedule_) ||
       SubBlockSize < n) {
     return false;
   }
@@ -246,9 +246,9 @@ void YAudioPlugin::StartRampsAtTargets() {
     }
   }
 
-  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetTickMillisecondTime();
-  if ((processingFlags & kNoBlockProcessed) != 0) StartRampsAtTargets();
-  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
+  lastProcessingTime_ = Parent != nullptr ? GetRoot()->lastProcessingTime_ : GetTickMillisecondTime();
+  if ((processingFlags_ & kNoBlockProcessed) != 0) StartRampsAtTargets();
+  processingFlags_ &= static_cast<uint8_t>(~kNoBlockProcessed);
   PrepareBlock(inputs, outputs, n);
   modulationGridPhase_ = phase;
   subBlockOffset_ = 0;
@@ -258,7 +258,7 @@ void YAudioPlugin::StartRampsAtTargets() {
   modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + n, grid);
   rampGridPhase_ = WrapToGrid(rampGridPhase_ + n, kRampGrid);
   subBlockOffset_ = 0;
-  if (!ScheduleIdle(schedule)) InterpolationFinish();
+  if (!ScheduleIdle(schedule_)) InterpolationFinish();
   FinishBlockOutputs(inputs, outputs, n, steady);
   return true;
 }
@@ -494,9 +494,9 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
 void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) {
   // A nested module runs inside its root's block, whose time the root has just taken: one
   // clock read per host block rather than one per module.
-  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetTickMillisecondTime();
-  if ((processingFlags & kNoBlockProcessed) != 0) StartRampsAtTargets();
-  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
+  lastProcessingTime_ = Parent != nullptr ? GetRoot()->lastProcessingTime_ : GetTickMillisecondTime();
+  if ((processingFlags_ & kNoBlockProcessed) != 0) StartRampsAtTargets();
+  processingFlags_ &= static_cast<uint8_t>(~kNoBlockProcessed);
   if (n <= 0) return;
   YChannelModeBlock block;
   ConvertChannelModeInput(block, inputs, outputs, n);
@@ -509,7 +509,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   // change within the block schedules something.
   const bool flush = (tableFlags & kFlushScheduledAutomation) != 0;
   const int32_t step =
-      std::max(1, !flush && ScheduleIdle(schedule) ? std::min(limitVariable, n)
+      std::max(1, !flush && ScheduleIdle(schedule_) ? std::min(limitVariable, n)
                                               : InterpolationPrepare(n, limitVariable, ModulationSubBlockSize));
   // Equal times keep their order: a stable insertion sort.
   YScheduledMIDIEvent* queue = midiEventQueue.GetData();
@@ -536,7 +536,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   // grid's while a host's change ramps.
   const auto toGrid = [&](int32_t length) {
     if (gridSubBlocks_) length = std::min(length, grid - modulationGridPhase_);
-    if (schedule.IsGridRampMoving()) length = std::min(length, kRampGrid - rampGridPhase_);
+    if (schedule_.IsGridRampMoving()) length = std::min(length, kRampGrid - rampGridPhase_);
     return length;
   };
   int32_t limit = toGrid(std::min(step, firstEvent));
@@ -544,8 +544,8 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   // A sub-block of len samples that ends inside a cell of the ramp grid, before the cell's
   // end or the next scheduled point: the samples from its end to there.
   const auto rampAhead = [&](int32_t len) {
-    if (ScheduleIdle(schedule) || !schedule.IsGridRampMoving()) return 0;
-    const int32_t end = std::min(kRampGrid - rampGridPhase_, schedule.GetNextTime());
+    if (ScheduleIdle(schedule_) || !schedule_.IsGridRampMoving()) return 0;
+    const int32_t end = std::min(kRampGrid - rampGridPhase_, schedule_.GetNextTime());
     return end > len ? end - len : 0;
   };
   int32_t ahead = 0;
@@ -560,7 +560,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     DispatchDueMIDIEvents(n, false);
     ahead = rampAhead(n);
     rampSegmentLength_ = ahead > 0 ? n + ahead : 0;
-    if (!ScheduleIdle(schedule)) InterpolationProcess(n, n, ahead);
+    if (!ScheduleIdle(schedule_)) InterpolationProcess(n, n, ahead);
     RunSubBlock(in, out, n);
     modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + n, grid);
     rampGridPhase_ = WrapToGrid(rampGridPhase_ + n, kRampGrid);
@@ -577,7 +577,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       len = std::max(1, std::min(len, remaining));
       ahead = rampAhead(len);
       rampSegmentLength_ = ahead > 0 ? len + ahead : 0;
-      limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable, ahead);
+      limit = ScheduleIdle(schedule_) ? limitVariable : InterpolationProcess(len, limitVariable, ahead);
       RunSubBlock(in != nullptr ? localIn : nullptr, localOut, len);
       modulationGridPhase_ = WrapToGrid(modulationGridPhase_ + len, grid);
       rampGridPhase_ = WrapToGrid(rampGridPhase_ + len, kRampGrid);
@@ -599,7 +599,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   subBlockOffset_ = 0;
   rampSegmentLength_ = 0;
   // The last sub-block's values stay where it took them, for the rest of its cell.
-  if (!ScheduleIdle(schedule)) InterpolationFinish(ahead);
+  if (!ScheduleIdle(schedule_)) InterpolationFinish(ahead);
   if (!whole || block.mode >= 0 || AuditionDifference) clippedPeakChannels = 0;
   ConvertChannelModeOutput(block, n);
   if (AuditionDifference) ApplyAuditionDifference(inputs, outputs, n);
@@ -635,7 +635,7 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
     queue[j] = e;
   }
   if (dispatched < total) length = std::min(length, queue[dispatched].time);
-  if (limitByAutomation) length = std::min(length, schedule.GetNextTime());
+  if (limitByAutomation) length = std::min(length, schedule_.GetNextTime());
   if (length < 1) length = 1;
   // The queue keeps its room: the audio thread does not give memory back.
   const int32_t left = total - dispatched;

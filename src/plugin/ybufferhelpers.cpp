@@ -78,10 +78,10 @@ void RoundedGainRamp(YFormattedParameter& gain, int32_t n, double scale, double&
 
 double YAudioPlugin::MeterDecayOver(int32_t n) {
   // Every meter of a block decays over the same length, so the power is taken once for it.
-  if (n != meterDecayLength_ || meterDecay != meterDecayBase_) {
+  if (n != meterDecayLength_ || meterDecay_ != meterDecayBase_) {
     meterDecayLength_ = n;
-    meterDecayBase_ = meterDecay;
-    meterDecayPower_ = std::pow(meterDecay, n);
+    meterDecayBase_ = meterDecay_;
+    meterDecayPower_ = std::pow(meterDecay_, n);
   }
   return meterDecayPower_;
 }
@@ -94,7 +94,7 @@ void YAudioPlugin::SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter,
 
 void YAudioPlugin::SetMeterValueFalling(YValueParameterOf<YDoubleValue>& meter, double x,
                                         int32_t n) {
-  const double fallen = meter.value.Get() - n * meterFall;
+  const double fallen = meter.value.Get() - n * meterFall_;
   FinishMeter(meter, Clamp(MeterMax(fallen, x), meter.value.min, meter.value.max));
 }
 

@@ -68,7 +68,7 @@ bool YAudioPlugin::ShowParameterMenu(int32_t index, void* senderControl) {
 
 void YAudioPlugin::DestroyEditorContents() {
   GuardedRun("YAudioPlugin::DestroyEditorContents", [&] {
-    YLock guard(&editorLock, true, true);
+    YLock guard(&editorLock_, true, true);
     OnEditorClosing();
     if (YAnalyzerSet* set = Analyzers) set->DeleteDisplays();
     EditorControl = nullptr;
@@ -77,7 +77,7 @@ void YAudioPlugin::DestroyEditorContents() {
 
 void YAudioPlugin::DestroyPluginWindow() {
   GuardedRun("YAudioPlugin::DestroyPluginWindow", [&] {
-    YLock guard(&editorLock, true, true);
+    YLock guard(&editorLock_, true, true);
     DestroyEditorContents();
     EditorRoot.reset();
   });

@@ -117,7 +117,7 @@ YString YAudioPluginBase::GetParameterName(int32_t row, bool full) {
 }
 
 YString YAudioPluginBase::ComputeParameterNamesSignature() {
-  if ((flagsA & kNestedChild) != 0 || hostInterface == nullptr) return YString();
+  if ((flagsA & kNestedChild) != 0 || hostInterface_ == nullptr) return YString();
   YMD5Stream md5;
   const int32_t count = GetPublicParameterCount();
   for (int32_t i = 0; i < count; ++i) {
@@ -145,12 +145,12 @@ YString YAudioPluginBase::ComputeParameterNamesSignature() {
 }
 
 void YAudioPluginBase::UpdateHostParameterNames(bool force) {
-  if (hostInterface == nullptr) return;
+  if (hostInterface_ == nullptr) return;
   const YString signature = ComputeParameterNamesSignature();
   const bool changed = signature.GetLength() != parameterNamesSignature_.GetLength() ||
                        signature.CompareNoCase(0, parameterNamesSignature_, 0, signature.GetLength()) != 0;
   if (!force && !changed) return;
-  hostInterface->UpdateParameterNames();
+  hostInterface_->UpdateParameterNames();
   parameterNamesSignature_ = signature;
 }
 

@@ -439,20 +439,20 @@ int32_t YAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& lim
                        const bool flush = (tableFlags & kFlushScheduledAutomation) != 0;
                        tableFlags &= static_cast<uint8_t>(~kFlushScheduledAutomation);
                        RowTarget target(table);
-                       return schedule.Prepare(target, blockLength, limit, shortLimit, flush);
+                       return schedule_.Prepare(target, blockLength, limit, shortLimit, flush);
                      });
 }
 
 int32_t YAudioPluginBase::InterpolationProcess(int32_t processed, int32_t limit, int32_t ahead) {
   return GuardedCall("YAudioPluginBase::InterpolationProcess", limit, [&] {
     RowTarget target(table);
-    return schedule.Process(target, processed, limit, ahead);
+    return schedule_.Process(target, processed, limit, ahead);
   });
 }
 
 void YAudioPluginBase::InterpolationFinish(int32_t ahead) {
   GuardedRun("YAudioPluginBase::InterpolationFinish", [&] {
     RowTarget target(table);
-    schedule.Finish(target, ahead);
+    schedule_.Finish(target, ahead);
   });
 }

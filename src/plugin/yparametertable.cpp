@@ -667,7 +667,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   tableFlags &= static_cast<uint8_t>(~kTableKept);
   if (!kept && table.GetCount() != 0) return;
   settings->parameterReplacementLog = YString();
-  YLock guard(&settingsLock, true, true);
+  YLock guard(&settingsLock_, true, true);
   if (kept) {
     BuildKeptChildTables();
     ClearParameterWordCache();
@@ -718,7 +718,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
         }
         parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
         parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
-        if (hostInterface != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);
+        if (hostInterface_ != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);
         if (!row->isChildRow) parameter->ApplyRequest.AddHandler(row, &YParameterRecord::OnApplyRequest);
       }
       if (visible(row)) ++publicCount;
@@ -738,7 +738,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
 
 void YAudioPluginBase::ClearParameters() {
   GuardedRun("YAudioPluginBase::ClearParameters", [&] {
-    YLock guard(&settingsLock, true, true);
+    YLock guard(&settingsLock_, true, true);
     publicParameterCount_ = 0;
     ClearScheduledEvents();
     ClearParameterWordCache();
@@ -819,7 +819,7 @@ void YAudioPluginBase::ReportParameterChange(int32_t index, double value) {
 }
 
 void YAudioPluginBase::ReportChange(int32_t index, double value, bool recordUndo) {
-  if (hostInterface == nullptr || GetAutomationSuppression() > 0) return;
+  if (hostInterface_ == nullptr || GetAutomationSuppression() > 0) return;
   if (index < 0 || index >= table.GetCount()) return;
   if (YAudioThreadScope::IsAudioThread()) {
     // The host is never called from the audio thread (nor is its gesture list grown there):
@@ -834,15 +834,15 @@ void YAudioPluginBase::ReportChange(int32_t index, double value, bool recordUndo
   if (!audioReports.IsEmpty()) DeliverAudioThreadReports();
   YParameterRecord& row = table[index];
   if (std::fabs(value - row.cachedValue) < 1e-8) return;
-  if (index < GetPublicParameterCount()) hostInterface->SendAutomation(index, value);
+  if (index < GetPublicParameterCount()) hostInterface_->SendAutomation(index, value);
   if (recordUndo) UndoStore(index, row.cachedValue);
   row.cachedValue = value;
 }
 
 void YAudioPluginBase::DeliverAudioThreadReports() {
-  if (audioReports.IsEmpty() || hostInterface == nullptr || YAudioThreadScope::IsAudioThread()) return;
-  if (!hostInterface->MayCallHostNow()) return;
-  YTryLock settingsHold(&settingsLock);
+  if (audioReports.IsEmpty() || hostInterface_ == nullptr || YAudioThreadScope::IsAudioThread()) return;
+  if (!hostInterface_->MayCallHostNow()) return;
+  YTryLock settingsHold(&settingsLock_);
   if (!settingsHold.IsHeld()) return;
   // Taking them again from inside (ReportChange delivers what is kept first) finds the reader
   // held and leaves the rest to this loop.
@@ -868,27 +868,27 @@ void YAudioPluginBase::EditParameter(int32_t start, int32_t time, int32_t index,
     if (index < 0 || index >= table.GetCount() || !std::isfinite(value)) return;
     YParameter* parameter = table[index].parameter;
     const double current = parameter->GetNormalizedTarget();
-    if (start >= 0 && sampleAccurateEvents && !asleep.load(std::memory_order_acquire)) {
+    if (start >= 0 && sampleAccurateEvents_ && !asleep.load(std::memory_order_acquire)) {
       const bool shortSteps = (parameter->optionsA & YValueEvent::kShortSteps) != 0;
       bool scheduled = false;
       if (time < 0) {
-        const int32_t ramp = controllerRampLength > 0 ? controllerRampLength : 1;
+        const int32_t ramp = controllerRampLength_ > 0 ? controllerRampLength_ : 1;
         const int32_t at = std::min(ToScheduleStart(start), YParameterSchedule::kEndOfBlock - 1 - ramp);
-        scheduled = schedule.ScheduleRamp(index, at, at + ramp, value, current, shortSteps);
+        scheduled = schedule_.ScheduleRamp(index, at, at + ramp, value, current, shortSteps);
       } else {
         int32_t at = YParameterSchedule::kEndOfBlock;
         if (time == YParameterSchedule::kEndOfBlock) {
-          schedule.SetEndOfBlockMark();
+          schedule_.SetEndOfBlockMark();
         } else {
           at = ToScheduleTime(time);
         }
-        scheduled = schedule.ScheduleAutomationEvent(index, at, value, current, shortSteps);
+        scheduled = schedule_.ScheduleAutomationEvent(index, at, value, current, shortSteps);
       }
       // Without a free node (rows added since the last table build) the value applies now.
       if (scheduled) return;
     }
     // A ramp still scheduled for the row would carry it back towards an older value.
-    schedule.Cancel(index);
+    schedule_.Cancel(index);
     if (std::fabs(current - value) >= 1e-8) parameter->SetTargetNormalized(value);
   });
   // A host thread that took the nodes makes the next ones itself; the audio thread leaves
@@ -899,13 +899,13 @@ void YAudioPluginBase::EditParameter(int32_t start, int32_t time, int32_t index,
 void YAudioPluginBase::CancelScheduledAutomation(int32_t index) {
   GuardedRun("YAudioPluginBase::CancelScheduledAutomation", [&] {
     YLock guard(dataLock, true, true);
-    schedule.Cancel(index);
+    schedule_.Cancel(index);
   });
 }
 
 void YAudioPluginBase::TouchAutomation(int32_t index, YControlEvent& event) {
   GuardedRun("YAudioPluginBase::Parameter::TouchAutomation", [&] {
-    if (hostInterface != nullptr) hostInterface->TouchAutomation(index, event);
+    if (hostInterface_ != nullptr) hostInterface_->TouchAutomation(index, event);
     const bool inside = index >= 0 && index < table.GetCount();
     const double v = inside ? table[index].parameter->GetNormalized() : 0;
     if (event.type == YControlEvent::kEditStart) {
@@ -922,16 +922,16 @@ void YAudioPluginBase::SendAllAutomation() {
   SuppressAutomation();
   GuardedRun("YAudioPluginInterface::SendAllAutomation", [&] {
     const int32_t n = std::min(GetPublicParameterCount(), table.GetCount());
-    if (hostInterface != nullptr) {
+    if (hostInterface_ != nullptr) {
       for (int32_t i = 0; i < n; ++i) {
         YParameterRecord& row = table[i];
         if ((row.parameter->optionsC & YValueEvent::kResendAfterLoad) == 0) continue;
         const double v = row.parameter->GetNormalized();
         if (std::fabs(v - row.cachedValue) < 1e-8) continue;
-        hostInterface->UpdateParameter(i, v);
+        hostInterface_->UpdateParameter(i, v);
         row.cachedValue = v;
       }
-      hostInterface->ReleaseAllParameters();
+      hostInterface_->ReleaseAllParameters();
     } else {
       for (int32_t i = 0; i < n; ++i) {
         YEventArgs args;

@@ -140,9 +140,9 @@ void YAudioPlugin::StoreProcessingOptions(YArchive& archive) {
     // Every module sharing the record looks at its limits again.
     NoteSteadySettingsChange();
   }
-  StoreBoolAttribute(archive, "SampleAccurateEvents", sampleAccurateEvents, true);
+  StoreBoolAttribute(archive, "SampleAccurateEvents", sampleAccurateEvents_, true);
   const bool thruGate = (flagsA & kNestedChild) == 0 && (InputBusCount == 0 || (PluginFlags & kHasControllers) != 0);
-  if (thruGate) StoreBoolAttribute(archive, "MIDIThru", midiThru, false);
+  if (thruGate) StoreBoolAttribute(archive, "MIDIThru", midiThru_, false);
   if ((ParameterFeatures & kSincOption) != 0) StoreBoolAttribute(archive, "Sinc", settings->Sinc, false);
   if ((ParameterFeatures & kSynchronizePhaseOption) != 0 && (FeatureBytes[0] & kNoPhaseSync) == 0) {
     if (storing) {
@@ -309,7 +309,7 @@ void YAudioPlugin::AfterLoad() {
   if ((GetRoot()->StateFlags & kInitialized) == 0) return;
   Setup();
   GetEvent(kEventSetupGUI).ExecutePendingEvent();
-  if (hostInterface != nullptr) hostInterface->RequestLatencyReport(YAudioPluginInterface::kReportAlways);
+  if (hostInterface_ != nullptr) hostInterface_->RequestLatencyReport(YAudioPluginInterface::kReportAlways);
   SendAllAutomation();
   for (int32_t i = 0; i < table.GetCount(); ++i) table[i].cachedValue = table[i].parameter->GetNormalized();
 }

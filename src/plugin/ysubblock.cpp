@@ -111,13 +111,13 @@ void YAudioPlugin::ProcessUpdate() {
     UpdateModulatorDisplays();
     UpdateAnalyzerDisplays();
   }
-  const uint8_t pending = editorRefresh.load(std::memory_order_acquire);
+  const uint8_t pending = editorRefresh_.load(std::memory_order_acquire);
   if ((pending & kRelayoutEditor) != 0) {
-    editorRefresh.fetch_and(static_cast<uint8_t>(~(kRelayoutEditor | kRepaintEditor)));
+    editorRefresh_.fetch_and(static_cast<uint8_t>(~(kRelayoutEditor | kRepaintEditor)));
     RelayoutEditor();
   }
-  if ((editorRefresh.load(std::memory_order_acquire) & kRepaintEditor) != 0) {
-    editorRefresh.fetch_and(static_cast<uint8_t>(~kRepaintEditor));
+  if ((editorRefresh_.load(std::memory_order_acquire) & kRepaintEditor) != 0) {
+    editorRefresh_.fetch_and(static_cast<uint8_t>(~kRepaintEditor));
     InvalidateEditor();
   }
 }

@@ -11,7 +11,7 @@
       // Most modules of a chain have no controllers, arpeggiator or analyzers of their own and
       // share their root's phases: then the two stages around the DSP have nothing to do.
       if (Parent == nullptr || Parent->settings != settings || modulationRunning_ || meterMultiParameters_ ||
-          multiParametersActive_ || Arp) {
+          multiParametersActive_ || arp_) {
         ProcessAudio_Prepare(inputs, n);
       }
       if ((flagsB & kParametersChanged) != 0) {

@@ -212,7 +212,7 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step) {
       row.cachedValue = entry.value;
       if (row.parameter->SetNormalized(entry.value))
         row.parameter->SetTargetNormalized(entry.value);
-      if (hostInterface != nullptr) hostInterface->SendAutomation(entry.row, entry.value);
+      if (hostInterface_ != nullptr) hostInterface_->SendAutomation(entry.row, entry.value);
     }
     return;
   }

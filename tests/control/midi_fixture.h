@@ -80,7 +80,7 @@ class MIDIPlugin : public testhost::GainPlugin {
   }
   // Initialized and set up for 48 kHz, attached to the host.
   void Start(double rate = 48000) {
-    hostInterface = &host;
+    SetHostInterface(&host);
     Initialize();
     SampleRate = rate;
     Setup();

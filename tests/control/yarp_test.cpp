@@ -11,6 +11,7 @@
 #include "io/yxmlitem.h"
 #include "midi_fixture.h"
 #include "reference_script.h"
+#include "audio_plugin_probe.h"
 
 using miditest::MIDIPlugin;
 using miditest::NoteRecord;
@@ -25,7 +26,7 @@ struct Rig {
   Rig() : p(true, 0) {
     p.Start();
     p.AddChild(&child);
-    arp = p.Arp.get();
+    arp = YAudioPluginProbe::Arp(p).get();
     arp->Enabled.SetOn(true);
     arp->Enabled.NotifyChange();
     arp->Rate.value.SetStep(4);

@@ -252,7 +252,7 @@ TEST(YAudioPluginMIDI, ControllerStorageRoundTripsWithPresetsRule) {
   q.Assign(*q.MIDIControllers[1], "C");
   item.flags |= YArchive::PresetMark;
   YArchive preset{0, &item};
-  q.ResetMIDIControllersForLoad(preset);
+  YAudioPluginProbe::ResetMIDIControllersForLoad(q, preset);
   q.StoreControllers(preset);
   EXPECT_TRUE(q.ControllersEnabled);
   EXPECT_EQ(q.MIDIControllers[1]->targetIndex, q.GetParameterIndex(T("C")));
@@ -261,7 +261,7 @@ TEST(YAudioPluginMIDI, ControllerStorageRoundTripsWithPresetsRule) {
   // The host's state loads everything.
   item.flags &= static_cast<uint8_t>(~YArchive::PresetMark);
   YArchive state{0, &item};
-  q.ResetMIDIControllersForLoad(state);
+  YAudioPluginProbe::ResetMIDIControllersForLoad(q, state);
   q.StoreControllers(state);
   EXPECT_FALSE(q.ControllersEnabled);
   EXPECT_EQ(q.MIDIControllers[0]->targetIndex, q.GetParameterIndex(T("A")));
@@ -270,7 +270,7 @@ TEST(YAudioPluginMIDI, ControllerStorageRoundTripsWithPresetsRule) {
   // A tree without the keys turns the MIDI controllers on and resets everything.
   YXmlItem bare;
   YArchive loadBare{0, &bare};
-  q.ResetMIDIControllersForLoad(loadBare);
+  YAudioPluginProbe::ResetMIDIControllersForLoad(q, loadBare);
   q.StoreControllers(loadBare);
   EXPECT_TRUE(q.ControllersEnabled);
   EXPECT_FALSE(q.NoteControllersEnabled);

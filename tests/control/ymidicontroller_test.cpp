@@ -6,6 +6,7 @@
 
 #include "io/yxmlitem.h"
 #include "midi_fixture.h"
+#include "audio_plugin_probe.h"
 
 using miditest::MIDIPlugin;
 using miditest::T;
@@ -97,7 +98,7 @@ TEST(YMIDIController, TriggerPressesNowAndQueuesItsRelease) {
   rig.c->Trigger = true;
   rig.c->Value.value.Set(0.25);
   rig.c->MaxValue.value.Set(0.75);
-  rig.p.midiThru = true;
+  YAudioPluginProbe::midiThru(rig.p) = true;
   rig.Send(0xB3, 1, 127);
   EXPECT_DOUBLE_EQ(rig.p.Value(0), 0.75);
   // The release is queued 1024 samples on, on the press's channel, and never sent out.

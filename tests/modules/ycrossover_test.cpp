@@ -9,6 +9,7 @@
 #include "modules/ycrossover.h"
 #include "modular/ylevelsharesmemo.h"
 #include "reference_script.h"
+#include "audio_plugin_probe.h"
 
 using moduletest::ModuleRig;
 using moduletest::SetValue;
@@ -49,7 +50,7 @@ TEST(YCrossover, ParametersAndDefaultSplits) {
   CrossoverRig rig;
   YCrossover& x = rig.X();
   EXPECT_TRUE(x.nameTexts[0] == YString("YCrossover"));
-  EXPECT_TRUE(x.secondaryName == YString("Filter"));
+  EXPECT_TRUE(YAudioPluginProbe::secondaryName(x) == YString("Filter"));
   EXPECT_EQ(x.GetBandCount(), 6);
   EXPECT_EQ(x.Crossover.value.count, 13);
   EXPECT_EQ(x.Slope.value.Get(), 3);

@@ -7,6 +7,7 @@
 #include "module_rig.h"
 #include "modules/yratio.h"
 #include "reference_script.h"
+#include "audio_plugin_probe.h"
 
 using moduletest::ModuleRig;
 using moduletest::SetValue;
@@ -34,7 +35,7 @@ TEST(YRatio, ParametersAndLayout) {
   RatioRig rig;
   YRatio& r = rig.R();
   EXPECT_TRUE(r.nameTexts[0] == YString("YRatio"));
-  EXPECT_TRUE(r.secondaryName == YString("Tools"));
+  EXPECT_TRUE(YAudioPluginProbe::secondaryName(r) == YString("Tools"));
   EXPECT_EQ(r.InputBusCount, 2);
   EXPECT_EQ(r.Mode.value.Get(), 2);
   EXPECT_EQ(r.Mode.value.count, 8);

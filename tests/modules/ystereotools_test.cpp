@@ -10,6 +10,7 @@
 #include "module_rig.h"
 #include "modules/ystereotools.h"
 #include "plugin/ytransportinfo.h"
+#include "audio_plugin_probe.h"
 
 using moduletest::ModuleRig;
 
@@ -40,7 +41,7 @@ TEST(YStereoTools, TheCatalogueMakesEachWithItsNamesAndBuses) {
   for (const Case& c : cases) {
     ModuleRig rig(c.row);
     EXPECT_TRUE(rig.plugin->nameTexts[0] == YString::ConstructFromAscii(c.type)) << c.row;
-    EXPECT_TRUE(rig.plugin->secondaryName == YString("Tools")) << c.row;
+    EXPECT_TRUE(YAudioPluginProbe::secondaryName(*rig.plugin) == YString("Tools")) << c.row;
     EXPECT_EQ(rig.plugin->InputBusCount, c.inputs) << c.row;
     EXPECT_EQ(rig.plugin->OutputBusCount, c.outputs) << c.row;
     EXPECT_EQ(rig.plugin->GetTailLength(), 0) << c.row;

@@ -14,6 +14,7 @@
 #include "modules/yeffectmodules.h"
 #include "modules/yvolumepanorama.h"
 #include "text_util.h"
+#include "audio_plugin_probe.h"
 
 using moduletest::ModuleRig;
 using moduletest::SetValue;
@@ -42,7 +43,7 @@ TEST(YSFVolumePanorama, ParametersAndStoredKeys) {
   ASSERT_EQ(rig.V().ownParameters.count, 7);
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(YString(rig.V().ownParameters[i]->shortName) == YString::ConstructFromAscii(keys[i])) << keys[i];
   EXPECT_TRUE(rig.V().nameTexts[0] == YString("YSFVolumePanorama"));
-  EXPECT_TRUE(rig.V().secondaryName == YString("Filter"));
+  EXPECT_TRUE(YAudioPluginProbe::secondaryName(rig.V()) == YString("Filter"));
   EXPECT_DOUBLE_EQ(rig.V().PanoramaLaw.value.Get(), 6);
   EXPECT_TRUE(rig.V().Widening.GetValueText() == YString("0.00%"));
   // Hosts read the panorama as a side and a percent.

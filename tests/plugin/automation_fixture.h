@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_plugin_probe.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
 #include "test_host.h"
@@ -47,7 +48,7 @@ struct SchedulePlugin : testhost::GainPlugin {
   // Builds the table and lets blocks count as processed, so host values may be scheduled.
   void Start() {
     Initialize();
-    processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
+    YAudioPluginProbe::processingFlags(*this) &= static_cast<uint8_t>(~kNoBlockProcessed);
   }
   double Target(int32_t row) { return GetTable()[row].parameter->GetNormalizedTarget(); }
 

@@ -3,6 +3,7 @@
 #include "plugin/yzerotextparameter.h"
 #include "test_host.h"
 #include "text_util.h"
+#include "audio_plugin_probe.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(PluginChainOperations, SetNamesFillsEveryNameText) {
   plugin.SetNames(T("Chain"), T("Second"));
   for (const YString& name : plugin.nameTexts) EXPECT_TRUE(name == T("Chain"));
   EXPECT_TRUE(plugin.GetCategoryText() == T("Chain"));
-  EXPECT_TRUE(plugin.secondaryName == T("Second"));
+  EXPECT_TRUE(YAudioPluginProbe::secondaryName(plugin) == T("Second"));
 }
 
 TEST(PluginChainOperations, ParametersAreUpdatedOncePerChange) {

@@ -231,9 +231,9 @@ TEST(YAudioPluginSetup, BlockSizeCapsAndDelayLines) {
   p.SetOversamplingFactor(4);
   p.Setup();
   EXPECT_EQ(p.GetTotalLatency(), 250);
-  EXPECT_EQ(p.eventTimeScale, 4);
+  EXPECT_EQ(YAudioPluginProbe::eventTimeScale(p), 4);
   EXPECT_EQ(p.OversamplerChannels.count, 2 * 2);
-  EXPECT_EQ(p.controllerRampLength, static_cast<int32_t>(4 * 48000 * 0.02));
+  EXPECT_EQ(YAudioPluginProbe::controllerRampLength(p), static_cast<int32_t>(4 * 48000 * 0.02));
   GlobalEventQueue.ExecutePendingEvents();
 }
 

@@ -56,17 +56,17 @@ TEST(YAudioPluginBase, ConstructionDefaults) {
   EXPECT_EQ(p.flagsA, 16);
   EXPECT_EQ(p.flagsB & 7, 2);
   EXPECT_EQ(p.settings, &p.ownSettings);
-  EXPECT_EQ(p.guiStateSettings, &p.ownSettings);
+  EXPECT_EQ(YAudioPluginProbe::guiStateSettings(p), &p.ownSettings);
   EXPECT_EQ(p.ownSettings.MaxLFOBlockSize, 32);
   EXPECT_EQ(p.ownSettings.MaxLFOBlockSizeOffline, 2048);
-  EXPECT_EQ(p.ownSettings.midiOutputSink, &p.pluginMIDIOutput);
+  EXPECT_EQ(p.ownSettings.midiOutputSink, &YAudioPluginProbe::pluginMIDIOutput(p));
   EXPECT_EQ(p.ChannelStride, 2);
   EXPECT_EQ(p.InputBusCount, 1);
   EXPECT_EQ(p.OutputBusCount, 1);
   EXPECT_EQ(p.tableFlags & 0x0F, 0x03);
-  EXPECT_TRUE(p.sampleAccurateEvents);
-  EXPECT_EQ(p.eventTimeScale, 1);
-  EXPECT_EQ(p.eventTimeOffset, 0);
+  EXPECT_TRUE(YAudioPluginProbe::sampleAccurateEvents(p));
+  EXPECT_EQ(YAudioPluginProbe::eventTimeScale(p), 1);
+  EXPECT_EQ(YAudioPluginProbe::eventTimeOffset(p), 0);
   EXPECT_EQ(p.midiEventQueue.GetCapacity(), 16);
   EXPECT_EQ(p.GetUndoSuspension(), 1);
   EXPECT_EQ(p.GetAutomationSuppression(), 0);
@@ -90,8 +90,8 @@ TEST(YAudioPluginBase, SetupResetsTheTransportAndTheMeterCoefficients) {
   EXPECT_EQ(p.transport.position, -1);
   EXPECT_EQ(p.transport.samplePosition, -1);
   EXPECT_EQ(p.transport.flags, 0xF8);
-  EXPECT_DOUBLE_EQ(p.meterDecay, std::exp(-1.0 / 48000));
-  EXPECT_DOUBLE_EQ(p.meterFall, 40.0 / 48000);
+  EXPECT_DOUBLE_EQ(YAudioPluginProbe::meterDecay(p), std::exp(-1.0 / 48000));
+  EXPECT_DOUBLE_EQ(YAudioPluginProbe::meterFall(p), 40.0 / 48000);
   // The base's set-up marks the parameters changed; the plug-in's consumes the mark at once.
   EXPECT_EQ(p.flagsB & YAudioPluginBase::kParametersChanged, 0);
   // E4 waits on the global queue for the GUI timer, once however often set-up runs.
@@ -99,8 +99,8 @@ TEST(YAudioPluginBase, SetupResetsTheTransportAndTheMeterCoefficients) {
   EXPECT_EQ(GlobalEventQueue.CountOf(&p.GetEvent(YAudioPluginBase::kEventSetupGUI)), 1);
   p.ProcessingRate = 0;
   p.YAudioPluginBase::Setup_Locked();
-  EXPECT_EQ(p.meterDecay, 0);
-  EXPECT_EQ(p.meterFall, 0);
+  EXPECT_EQ(YAudioPluginProbe::meterDecay(p), 0);
+  EXPECT_EQ(YAudioPluginProbe::meterFall(p), 0);
   GlobalEventQueue.ExecutePendingEvents();
   EXPECT_EQ(GlobalEventQueue.CountOf(&p.GetEvent(YAudioPluginBase::kEventSetupGUI)), 0);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation_fixture.h"
+#include "audio_plugin_probe.h"
 
 using automationtest::Counter;
 using automationtest::SchedulePlugin;
@@ -81,14 +82,14 @@ TEST(YAutomation, HostTimesBecomeRampsFromTheirSampleOrApplyAtOnce) {
     SchedulePlugin p;
     p.AddValue("A", 0.2);
     p.Start();
-    p.controllerRampLength = kRamp;
-    p.eventTimeScale = c.scale;
-    p.eventTimeOffset = c.offset;
-    p.sampleAccurateEvents = c.sampleAccurate;
+    YAudioPluginProbe::controllerRampLength(p) = kRamp;
+    YAudioPluginProbe::eventTimeScale(p) = c.scale;
+    YAudioPluginProbe::eventTimeOffset(p) = c.offset;
+    YAudioPluginProbe::sampleAccurateEvents(p) = c.sampleAccurate;
     p.asleep.store(c.asleep);
     p.SetParameterFromHost(c.time, 0, 0.6);
     EXPECT_DOUBLE_EQ(p.GetTable()[0].parameter->GetNormalized(), 0.6) << c.what;
-    const YScheduledParameter* node = p.schedule.Find(0);
+    const YScheduledParameter* node = YAudioPluginProbe::schedule(p).Find(0);
     if (c.start < 0) {
       EXPECT_EQ(node, nullptr) << c.what;
       EXPECT_DOUBLE_EQ(p.Target(0), 0.6) << c.what;
@@ -98,7 +99,7 @@ TEST(YAutomation, HostTimesBecomeRampsFromTheirSampleOrApplyAtOnce) {
       EXPECT_EQ(node->points[0].time, c.start) << c.what;
       EXPECT_DOUBLE_EQ(node->points[0].value, 0.2) << c.what;
       EXPECT_EQ(node->points[1].time, c.start + kRamp) << c.what;
-      EXPECT_FALSE(p.schedule.HasEndOfBlockMark()) << c.what;
+      EXPECT_FALSE(YAudioPluginProbe::schedule(p).HasEndOfBlockMark()) << c.what;
       EXPECT_DOUBLE_EQ(p.Target(0), 0.2) << c.what;
     }
   }
@@ -110,10 +111,10 @@ TEST(YAutomation, ALaterChangeLeavesTheRampWhereItStandsAtItsSample) {
   SchedulePlugin p;
   p.AddValue("A", 0.0);
   p.Start();
-  p.controllerRampLength = 100;
+  YAudioPluginProbe::controllerRampLength(p) = 100;
   p.SetParameterFromHost(10, 0, 1.0);
   p.SetParameterFromHost(60, 0, 0.0);
-  const YScheduledParameter* node = p.schedule.Find(0);
+  const YScheduledParameter* node = YAudioPluginProbe::schedule(p).Find(0);
   ASSERT_NE(node, nullptr);
   ASSERT_EQ(node->pointCount, 3);
   EXPECT_EQ(node->points[0].time, 10);
@@ -134,7 +135,7 @@ TEST(YAutomation, ImmediateChangesApplyAtOnceAndPostChanged) {
   steps->Changed.AddHandler(&posted, &Counter::On);
   p.SetParameterFromHost(100, 0, 0.5);
   EXPECT_EQ(steps->value.Get(), 2);
-  EXPECT_EQ(p.schedule.Find(0), nullptr);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).Find(0), nullptr);
   EXPECT_GE(now.calls, 1);
   GlobalEventQueue.ExecutePendingEvents();
   EXPECT_EQ(posted.calls, 1);
@@ -146,11 +147,11 @@ TEST(YAutomation, ImmediateChangesApplyAtOnceAndPostChanged) {
   EXPECT_EQ(now.calls, 0);
   EXPECT_EQ(posted.calls, 0);
   p.SetParameterFromHost(100, 1, 0.2);
-  EXPECT_EQ(p.schedule.Find(1), nullptr);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).Find(1), nullptr);
   // Until a block has been processed every change is immediate.
-  p.processingFlags |= YAudioPluginBase::kNoBlockProcessed;
+  YAudioPluginProbe::processingFlags(p) |= YAudioPluginBase::kNoBlockProcessed;
   p.SetParameterFromHost(100, 1, 0.9);
-  EXPECT_EQ(p.schedule.Find(1), nullptr);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).Find(1), nullptr);
   EXPECT_DOUBLE_EQ(level->GetNormalizedTarget(), 0.9);
   GlobalEventQueue.ExecutePendingEvents();
 }
@@ -191,8 +192,8 @@ TEST(YAutomation, AChildRowPassesTheValueToItsOwnPlugin) {
   ASSERT_EQ(parent.GetTable().GetCount(), 3);
   ASSERT_EQ(parent.GetTable()[2].parameter, y);
   parent.SetParameterFromHost(100, 2, 0.5);
-  EXPECT_EQ(parent.schedule.GetActive().count, 0);
-  const YScheduledParameter* node = child.schedule.Find(1);
+  EXPECT_EQ(YAudioPluginProbe::schedule(parent).GetActive().count, 0);
+  const YScheduledParameter* node = YAudioPluginProbe::schedule(child).Find(1);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->points[0].time, 100);
   GlobalEventQueue.ExecutePendingEvents();
@@ -440,7 +441,7 @@ TEST(YAutomation, KeptChangesLandOnTheRowsOfTheirNumbersAfterARebuild) {
     YValueParameter* a = p->AddValue("A", 0.2);
     YValueParameter* b = p->AddValue("B", 0.2);
     host.AttachPlugin(p, YString("Host"));
-    p->processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+    YAudioPluginProbe::processingFlags(*p) &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
     ASSERT_EQ(p->GetPublicParameterCount(), 2) << c.what;
     {
       LockHolder busy(p->GetProcessingLock(), true);
@@ -492,23 +493,23 @@ TEST(YAutomation, ControllerValuesRampWhileBlocksRunAndApplyWhenTheyDoNot) {
     p.Start();
     if (c.processed) {
       // Long ago by the clock, so that only the block's own stamp can be within the window.
-      p.lastProcessingTime = ManualClock::Now() - 100000;
+      YAudioPluginProbe::lastProcessingTime(p) = ManualClock::Now() - 100000;
       p.SampleRate = 48000;
       p.Setup();
       ProcessSilence(p);
     }
-    p.controllerRampLength = c.ramp;
-    p.eventTimeScale = c.scale;
-    p.eventTimeOffset = c.offset;
+    YAudioPluginProbe::controllerRampLength(p) = c.ramp;
+    YAudioPluginProbe::eventTimeScale(p) = c.scale;
+    YAudioPluginProbe::eventTimeOffset(p) = c.offset;
     p.SetParameterEdited(500, 0, 0.9);
-    if (!c.processed) p.lastProcessingTime = ManualClock::Now();
+    if (!c.processed) YAudioPluginProbe::lastProcessingTime(p) = ManualClock::Now();
     if (c.sinceLastBlock >= 0) {
       clock.Advance(static_cast<uint64_t>(c.sinceLastBlock));
     } else {
-      p.lastProcessingTime += static_cast<uint64_t>(-c.sinceLastBlock);
+      YAudioPluginProbe::lastProcessingTime(p) += static_cast<uint64_t>(-c.sinceLastBlock);
     }
     p.SetParameterFromController(0, 0.4);
-    const YScheduledParameter* node = p.schedule.Find(0);
+    const YScheduledParameter* node = YAudioPluginProbe::schedule(p).Find(0);
     if (c.point < 0) {
       EXPECT_EQ(node, nullptr) << c.what;
       EXPECT_DOUBLE_EQ(p.Target(0), 0.4) << c.what;
@@ -527,15 +528,15 @@ TEST(YAutomation, MIDIMessagesAreQueuedWithScheduleTimesAndPassedThrough) {
   host.AttachPlugin(p, YString("Host"));
   p->SampleRate = 48000;
   p->Setup();
-  p->eventTimeScale = 2;
-  p->eventTimeOffset = 10;
+  YAudioPluginProbe::eventTimeScale(*p) = 2;
+  YAudioPluginProbe::eventTimeOffset(*p) = 10;
   const uint8_t message[4] = {0x91, 64, 90, 1};
   p->ScheduleMIDIEvent(100, message);
   ASSERT_EQ(p->midiEventQueue.GetCount(), 1);
   EXPECT_EQ(p->midiEventQueue[0].time, 210);
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(p->midiEventQueue[0].message[i], message[i]);
   EXPECT_EQ(host.Count("GenerateMIDIEvent"), 0);
-  p->midiThru = true;
+  YAudioPluginProbe::midiThru(*p) = true;
   p->ScheduleMIDIEvent(100, message);
   ASSERT_EQ(host.Count("GenerateMIDIEvent"), 1);
   EXPECT_EQ(host.calls.back(), (testhost::Call{"GenerateMIDIEvent", 100, 0x91}));

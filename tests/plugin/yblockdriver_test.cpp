@@ -251,7 +251,7 @@ TEST(YBlockDriver, SubBlocksEndAtScheduleStepsAndEventsAlike) {
     p.SampleRate = kRate;
     p.Start();
     p.Setup();
-    p.processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+    YAudioPluginProbe::processingFlags(p) &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
     for (size_t k = 0; k < c.points.size(); ++k) {
       p.SetParameterEdited(c.points[k], static_cast<int32_t>(k), 0.9);
     }
@@ -291,7 +291,7 @@ TEST(YBlockDriver, AHostsRampGivesEverySampleTheSameTargetAndGlideAtEveryBlockSi
     p->SampleRate = kRate;
     p->Start();
     p->Setup();
-    p->processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+    YAudioPluginProbe::processingFlags(*p) &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
     // Off the grid of 32, and ramping over 960 samples from there.
     p->SetParameterEditedAtSample(100, 0, 0.9);
     std::vector<float> l(static_cast<size_t>(block), 0.25f), r = l, ol = l, orr = l;
@@ -679,21 +679,21 @@ TEST(YBlockDriver, EditorRefreshWaitsForAVisibleEditor) {
     int repaints = 0;
   };
   Editor p;
-  p.editorRefresh = YAudioPlugin::kRepaintEditor;
+  YAudioPluginProbe::editorRefresh(p) = YAudioPlugin::kRepaintEditor;
   p.ProcessUpdateIfEditorOpen();
   EXPECT_EQ(p.repaints, 0);
-  EXPECT_EQ(p.editorRefresh.load(), YAudioPlugin::kRepaintEditor);
+  EXPECT_EQ(YAudioPluginProbe::editorRefresh(p).load(), YAudioPlugin::kRepaintEditor);
   YHeadlessWindowSystem system;
   testhost::FakeControl window("Editor");
   p.EditorControl = &window;
   p.settings->editorVisible = true;
   p.ProcessUpdateIfEditorOpen();
   EXPECT_EQ(p.repaints, 1);
-  EXPECT_EQ(p.editorRefresh.load(), 0);
+  EXPECT_EQ(YAudioPluginProbe::editorRefresh(p).load(), 0);
   // A re-layout takes the repaint with it.
-  p.editorRefresh = YAudioPlugin::kRepaintEditor | YAudioPlugin::kRelayoutEditor;
+  YAudioPluginProbe::editorRefresh(p) = YAudioPlugin::kRepaintEditor | YAudioPlugin::kRelayoutEditor;
   p.ProcessUpdate();
   EXPECT_EQ(p.relayouts, 1);
   EXPECT_EQ(p.repaints, 1);
-  EXPECT_EQ(p.editorRefresh.load(), 0);
+  EXPECT_EQ(YAudioPluginProbe::editorRefresh(p).load(), 0);
 }

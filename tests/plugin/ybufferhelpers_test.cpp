@@ -7,6 +7,7 @@
 
 #include "reference_script.h"
 #include "test_host.h"
+#include "audio_plugin_probe.h"
 
 namespace {
 
@@ -269,8 +270,8 @@ TEST(BufferHelpers, StereoRampWidensAndNarrows) {
 TEST(BufferHelpers, MetersDecayFallAndRecover) {
   const double rate = 48000;
   testhost::GainPlugin plugin;
-  plugin.meterDecay = std::exp(-1 / rate);
-  plugin.meterFall = 40 / rate;
+  YAudioPluginProbe::meterDecay(plugin) = std::exp(-1 / rate);
+  YAudioPluginProbe::meterFall(plugin) = 40 / rate;
   YValueParameter meter;
   Prepare(meter, 0, 10, 1, 1);
   meter.value.Set(1.0);

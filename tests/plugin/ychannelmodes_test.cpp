@@ -9,6 +9,7 @@
 #include "core/yexception.h"
 #include "io/yarchive.h"
 #include "test_host.h"
+#include "audio_plugin_probe.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ class DoublingPlugin : public testhost::GainPlugin {
   }
   void Block(float** in, float** out, int32_t n) {
     YChannelModeBlock block;
-    ConvertChannelModeInput(block, in, out, n);
+    YAudioPluginProbe::ConvertChannelModeInput(*this, block, in, out, n);
     Run(block, n);
-    ConvertChannelModeOutput(block, n);
+    YAudioPluginProbe::ConvertChannelModeOutput(*this, block, n);
   }
 
   struct Bypassed {
@@ -89,7 +90,7 @@ TEST(ChannelModes, EachStereoModeConvertsAKnownPairAsItsTableSays) {
     DoublingPlugin plugin;
     plugin.ChannelMode = c.mode;
     plugin.BusChannelCount = 2;
-    plugin.ResolveChannelMode();
+    YAudioPluginProbe::ResolveChannelMode(plugin);
     EXPECT_EQ(plugin.EffectiveChannelMode, c.mode);
     EXPECT_EQ(plugin.ProcessChannelCount, 2);
     std::vector<float> l(kN), r(kN), outL(kN, 99.0f), outR(kN, 99.0f);
@@ -125,7 +126,7 @@ TEST(ChannelModes, EachStereoModeConvertsAKnownPairAsItsTableSays) {
 TEST(ChannelModes, DryChannelIsDelayedLikeTheProcessing) {
   DoublingPlugin plugin;
   plugin.ChannelMode = kChannelModeLeft;
-  plugin.ResolveChannelMode();
+  YAudioPluginProbe::ResolveChannelMode(plugin);
   auto* line = new YDelayBuffer();
   line->SetDelay(5);
   plugin.UnprocessedDelayLines.Add(line);
@@ -153,7 +154,7 @@ TEST(ChannelModes, SurroundPacksTheEnabledChannelsAndAppliesVolumes) {
     plugin.SurroundSettings.channelsEnabled[c] = mask[c];
     plugin.SurroundSettings.channelVolumes[c] = volumes[c];
   }
-  plugin.ResolveChannelMode();
+  YAudioPluginProbe::ResolveChannelMode(plugin);
   EXPECT_EQ(plugin.ProcessChannelCount, 4);
   EXPECT_EQ(plugin.EnabledChannelCount, 2);
   EXPECT_EQ(plugin.GetInternalChannelCount(), 2);
@@ -172,12 +173,12 @@ TEST(ChannelModes, SurroundPacksTheEnabledChannelsAndAppliesVolumes) {
     outPtr[c] = out[c].data();
   }
   YChannelModeBlock block;
-  plugin.ConvertChannelModeInput(block, inPtr, outPtr, kN);
+  YAudioPluginProbe::ConvertChannelModeInput(plugin, block, inPtr, outPtr, kN);
   EXPECT_EQ(block.inputs[0], in[0].data());
   EXPECT_EQ(block.inputs[1], in[3].data());
   EXPECT_EQ(block.outputs[1], out[3].data());
   plugin.Run(block, kN);
-  plugin.ConvertChannelModeOutput(block, kN);
+  YAudioPluginProbe::ConvertChannelModeOutput(plugin, block, kN);
   for (int32_t i = 0; i < kN; ++i) {
     EXPECT_EQ(out[0][i], 2.0f * in[0][i]);
     EXPECT_EQ(out[3][i], 2.0f * in[3][i] * 0.25f);
@@ -192,7 +193,7 @@ TEST(ChannelModes, SurroundVolumesApplyWithEveryChannelEnabled) {
   plugin.SurroundSettings.channelVolumes[1] = 0.5;
   plugin.ChannelMode = kChannelModeSurround;
   plugin.BusChannelCount = 2;
-  plugin.ResolveChannelMode();
+  YAudioPluginProbe::ResolveChannelMode(plugin);
   EXPECT_EQ(plugin.EnabledChannelCount, 2);
   std::vector<float> l(kN, 1.0f), r(kN, 1.0f), outL(kN), outR(kN);
   float* in[2] = {l.data(), r.data()};
@@ -237,7 +238,7 @@ TEST(ChannelModes, MultichannelBlockIsKeptOnlyWithEveryProcessedChannelEnabledAt
     for (const uint8_t flag : c.enabled) surround.workingEnabled.Add(flag);
     surround.channelVolumes.Clear();
     for (const double volume : c.volumes) surround.channelVolumes.Add(volume);
-    EXPECT_EQ(plugin.ChannelModeKeepsBlock(), c.keeps);
+    EXPECT_EQ(YAudioPluginProbe::ChannelModeKeepsBlock(plugin), c.keeps);
   }
 }
 
@@ -269,7 +270,7 @@ TEST(ChannelModes, SetUpResolvesAmbisonicsAndHoldsStoredCountsInRange) {
     plugin.SurroundSettings.ambisonicsCustomChannels = c.custom;
     plugin.ChannelMode = kChannelModeAmbisonics;
     plugin.BusChannelCount = c.bus;
-    plugin.ResolveChannelMode();
+    YAudioPluginProbe::ResolveChannelMode(plugin);
     EXPECT_LE(plugin.BusChannelCount, c.maxChannels);
     EXPECT_EQ(plugin.ProcessChannelCount, c.process);
     EXPECT_EQ(plugin.ModeChannelCount, c.modeChannels);
@@ -278,7 +279,7 @@ TEST(ChannelModes, SetUpResolvesAmbisonicsAndHoldsStoredCountsInRange) {
   DoublingPlugin stereoOnly;
   stereoOnly.MaxChannelCount = 2;
   stereoOnly.ChannelMode = kChannelModeSurround;
-  stereoOnly.ResolveChannelMode();
+  YAudioPluginProbe::ResolveChannelMode(stereoOnly);
   EXPECT_EQ(stereoOnly.EffectiveChannelMode, kChannelModeLeftRight);
 }
 
@@ -321,7 +322,7 @@ TEST(ChannelModes, SurroundSettingsRoundTripAndDefaultsWriteNothing) {
   EXPECT_EQ(loaded.SurroundSettings.GetAmbisonicsChannelCount(), 6);
   loaded.ChannelMode = kChannelModeAmbisonics;
   loaded.BusChannelCount = 8;
-  loaded.ResolveChannelMode();
+  YAudioPluginProbe::ResolveChannelMode(loaded);
   EXPECT_EQ(loaded.ProcessChannelCount, 6);
 }
 

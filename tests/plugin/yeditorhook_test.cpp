@@ -8,6 +8,7 @@
 
 #include "plugin/test_host.h"
 #include "text_util.h"
+#include "audio_plugin_probe.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(EditorHook, WithoutTheToolkitEveryEditorOperationIsHarmless) {
   for (const Operation& operation : Operations()) {
     SCOPED_TRACE(operation.name);
     SetupCountingPlugin p;
-    p.guiStateSettings->editorVisible = true;
+    YAudioPluginProbe::guiStateSettings(p)->editorVisible = true;
     p.RuntimeFlags |= YAudioPlugin::kShowReplacementLog;
     operation.run(p);
     EXPECT_FALSE(p.ShowParameterMenu(0, nullptr));
@@ -114,7 +115,7 @@ TEST(EditorHook, EachOperationReachesTheHookOnceWithAVisibleEditor) {
     SCOPED_TRACE(operation.name);
     hook.calls.clear();
     SetupCountingPlugin p;
-    p.guiStateSettings->editorVisible = true;
+    YAudioPluginProbe::guiStateSettings(p)->editorVisible = true;
     p.RuntimeFlags |= YAudioPlugin::kShowReplacementLog;
     // Never touched by the core: only the hook would reach through it.
     p.EditorControl = reinterpret_cast<YWindowControl*>(&editorStandIn);

@@ -11,6 +11,7 @@
 #include "control/yparametermodulation.h"
 #include "reference_script.h"
 #include "test_host.h"
+#include "audio_plugin_probe.h"
 
 namespace {
 
@@ -58,13 +59,13 @@ TEST(OutputStage, LimiterHoldsASampleOfTwoAtTheCeilingAndRecoversIn10Ms) {
   testhost::GainPlugin plugin;
   plugin.SampleRate = 48000;
   plugin.Limiter = true;
-  plugin.SetupLimiter();
+  YAudioPluginProbe::SetupLimiter(plugin);
   ASSERT_EQ(plugin.LimiterChannels.GetCount(), 2);
   std::vector<float> left(1000, 0.5f), right(1000, 0.1f);
   left[0] = 2.0f;
   right[0] = -2.0f;
   float* out[2] = {left.data(), right.data()};
-  plugin.ProcessOutputStageOutput(out, 1000);
+  YAudioPluginProbe::ProcessOutputStageOutput(plugin, out, 1000);
   ASSERT_TRUE(right[999] == 0.1f);
   EXPECT_EQ(left[0], static_cast<float>(0.9942600727081299));
   EXPECT_EQ(right[0], -static_cast<float>(0.9942600727081299));
@@ -110,7 +111,7 @@ TEST(OutputStage, LimiterGivesEverySampleOfItsStepByStepRule) {
       testhost::GainPlugin plugin;
       plugin.SampleRate = 48000;
       plugin.Limiter = true;
-      plugin.SetupLimiter();
+      YAudioPluginProbe::SetupLimiter(plugin);
       std::vector<float> left(kLength), right(kLength);
       for (int32_t i = 0; i < kLength; ++i) {
         left[i] = c.sample(i);
@@ -129,7 +130,7 @@ TEST(OutputStage, LimiterGivesEverySampleOfItsStepByStepRule) {
       }
       for (int32_t start = 0; start < kLength; start += block) {
         float* out[2] = {left.data() + start, right.data() + start};
-        plugin.ProcessOutputStageOutput(out, std::min(block, kLength - start));
+        YAudioPluginProbe::ProcessOutputStageOutput(plugin, out, std::min(block, kLength - start));
       }
       auto same = [](float a, float b) { return std::isnan(a) ? std::isnan(b) : a == b; };
       for (int32_t i = 0; i < kLength; ++i) {
@@ -161,7 +162,7 @@ TEST(OutputStage, AuditionDifferenceOfANoOpIsSilenceAlsoWithLatency) {
       }
     }
     float* out[2] = {outL.data(), outR.data()};
-    plugin.ApplyAuditionDifference(s.Inputs(), out, kN);
+    YAudioPluginProbe::ApplyAuditionDifference(plugin, s.Inputs(), out, kN);
     for (int32_t i = 0; i < kN; ++i) {
       EXPECT_EQ(outL[i], 0.0f) << i;
       EXPECT_EQ(outR[i], 0.0f) << i;
@@ -176,10 +177,10 @@ TEST(OutputStage, CeilingClipsOnlyAnOversampledOutput) {
   std::vector<float> x = {0.9f, -0.9f, 0.2f};
   float* out[2] = {x.data(), x.data()};
   plugin.ProcessChannelCount = 1;
-  plugin.ApplyOutputCeiling(out, 3);
+  YAudioPluginProbe::ApplyOutputCeiling(plugin, out, 3);
   EXPECT_EQ(x[0], 0.9f);
   plugin.OversamplingFactor = 2;
-  plugin.ApplyOutputCeiling(out, 3);
+  YAudioPluginProbe::ApplyOutputCeiling(plugin, out, 3);
   EXPECT_EQ(x, (std::vector<float>{0.5f, -0.5f, 0.2f}));
   plugin.RuntimeFlags &= static_cast<uint8_t>(~YAudioPlugin::kClipAtCeiling);
   EXPECT_EQ(plugin.GetOutputCeiling(), -1.0);

@@ -15,6 +15,7 @@
 #include "core/yrealtime.h"
 #include "reference_script.h"
 #include "thread_util.h"
+#include "audio_plugin_probe.h"
 
 using automationtest::RunBlock;
 using automationtest::SchedulePlugin;
@@ -149,18 +150,18 @@ TEST(YParameterSchedule, APointAt100EndsTheFirstSubBlock) {
   p.AddValue("A", 0.2);
   p.Start();
   p.SetParameterEdited(100, 0, 0.8);
-  YScheduledParameter* node = p.schedule.Find(0);
+  YScheduledParameter* node = YAudioPluginProbe::schedule(p).Find(0);
   ASSERT_NE(node, nullptr);
   // Where the driver's MIDI dispatch must end a sub-block as well.
-  EXPECT_EQ(p.schedule.GetNextTime(), 100);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNextTime(), 100);
   const std::vector<SubBlock> blocks = RunBlock(p, 512, 0);
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].length, 100);
   EXPECT_EQ(blocks[0].target, 0.8);
   EXPECT_EQ(blocks[1].length, 412);
-  EXPECT_EQ(p.schedule.GetActive().count, 0);
-  EXPECT_EQ(p.schedule.GetFree().first, node);
-  EXPECT_EQ(p.schedule.GetNextTime(), kEnd);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetActive().count, 0);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetFree().first, node);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNextTime(), kEnd);
 }
 
 TEST(YParameterSchedule, TargetsFollowTheLineAtEverySubBlockEnd) {
@@ -205,7 +206,7 @@ TEST(YParameterSchedule, TargetsFollowTheLineAtEverySubBlockEnd) {
       EXPECT_NEAR(targets[i], expected[i], 1e-12) << c.what << " at " << ends[i];
     }
     EXPECT_EQ(targets.back(), c.points.back().second) << c.what;
-    EXPECT_EQ(p.schedule.GetActive().count, 0) << c.what;
+    EXPECT_EQ(YAudioPluginProbe::schedule(p).GetActive().count, 0) << c.what;
   }
 }
 
@@ -233,13 +234,13 @@ TEST(YParameterSchedule, AnEndOfBlockPointIsReachedWithTheBlock) {
   p.AddValue("A", 0.25);
   p.Start();
   p.SetParameterEdited(kEnd, 0, 0.75);
-  EXPECT_TRUE(p.schedule.HasEndOfBlockMark());
+  EXPECT_TRUE(YAudioPluginProbe::schedule(p).HasEndOfBlockMark());
   const std::vector<SubBlock> blocks = RunBlock(p, 300, 0);
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].length, 300);
   EXPECT_EQ(blocks[0].target, 0.75);
-  EXPECT_FALSE(p.schedule.HasEndOfBlockMark());
-  EXPECT_EQ(p.schedule.GetActive().count, 0);
+  EXPECT_FALSE(YAudioPluginProbe::schedule(p).HasEndOfBlockMark());
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetActive().count, 0);
 }
 
 TEST(YParameterSchedule, AFlushAppliesTheLastPointsAndRendersWithoutSchedule) {
@@ -255,8 +256,8 @@ TEST(YParameterSchedule, AFlushAppliesTheLastPointsAndRendersWithoutSchedule) {
   EXPECT_EQ(p.InterpolationPrepare(512, limit, 256), 512);
   EXPECT_EQ(p.Target(0), 0.6);
   EXPECT_EQ(p.Target(1), 0.0);
-  EXPECT_EQ(p.schedule.GetActive().count, 0);
-  EXPECT_FALSE(p.schedule.HasEndOfBlockMark());
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetActive().count, 0);
+  EXPECT_FALSE(YAudioPluginProbe::schedule(p).HasEndOfBlockMark());
   EXPECT_EQ(p.tableFlags & YAudioPluginBase::kFlushScheduledAutomation, 0);
 }
 
@@ -268,7 +269,7 @@ TEST(YParameterSchedule, ACancelledScheduleKeepsTheReachedTarget) {
   RunBlock(p, 250, 0);
   EXPECT_DOUBLE_EQ(p.Target(0), 0.25);
   p.CancelScheduledAutomation(0);
-  EXPECT_EQ(p.schedule.GetActive().count, 0);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetActive().count, 0);
   const std::vector<SubBlock> blocks = RunBlock(p, 250, 0);
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_DOUBLE_EQ(blocks[0].target, 0.25);
@@ -279,18 +280,18 @@ TEST(YParameterSchedule, NodesComeFromTheTableBuildNotFromScheduling) {
   for (const char* name : {"A", "B", "C"}) p.AddValue(name, 0.0);
   p.Start();
   std::vector<const YScheduledParameter*> made;
-  for (const YScheduledParameter* n = p.schedule.GetFree().first; n != nullptr; n = n->next) {
+  for (const YScheduledParameter* n = YAudioPluginProbe::schedule(p).GetFree().first; n != nullptr; n = n->next) {
     made.push_back(n);
   }
   ASSERT_GE(made.size(), 3u);
   for (int32_t row = 0; row < 3; ++row) p.SetParameterEdited(100 + row, row, 1.0);
   for (int32_t row = 0; row < 3; ++row) {
-    EXPECT_NE(std::find(made.begin(), made.end(), p.schedule.Find(row)), made.end());
+    EXPECT_NE(std::find(made.begin(), made.end(), YAudioPluginProbe::schedule(p).Find(row)), made.end());
   }
   // A rebuild's clearing returns every node for reuse.
   p.ClearScheduledEvents();
-  EXPECT_EQ(p.schedule.GetActive().count, 0);
-  EXPECT_EQ(p.schedule.GetFree().count, static_cast<int32_t>(made.size()));
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetActive().count, 0);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetFree().count, static_cast<int32_t>(made.size()));
 }
 
 TEST(YParameterSchedule, AFailureLetsTheDriverRenderTheBlockInOnePiece) {
@@ -316,7 +317,7 @@ TEST(YParameterSchedule, ALargeTableStartsWithAFewNodesAndTopsThemUpOffTheAudioT
   for (int32_t row = 0; row < kRows; ++row) p.AddValue("R" + std::to_string(row), 0.0);
   p.Start();
   const int32_t initial = YParameterSchedule::kInitialNodes;
-  ASSERT_EQ(p.schedule.GetNodeCount(), initial);
+  ASSERT_EQ(YAudioPluginProbe::schedule(p).GetNodeCount(), initial);
 
   // The audio thread makes no node: past the free ones a value applies at once.
   constexpr int32_t kOnAudioThread = 300;
@@ -324,22 +325,22 @@ TEST(YParameterSchedule, ALargeTableStartsWithAFewNodesAndTopsThemUpOffTheAudioT
     YAudioThreadScope audio;
     for (int32_t row = 0; row < kOnAudioThread; ++row) p.SetParameterEdited(100, row, 1.0);
   }
-  EXPECT_EQ(p.schedule.GetNodeCount(), initial);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNodeCount(), initial);
   for (int32_t row = 0; row < kOnAudioThread; ++row) {
     const bool scheduled = row < initial;
-    EXPECT_EQ(p.schedule.Find(row) != nullptr, scheduled) << row;
+    EXPECT_EQ(YAudioPluginProbe::schedule(p).Find(row) != nullptr, scheduled) << row;
     EXPECT_DOUBLE_EQ(p.Target(row), scheduled ? 0.0 : 1.0) << row;
   }
 
   // The adapter's timer makes what was asked for; a host thread tops up as it goes, never
   // beyond one node per row.
   p.TopUpSchedule();
-  EXPECT_EQ(p.schedule.GetNodeCount(), initial + YParameterSchedule::kTopUpNodes);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNodeCount(), initial + YParameterSchedule::kTopUpNodes);
   for (int32_t row = kOnAudioThread; row < kRows; ++row) {
     p.SetParameterEdited(100, row, 1.0);
-    EXPECT_NE(p.schedule.Find(row), nullptr) << row;
+    EXPECT_NE(YAudioPluginProbe::schedule(p).Find(row), nullptr) << row;
   }
-  EXPECT_EQ(p.schedule.GetNodeCount(), kRows);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNodeCount(), kRows);
   // Every scheduled row reaches its value at its point.
   RunBlock(p, 200, 0);
   for (int32_t row = 0; row < kRows; ++row) EXPECT_DOUBLE_EQ(p.Target(row), 1.0) << row;
@@ -354,23 +355,23 @@ TEST(YParameterSchedule, ANestedModuleGetsItsNodesAtItsFirstSetUp) {
   p.AddValue("A", 0.0);
   p.AddValue("B", 0.0);
   p.Start();
-  EXPECT_EQ(p.schedule.GetNodeCount(), 0);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNodeCount(), 0);
   p.SetParameterEdited(100, 0, 0.9);
-  EXPECT_EQ(p.schedule.Find(0), nullptr);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).Find(0), nullptr);
   EXPECT_DOUBLE_EQ(p.Target(0), 0.9);
-  EXPECT_EQ(p.schedule.TakeTopUpRequest(), 0);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).TakeTopUpRequest(), 0);
 
   const int32_t nodes = std::min(p.GetTable().GetCount(), YParameterSchedule::kNestedInitialNodes);
   p.SampleRate = 48000;
   p.Setup();
-  EXPECT_EQ(p.schedule.GetNodeCount(), nodes);
-  p.processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNodeCount(), nodes);
+  YAudioPluginProbe::processingFlags(p) &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
   p.SetParameterEdited(100, 1, 0.4);
-  EXPECT_NE(p.schedule.Find(1), nullptr);
+  EXPECT_NE(YAudioPluginProbe::schedule(p).Find(1), nullptr);
   EXPECT_DOUBLE_EQ(p.Target(1), 0.0);
   p.ClearScheduledEvents();
-  EXPECT_EQ(p.schedule.GetNodeCount(), nodes);
-  EXPECT_EQ(p.schedule.Find(1), nullptr);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNodeCount(), nodes);
+  EXPECT_EQ(YAudioPluginProbe::schedule(p).Find(1), nullptr);
 }
 
 TEST(YParameterSchedule, ANestedTableStartsWithFewerNodesAndAsksForMoreAtHalf) {

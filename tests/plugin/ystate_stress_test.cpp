@@ -15,6 +15,7 @@
 #include "test_host.h"
 #include "win32/message_box.h"
 #include "text_util.h"
+#include "audio_plugin_probe.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST(YStateStress, ScheduledPointsTakeEffectAtTheirSamples) {
   std::vector<float> left, right;
   s.Block(512, left, right);
   constexpr int32_t kRamp = 64;
-  s.plugin->controllerRampLength = kRamp;
+  YAudioPluginProbe::controllerRampLength(*s.plugin) = kRamp;
   // Each change ramps from its sample over kRamp samples; each sub-block runs with the value
   // the line reaches at its end, and while a ramp moves the sub-blocks end on a grid of
   // kRampGrid samples from the set-up (here the block's start) or at the ramp's end.

@@ -77,7 +77,7 @@ bool YAudioPlugin::CreateEditor() {
     root->flags.saveWindowSize = 0;
     {
       // The audio side's editor updates take this lock: they see the old root or the new.
-      YLock guard(&editorLock, true, true);
+      YLock guard(&editorLock_, true, true);
       EditorRoot.reset(root.release());
     }
     FinishEditorSetup();
@@ -87,7 +87,7 @@ bool YAudioPlugin::CreateEditor() {
 }
 
 void YAudioPlugin::FinishEditorSetup() {
-  YLock guard(&editorLock, true, true);
+  YLock guard(&editorLock_, true, true);
   YAudioPluginEditor* root = EditorRoot.get();
   if (root == nullptr) return;
   YWindowSystem* system = root->GetSystem();

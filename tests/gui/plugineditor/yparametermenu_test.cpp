@@ -13,6 +13,7 @@
 #include "plugin/ycontrolevent.h"
 #include "plugin/yformattedparameter.h"
 #include "text_util.h"
+#include "audio_plugin_probe.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST(ParameterMenu, HelpShowsTheTextAfterTheTagSets) {
       "<tagset name=\"value\"><cgreen></tagset><tagset name=\"reference\"><cred><i></tagset>"
       "<tagset name=\"symbol\"><cgreen></tagset><tagset name=\"example\"><i></tagset>"
       "<tagset name=\"range\"><cgreen></tagset><tagset name=\"module\"><b><cred></tagset>";
-  EXPECT_EQ(S(YAudioPlugin::GetHelpPrelude()), prelude);
+  EXPECT_EQ(S(YAudioPluginProbe::GetHelpPrelude()), prelude);
   p.ExecuteParameterMenuCommand(0, YAudioPlugin::kMenuHelp);
   p.ExecuteParameterMenuCommand(-1, YAudioPlugin::kMenuHelp);
   ASSERT_EQ(windows.boxes.size(), 2u);

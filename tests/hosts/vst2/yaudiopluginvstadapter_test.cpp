@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vst2_fake_host.h"
+#include "audio_plugin_probe.h"
 
 using namespace vst2test;
 
@@ -310,7 +311,7 @@ TEST(YAudioPluginVSTAdapter, TransportFromTheHostsTimeInfo) {
 TEST(YAudioPluginVSTAdapter, MIDIPassesThroughInOrderWithoutSysEx) {
   FakeHost host;
   auto* plugin = new SideChainPlugin;
-  plugin->midiThru = true;  // what arrives goes straight back out
+  YAudioPluginProbe::midiThru(*plugin) = true;  // what arrives goes straight back out
   auto adapter = MakeAdapter(plugin);
   Start(*adapter);
   VstMidiEvent first{}, second{};
