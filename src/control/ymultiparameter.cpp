@@ -74,6 +74,8 @@ bool YMultiParameterValue::GetImmediateTarget(double x, double& target) {
   return true;
 }
 
+bool YMultiParameterValue::HoldsNormalized(double x) { return std::fabs(value.Get() - x) < 1e-8; }
+
 double YMultiParameterValue::GetNormalized() {
   if (Multi != nullptr && Multi->Mode == YMultiParameter::kMeter) Multi->NoteMeterRead();
   double n = value.max == value.min ? 0 : value.ToNormalized(value.Get());

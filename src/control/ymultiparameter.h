@@ -46,6 +46,7 @@ struct YMultiParameterOptions {
 class YMultiParameterValue : public YValueParameterOf<YMultiParameterDoubleValue> {
  public:
   bool SetNormalized(double x) override;
+  bool HoldsNormalized(double x) override;
   // A meter's reads are noted (YMultiParameter::ProcessMeter measures it only while read).
   double GetNormalized() override;
   double GetNormalizedTarget() override;

@@ -131,7 +131,15 @@ bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value)
   const bool immediate = (parameter->optionsA & YValueEvent::kImmediate) != 0;
   double target = 0;
   if (immediate && !parameter->GetImmediateTarget(value, target)) return false;
+  // A change that leaves the value as it is does nothing more, as when the settings lock is
+  // free (SetNormalized reports no change): a host repeats the value it set (a VST3 host
+  // tells its controller after the block that played it, a VST2 host hands its lane's value
+  // over before every block), and a new point in the schedule would move the ramp that the
+  // first one began. Asked before the change goes in behind the caller's own.
+  const bool unchanged =
+      !immediate && plugin.pendingHostChanges.LeavesRowAt(index, value, parameter->HoldsNormalized(value));
   if (!plugin.pendingHostChanges.PushBehindOwn({time, index, value, true})) return false;
+  if (unchanged) return true;
   if (!immediate) {
     plugin.SetParameterEditedAtSample(time, index, value);
   } else if (std::fabs(parameter->GetNormalizedTarget() - target) >= 1e-8) {
@@ -275,7 +283,20 @@ bool YHostChangeQueue::PushBehindOwn(const YHostParameterChange& change) {
   cell.overtakings = overtakings;
   cell.sequence.store(position + 1, std::memory_order_release);
   ownTail = position + 1;
+  ownRow = change.row;
+  ownValue = change.value;
+  ownOvertakings = overtakings;
   return true;
+}
+
+bool YHostChangeQueue::LeavesRowAt(int32_t row, double value, bool holdsNow) const {
+  if (latestPending.load(std::memory_order_acquire)) return false;
+  const uint32_t position = tail.load(std::memory_order_acquire);
+  if (position == head.load(std::memory_order_acquire)) return holdsNow;
+  if (position != ownTail || row != ownRow || value != ownValue) return false;
+  const Slots* s = slots.load(std::memory_order_acquire);
+  const bool hasSlot = s != nullptr && row >= 0 && row < s->count;
+  return !hasSlot || s->overtakings[row].load(std::memory_order_acquire) == ownOvertakings;
 }
 
 void YHostChangeQueue::Overtake(int32_t row) {

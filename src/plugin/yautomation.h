@@ -72,6 +72,11 @@ class YHostChangeQueue {
   // it may not go in so; the change then travels as any other. One caller at a time: the
   // holder of the plug-in's data lock, with the processing lock held.
   bool PushBehindOwn(const YHostParameterChange& change);
+  // Whether row holds value once everything kept is applied, as far as PushBehindOwn's caller
+  // can tell: with nothing kept, when the row holds it now (holdsNow); else when the newest
+  // change kept is the caller's own last one behind its own, of this row and value, and no
+  // value of the row has overtaken it since. Same caller as PushBehindOwn.
+  bool LeavesRowAt(int32_t row, double value, bool holdsNow) const;
   // The caller applies a value of row now, ahead of whatever the ring still holds for it.
   void Overtake(int32_t row);
   // After the ring is empty: the next row whose slot holds a value, from row on; false when
@@ -155,8 +160,12 @@ class YHostChangeQueue {
   std::vector<std::unique_ptr<Slots>> allSlots;
   std::atomic<bool> latestPending{false};
   std::atomic<bool> reading{false};
-  // The tail after PushBehindOwn's last change; its one caller's.
+  // The tail after PushBehindOwn's last change, and that change's row, value and the row's
+  // overtakings then; its one caller's.
   uint32_t ownTail = 0;
+  int32_t ownRow = -1;
+  double ownValue = 0;
+  uint32_t ownOvertakings = 0;
 };
 
 class YQueueReader {

@@ -56,6 +56,7 @@ class YValueParameterOf : public YFormattedParameter {
   YValue* GetValueObject() override { return &value; }
   void SetTargetNormalized(double x) override;
   bool SetNormalized(double x) override;
+  bool HoldsNormalized(double x) override { return value.FromNormalized(x) == value.Get(); }
   double GetNormalizedTarget() override;
   double GetNormalized() override { return value.max == value.min ? 0 : value.ToNormalized(value.Get()); }
   void SnapToTarget() override;

@@ -105,6 +105,14 @@ class YValueEvent : public YEventReceiver {
     static_cast<void>(target);
     return false;
   }
+  // Whether SetNormalized(x) would leave the value as it is and report no change, told
+  // without setting anything (the audio thread asks it of a host's change that it applies to
+  // processing ahead of the settings lock's holder). False where that is not known for sure:
+  // the change then counts as one.
+  virtual bool HoldsNormalized(double x) {
+    static_cast<void>(x);
+    return false;
+  }
 
   // ---- notifications ----
 
