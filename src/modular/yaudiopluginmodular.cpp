@@ -321,7 +321,8 @@ void YAudioPluginModular::Setup_Locked() {
   };
   fit(ScratchBuffer, RowLength);
   fit(SilentBuffer, RowLength);
-  std::fill(SilentBuffer.begin(), SilentBuffer.end(), 0.0f);
+  // Zeros again without touching its pages: a block that reads silence from it maps no memory.
+  SilentBuffer.ZeroElements();
   fit(InputCopies, static_cast<int64_t>(std::max(InputBusCount, 1)) * slots * RowLength);
   // The blocks' memo of their host buffers points into these.
   hostBinding.shape = 0;
