@@ -92,4 +92,16 @@ void AlignedFree(void* block) {
   std::free(HeaderOf(block)->raw);
 }
 
+void AlignedZero(void* block, std::size_t size) {
+  if (block == nullptr || size == 0) return;
+  const std::size_t mapped = MappedLength(block);
+  std::size_t pages = 0;
+  if (mapped != 0) {
+    const std::size_t whole = (size < mapped ? size : mapped) / PageSize() * PageSize();
+    // Refused, the pages are written instead.
+    if (whole != 0 && VirtualZero(block, whole)) pages = whole;
+  }
+  std::memset(static_cast<unsigned char*>(block) + pages, 0, size - pages);
+}
+
 }  // namespace platform

@@ -23,5 +23,10 @@ void* AlignedZeroedMalloc(std::size_t size, std::size_t alignment);
 inline constexpr std::size_t kZeroedPagesFrom = 4096;
 
 void AlignedFree(void* block);
+// Writes zeros over the first size bytes of an aligned block. The whole pages of a block with
+// pages of its own are given back instead (VirtualZero), so that they read as zero and take no
+// memory until they are next written: a buffer that a second set-up clears stays out of the
+// resident memory until it is used. Off the audio thread only (it calls the system).
+void AlignedZero(void* block, std::size_t size);
 
 }  // namespace platform

@@ -60,6 +60,8 @@ bool VirtualCommit(void* address, std::size_t size) {
   return false;
 }
 
+bool VirtualZero(void* address, std::size_t size) { return madvise(address, size, MADV_DONTNEED) == 0; }
+
 bool VirtualDecommit(void* address, std::size_t size) {
   if (madvise(address, size, MADV_DONTNEED) != 0) return false;
   if (mprotect(address, size, PROT_NONE) == 0) return true;

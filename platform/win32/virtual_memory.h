@@ -20,6 +20,10 @@ bool VirtualCommit(void* address, std::size_t size);
 
 // Drops the content of committed pages and takes their access away again.
 bool VirtualDecommit(void* address, std::size_t size);
+// Drops the content of committed pages, which stay readable and writable and read as zero
+// again; they take no memory until next touched. A reader on another thread sees the old bytes
+// or zeros, never a fault. False when the system refuses (the pages are then as they were).
+bool VirtualZero(void* address, std::size_t size);
 
 // Returns the whole reservation that starts at base. Unknown bases are refused (false).
 bool VirtualRelease(void* base);

@@ -647,17 +647,17 @@ const float* YAudioPlugin::YLFO::AnalyzeLevel(float** channels, int32_t n, int32
   C = std::min(C, states);
   if (C <= 0) return nullptr;
   // Blocks longer than the buffers set up for them are analysed in parts.
-  const int32_t capacity = static_cast<int32_t>(a.levelBuffer.size());
+  const int32_t capacity = a.levelBuffer.count;
   if (capacity <= 0) return nullptr;
   const float* last = nullptr;
   for (int32_t done = 0; done < n; done += capacity) {
     const int32_t m = std::min(capacity, n - done);
     const float* in[64];
     const int32_t used = std::min(C, 64);
-    const bool filtering = a.IsActive() && static_cast<int32_t>(a.filtered.size()) >= m * used;
+    const bool filtering = a.IsActive() && a.filtered.count >= m * used;
     for (int32_t c = 0; c < used; ++c) {
       if (filtering) {
-        float* dst = a.filtered.data() + static_cast<size_t>(c) * m;
+        float* dst = a.filtered.data + static_cast<size_t>(c) * m;
         a.Process(*a.channelStates[static_cast<size_t>(c)], channels[c] + done, dst, m, true);
         in[c] = dst;
       } else {
@@ -675,7 +675,7 @@ const float* YAudioPlugin::YLFO::AnalyzeLevel(float** channels, int32_t n, int32
       followerValue = (lo + hi) / 2;
       continue;
     }
-    float* x = a.levelBuffer.data();
+    float* x = a.levelBuffer.data;
     if (used == 2) {
       // A stereo pair's powers in vector lanes, the same sums as below: 0 + a^2 is a^2 exactly
       // (a square is at least +0), and a float's square is exact in a double.
@@ -728,7 +728,7 @@ bool YAudioPlugin::YLFO::BlendPitchAndTransients(float** channels, int32_t n, fl
   if (std::fabs(t) < 1e-10 || analyzer == nullptr) return false;
   YModulatorAnalyzer& a = *analyzer;
   const bool whole = std::fabs(t - 1) < 1e-10;
-  float* y = whole ? x : a.scratch.data();
+  float* y = whole ? x : a.scratch.data;
   const int32_t detection = std::clamp(transientMode, 0, 3);
   a.transientDetector.Process(x, y, n, detection == 0 || detection == 2, detection >= 2);
   for (int32_t i = 0; i < n; ++i) x[i] = std::max(x[i], static_cast<float>(kTiny));

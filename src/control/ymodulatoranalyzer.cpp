@@ -90,13 +90,14 @@ void YModulatorAnalyzer::ResizeChannels(int32_t channels, bool clear) {
 }
 
 void YModulatorAnalyzer::Reserve(int32_t n, int32_t channels) {
-  const size_t need = static_cast<size_t>(std::max(n, 0));
-  if (levelBuffer.size() < need) {
-    levelBuffer.resize(need);
-    scratch.resize(need);
+  const int64_t need = std::max(n, 0);
+  if (levelBuffer.count < need) {
+    levelBuffer.AppendFill(static_cast<int32_t>(need - levelBuffer.count), 0.0f);
+    scratch.AppendFill(static_cast<int32_t>(need - scratch.count), 0.0f);
   }
-  const size_t all = need * static_cast<size_t>(std::max(channels, 1));
-  if (filtered.size() < all) filtered.resize(all);
+  const int64_t all = need * std::max(channels, 1);
+  if (all > INT32_MAX) yarray::ThrowCapacityOverflow();
+  if (filtered.count < all) filtered.AppendFill(static_cast<int32_t>(all - filtered.count), 0.0f);
 }
 
 void YModulatorAnalyzer::Setup(double newRate, int32_t channels) {

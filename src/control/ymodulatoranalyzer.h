@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/yarray.h"
 #include "dsp/ydelaybuffer.h"
 #include "dsp/ydynamicsdetector.h"
 #include "dsp/ysidechain.h"
@@ -69,9 +70,11 @@ class YModulatorAnalyzer : public YSideChain {
   YDelayBuffer delayLine;
   ymodulator::YTransientDetector transientDetector;
   std::vector<YSideChainChannel*> channelStates;
-  std::vector<float> levelBuffer;
-  std::vector<float> filtered;
-  std::vector<float> scratch;
+  // Grown by zeros in fresh zeroed storage: a modulator that never analyses (switched off, or
+  // in a chain that does not play) leaves their pages untouched.
+  YFloatArray levelBuffer;
+  YFloatArray filtered;
+  YFloatArray scratch;
   double rate = 0;
 
   ~YModulatorAnalyzer() override;

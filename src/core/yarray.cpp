@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "core/yexception.h"
+#include "core/yrealtime.h"
 #include "win32/aligned_memory.h"
 
 YObject::~YObject() = default;
@@ -29,6 +31,14 @@ void* HeapAllocateZeroed(std::size_t bytes, bool aligned) {
   void* block = std::calloc(1, bytes);
   if (block == nullptr) throw std::bad_alloc();
   return block;
+}
+
+void HeapZero(void* block, std::size_t bytes, bool aligned) {
+  if (aligned && !YAudioThreadScope::IsAudioThread()) {
+    platform::AlignedZero(block, bytes);
+  } else {
+    std::memset(block, 0, bytes);
+  }
 }
 
 void HeapFree(void* block, bool aligned) {

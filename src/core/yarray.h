@@ -44,6 +44,10 @@ void* HeapReallocate(void* block, std::size_t bytes, bool aligned);
 // A block whose bytes read as zero; a large one takes no memory until it is written.
 void* HeapAllocateZeroed(std::size_t bytes, bool aligned);
 void HeapFree(void* block, bool aligned);
+// Zeros over the first bytes of a heap block. An aligned block with pages of its own gives
+// its whole pages back instead, off the audio thread, so that clearing a buffer again (a
+// second set-up of a chain made ready ahead) leaves its pages untouched until it plays.
+void HeapZero(void* block, std::size_t bytes, bool aligned);
 
 // The room of N elements inside the record, uninitialised until the array puts an element
 // there.
@@ -173,9 +177,24 @@ class YArray {
     } else {
       count = 0;
       SetCapacity(fitted);
-      if (n > 0) std::memset(static_cast<void*>(data), 0, SlotBytes(n));
+      count = n;
+      ZeroElements();
     }
     count = n;
+  }
+
+  // Every element becomes zero bytes. A heap block gives its whole pages back instead where
+  // it has pages of its own (yarray::HeapZero), so that a buffer cleared again stays untouched
+  // until it is next written.
+  void ZeroElements()
+    requires std::is_trivially_copyable_v<T>
+  {
+    if (count <= 0) return;
+    if (capacity > N) {
+      yarray::HeapZero(data, SlotBytes(count), kAligned);
+    } else {
+      std::memset(static_cast<void*>(data), 0, SlotBytes(count));
+    }
   }
 
   // Appends a copy of value (or takes it over, for a temporary).

@@ -165,8 +165,8 @@ void YOverlapFrame::Setup() {
 void YOverlapFrame::Reset() {
   if (frameSize == 0) return;
   fill = 0;
-  std::fill(inputFrame.begin(), inputFrame.end(), 0.0f);
-  std::fill(workFrame.begin(), workFrame.end(), 0.0f);
+  inputFrame.ZeroElements();
+  workFrame.ZeroElements();
 }
 
 void YOverlapFrame::OnFrame(int32_t, float*) {}

@@ -36,7 +36,7 @@ void ResizeNulled(YPointerArray<float>& array, int64_t n) {
   std::fill(array.begin(), array.end(), nullptr);
 }
 
-void Zero(YFloatArray& array) { std::fill(array.begin(), array.end(), 0.0f); }
+void Zero(YFloatArray& array) { array.ZeroElements(); }
 
 // GrowTo and Zero in one: storage that must grow comes zeroed, its pages untouched until the
 // frames run.

@@ -321,7 +321,8 @@ void YAudioPluginModular::Setup_Locked() {
   };
   fit(scratchBuffer_, rowLength_);
   fit(silentBuffer_, rowLength_);
-  std::fill(silentBuffer_.begin(), silentBuffer_.end(), 0.0f);
+  // Zeros again without touching its pages: a block that reads silence from it maps no memory.
+  silentBuffer_.ZeroElements();
   fit(inputCopies_, static_cast<int64_t>(std::max(InputBusCount, 1)) * slots * rowLength_);
   // The blocks' memo of their host buffers points into these.
   hostBinding_.shape = 0;

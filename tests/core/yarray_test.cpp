@@ -1,6 +1,8 @@
 #include "core/yarray.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/yexception.h"
+#include "core/yrealtime.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -581,6 +584,46 @@ TEST(YArray, SetCountZeroedGivesZerosInTheFittedCapacity) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(a.data) % 32, 0u);
     }
     a.count = 0;
+  }
+}
+
+// Cleared again in place, a large array's pages are given back rather than written, so a
+// buffer that a second set-up clears stays out of memory until used; on the audio thread the
+// zeros are written (no system call there). Either way every element reads zero.
+TEST(YArray, ClearingAgainGivesPagesBackOffTheAudioThread) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  auto resident = [&](const YFloatArray& a) {
+    const std::size_t bytes = static_cast<std::size_t>(a.count) * sizeof(float) / page * page;
+    std::vector<unsigned char> states(bytes / page);
+    EXPECT_EQ(mincore(a.data, bytes, states.data()), 0);
+    return std::count_if(states.begin(), states.end(), [](unsigned char s) { return (s & 1) != 0; });
+  };
+  for (const bool audio : {false, true}) {
+    SCOPED_TRACE(audio ? "audio thread" : "set-up");
+    YFloatArray a;
+    a.SetCountZeroed(1 << 16);
+    std::fill(a.begin(), a.end(), 2.5f);
+    const float* before = a.data;
+    {
+      std::unique_ptr<YAudioThreadScope> mark;
+      if (audio) mark = std::make_unique<YAudioThreadScope>();
+      a.SetCountZeroed(1 << 16);
+    }
+    EXPECT_EQ(a.data, before);
+    EXPECT_EQ(std::count(a.begin(), a.end(), 0.0f), 1 << 16);
+    std::fill(a.begin(), a.end(), 1.0f);
+    a.ZeroElements();
+    // Checked before anything reads them: a read maps them again.
+    if (!audio) EXPECT_EQ(resident(a), 0);
+    EXPECT_EQ(std::count(a.begin(), a.end(), 0.0f), 1 << 16);
+    // An inline array and an empty one are cleared as well.
+    YArray<int32_t, 4> small;
+    for (int32_t i = 1; i <= 3; ++i) small.Add(i);
+    small.ZeroElements();
+    EXPECT_EQ(std::count(small.begin(), small.end(), 0), 3);
+    YFloatArray none;
+    none.ZeroElements();
+    EXPECT_EQ(none.count, 0);
   }
 }
 

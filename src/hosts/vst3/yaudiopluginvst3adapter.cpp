@@ -1,6 +1,7 @@
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "hosts/vst3/yvst3editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,9 +100,43 @@ void YBus::Fill(BusInfo& info) const {
   info.flags = flags;
 }
 
+namespace {
+
+// A text of the host's record up to its end (128 units at most, the last of which ends it).
+std::u16string RecordText(const String128& text) {
+  std::size_t n = 0;
+  while (n < 127 && text[n] != 0) ++n;
+  return std::u16string(text, n);
+}
+
+void PutRecordText(const std::u16string& text, String128& target) {
+  const std::size_t n = text.size() < 127 ? text.size() : 127;
+  std::copy_n(text.data(), n, target);
+  std::fill(target + n, target + 128, char16{0});
+}
+
+}  // namespace
+
+YParameterList::Entry YParameterList::Compact(const ParameterInfo& info, double value) {
+  return Entry{info.id,    info.stepCount,         info.defaultNormalizedValue, info.unitId,
+               info.flags, value,                  RecordText(info.title),      RecordText(info.shortTitle),
+               RecordText(info.units)};
+}
+
+void YParameterList::Fill(const Entry& entry, ParameterInfo& info) {
+  info.id = entry.id;
+  PutRecordText(entry.title, info.title);
+  PutRecordText(entry.shortTitle, info.shortTitle);
+  PutRecordText(entry.units, info.units);
+  info.stepCount = entry.stepCount;
+  info.defaultNormalizedValue = entry.defaultNormalizedValue;
+  info.unitId = entry.unitId;
+  info.flags = entry.flags;
+}
+
 void YParameterList::Add(const ParameterInfo& info) {
   byId[info.id] = static_cast<int32>(entries.size());
-  entries.push_back(Entry{info, info.defaultNormalizedValue});
+  entries.push_back(Compact(info, info.defaultNormalizedValue));
 }
 
 void YParameterList::Clear() {
@@ -109,14 +144,25 @@ void YParameterList::Clear() {
   byId.clear();
 }
 
-ParameterInfo* YParameterList::GetInfo(int32 index) {
-  if (index < 0 || index >= GetCount()) return nullptr;
-  return &entries[static_cast<std::size_t>(index)].info;
+bool YParameterList::GetInfo(int32 index, ParameterInfo& info) const {
+  if (index < 0 || index >= GetCount()) return false;
+  Fill(entries[static_cast<std::size_t>(index)], info);
+  return true;
 }
 
-ParameterInfo* YParameterList::Find(ParamID id) {
+bool YParameterList::Find(ParamID id, ParameterInfo& info) const {
   const auto found = byId.find(id);
-  return found == byId.end() ? nullptr : &entries[static_cast<std::size_t>(found->second)].info;
+  if (found == byId.end()) return false;
+  Fill(entries[static_cast<std::size_t>(found->second)], info);
+  return true;
+}
+
+bool YParameterList::Replace(const ParameterInfo& info) {
+  const auto found = byId.find(info.id);
+  if (found == byId.end()) return false;
+  Entry& entry = entries[static_cast<std::size_t>(found->second)];
+  entry = Compact(info, entry.value);
+  return true;
 }
 
 bool YParameterList::SetValue(ParamID id, double value) {
@@ -642,10 +688,7 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
 int32 YAudioPluginVST3Adapter::getParameterCount() { return parameters.GetCount(); }
 
 tresult YAudioPluginVST3Adapter::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
-  const ParameterInfo* found = parameters.GetInfo(paramIndex);
-  if (found == nullptr) return kResultFalse;
-  info = *found;
-  return kResultTrue;
+  return parameters.GetInfo(paramIndex, info) ? kResultTrue : kResultFalse;
 }
 
 ParamValue YAudioPluginVST3Adapter::normalizedParamToPlain(ParamID, ParamValue valueNormalized) {
@@ -1021,11 +1064,12 @@ void YAudioPluginVST3Adapter::RefreshParameterTitles() {
     rows = wrapped->GetPublicParameterCount();
   }
   for (int32 i = 0; i < rows && i < listedRows; ++i) {
-    ParameterInfo* info = parameters.Find(static_cast<ParamID>(i));
-    if (info == nullptr) continue;
-    info->title[0] = 0;
-    info->stepCount = 0;
-    DescribeRow(i, *info, false);
+    ParameterInfo info{};
+    if (!parameters.Find(static_cast<ParamID>(i), info)) continue;
+    info.title[0] = 0;
+    info.stepCount = 0;
+    DescribeRow(i, info, false);
+    parameters.Replace(info);
   }
 }
 

@@ -5,6 +5,7 @@
 // messages.
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -63,18 +64,31 @@ class YParameterList {
   void Add(const ParameterInfo& info);
   void Clear();
   int32 GetCount() const { return static_cast<int32>(entries.size()); }
-  // Null for an index or id that is not listed.
-  ParameterInfo* GetInfo(int32 index);
-  ParameterInfo* Find(ParamID id);
+  // The record of an index or id into info; false, info untouched, for one that is not listed.
+  bool GetInfo(int32 index, ParameterInfo& info) const;
+  bool Find(ParamID id, ParameterInfo& info) const;
+  // The listed record of info.id becomes info; false for an id that is not listed.
+  bool Replace(const ParameterInfo& info);
   // False for an id that is not listed; the value is held to 0..1.
   bool SetValue(ParamID id, double value);
   double GetValue(ParamID id) const;
 
  private:
+  // A listed record with its three texts only as long as they are: the host's record is 792
+  // bytes, nearly all of it the texts' unused room, and an instance lists some 140.
   struct Entry {
-    ParameterInfo info;
+    ParamID id;
+    int32 stepCount;
+    ParamValue defaultNormalizedValue;
+    UnitID unitId;
+    int32 flags;
     double value;
+    std::u16string title;
+    std::u16string shortTitle;
+    std::u16string units;
   };
+  static void Fill(const Entry& entry, ParameterInfo& info);
+  static Entry Compact(const ParameterInfo& info, double value);
   std::vector<Entry> entries;
   std::unordered_map<ParamID, int32> byId;
 };
