@@ -445,6 +445,9 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   void ForgetLastRender() override;
 
  private:
+  // The rows' compensation lines of the routing and the one fading out, and the glide from
+  // the last output, back to silence: what both of the above forget of the routing.
+  void SilenceRoutingPast();
   // Off the audio thread (the event drive, after the audio thread asked through the post
   // queue): the modules that nobody hears now restart from silence, so that their return
   // needs no restart, which may allocate, on the audio thread.

@@ -636,16 +636,23 @@ void YAudioPluginModular::RestartFromSilence() {
       p->ReturnHold = 0;
       p->ReturnWeight = 1.0;
       p->RestartState.store(Processor::kRestartNone, std::memory_order_release);
-      if (node->LatencyCompensation != nullptr) {
-        for (YCompensationLine* line : node->LatencyCompensation->DelayLines) {
-          if (line != nullptr) line->Silence();
-        }
-      }
     }
   }
+  SilenceRoutingPast();
   for (YRowBufferPair& pair : RowBuffers) {
     for (YFloatArray* side : {&pair.first, &pair.second}) {
       if (side->count > 0) Clear(side->GetData(), side->count);
+    }
+  }
+}
+
+void YAudioPluginModular::SilenceRoutingPast() {
+  for (const YOwnedPointerArray<YRoutingNode>* list : {&RoutingNodes, &fading.nodes}) {
+    for (const YRoutingNode* node : *list) {
+      if (node->LatencyCompensation == nullptr) continue;
+      for (YCompensationLine* line : node->LatencyCompensation->DelayLines) {
+        if (line != nullptr) line->Silence();
+      }
     }
   }
   for (int32_t k = 0; k < lastOutputs.count; ++k) lastOutputs[k] = 0.0f;
@@ -657,16 +664,7 @@ void YAudioPluginModular::ForgetLastRender() {
   // beside a host's set-up: the walk below reaches those chains too.
   const std::lock_guard<std::recursive_mutex> aside(preparation);
   YAudioPluginModularBase::ForgetLastRender();
-  for (const YOwnedPointerArray<YRoutingNode>* list : {&RoutingNodes, &fading.nodes}) {
-    for (const YRoutingNode* node : *list) {
-      if (node->LatencyCompensation == nullptr) continue;
-      for (YCompensationLine* line : node->LatencyCompensation->DelayLines) {
-        if (line != nullptr) line->Silence();
-      }
-    }
-  }
-  for (int32_t k = 0; k < lastOutputs.count; ++k) lastOutputs[k] = 0.0f;
-  declickPosition = kDeclickLength;
+  SilenceRoutingPast();
   // The routing the set-up built is the first one of the next render, as a fresh instance's
   // is: it starts at its own signal, not from the last render's last sample.
   if (processedVersion >= 0) processedVersion = RoutingVersion.load(std::memory_order_acquire);

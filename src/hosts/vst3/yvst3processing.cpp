@@ -138,49 +138,40 @@ void YAudioPluginVST3Adapter::DeliverOutputChanges(ProcessData& data) {
 namespace {
 
 // The host's channels in one row, each output bus's beside the input bus of its index, so
-// that an output channel and the input it passes through share a place.
-struct DryChannels {
-  explicit DryChannels(const ProcessData& data) {
-    for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b) {
-      const AudioBusBuffers& out = data.outputs[b];
-      const AudioBusBuffers* in = b < data.numInputs && data.inputs != nullptr ? &data.inputs[b] : nullptr;
-      for (int32 k = 0; k < out.numChannels && count < kSlots; ++k, ++count) {
-        outputs[count] = out.channelBuffers32 != nullptr ? out.channelBuffers32[k] : nullptr;
-        inputs[count] = in != nullptr && in->channelBuffers32 != nullptr && k < in->numChannels
-                            ? in->channelBuffers32[k]
-                            : nullptr;
-      }
-    }
-  }
-  static constexpr int32 kSlots = 64;
-  // Only the first count entries are ever read, and each of them is written above: the
-  // arrays are not cleared on every block.
-  float* inputs[kSlots];
-  float* outputs[kSlots];
+// that an output channel and the input it passes through share a place: at most limit of
+// them into inputs and, where given, outputs. The count gathered.
+int32 GatherDryChannels(const ProcessData& data, float** inputs, float** outputs, int32 limit) {
   int32 count = 0;
-};
-
-}  // namespace
-
-void YAudioPluginVST3Adapter::PassThroughDry(ProcessData& data) {
-  DryChannels channels(data);
-  PassThroughAligned(channels.inputs, channels.count, channels.outputs, channels.count, data.numSamples);
-}
-
-void YAudioPluginVST3Adapter::KeepDryInput(ProcessData& data) {
-  // The inputs in DryChannels' order, as far as the line keeps channels: every processed
-  // block hands them over, and the outputs are not needed for it.
-  constexpr int32 kKept = YAlignedDry::kChannels;
-  float* inputs[kKept];
-  int32 count = 0;
-  for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr && count < kKept; ++b) {
+  for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr && count < limit; ++b) {
+    const AudioBusBuffers& out = data.outputs[b];
     const AudioBusBuffers* in = b < data.numInputs && data.inputs != nullptr ? &data.inputs[b] : nullptr;
-    for (int32 k = 0; k < data.outputs[b].numChannels && count < kKept; ++k, ++count) {
+    for (int32 k = 0; k < out.numChannels && count < limit; ++k, ++count) {
+      if (outputs != nullptr) outputs[count] = out.channelBuffers32 != nullptr ? out.channelBuffers32[k] : nullptr;
       inputs[count] = in != nullptr && in->channelBuffers32 != nullptr && k < in->numChannels
                           ? in->channelBuffers32[k]
                           : nullptr;
     }
   }
+  return count;
+}
+
+}  // namespace
+
+void YAudioPluginVST3Adapter::PassThroughDry(ProcessData& data) {
+  constexpr int32 kSlots = 64;
+  // Only the first count entries are ever read, and each of them is written: the arrays are
+  // not cleared on every block.
+  float* inputs[kSlots];
+  float* outputs[kSlots];
+  const int32 count = GatherDryChannels(data, inputs, outputs, kSlots);
+  PassThroughAligned(inputs, count, outputs, count, data.numSamples);
+}
+
+void YAudioPluginVST3Adapter::KeepDryInput(ProcessData& data) {
+  // The inputs as far as the line keeps channels: every processed block hands them over, and
+  // the outputs are not needed for it.
+  float* inputs[YAlignedDry::kChannels];
+  const int32 count = GatherDryChannels(data, inputs, nullptr, YAlignedDry::kChannels);
   YAudioPluginInterface::KeepDryInput(inputs, count, data.numSamples);
 }
 
