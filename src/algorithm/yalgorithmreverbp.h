@@ -23,6 +23,7 @@ class YAlgorithmReverbP : public YAlgorithmReverb {
                            int32_t channels) override;
 
   int32_t GetLineProcessorCount() const { return lineProcessors.GetCount(); }
+  YAlgorithmProcessor* GetLineProcessor(int32_t line) const { return lineProcessors[line]; }
 
  protected:
   explicit YAlgorithmReverbP(bool newDenseUnits) : YAlgorithmReverb(newDenseUnits) {}

@@ -19,6 +19,7 @@
 #include "algorithm/yalgorithm.h"
 #include "algorithm/yalgorithmfdn.h"
 #include "algorithm/yalgorithmprocessor.h"
+#include "algorithm/yalgorithmreverbp.h"
 #include "algorithm/yalgorithmsettings.h"
 #include "core/yexception.h"
 
@@ -35,6 +36,14 @@ int32_t CountProcessors(YAlgorithmProcessor* p) {
   if (auto* container = dynamic_cast<YAlgorithmSerial*>(p)) {
     for (int32_t i = 0; i < container->GetChildCount(); ++i) {
       n += CountProcessors(container->GetChild(i));
+      if (n > kRunLimit) break;
+    }
+  }
+  // A reverb's line processors run once per line and channel, and each convolution-noise
+  // leaf among them builds an impulse of up to a minute: they count like a container's.
+  if (auto* reverb = dynamic_cast<YAlgorithmReverbP*>(p)) {
+    for (int32_t i = 0; i < reverb->GetLineProcessorCount(); ++i) {
+      n += CountProcessors(reverb->GetLineProcessor(i));
       if (n > kRunLimit) break;
     }
   }
