@@ -47,5 +47,21 @@ function(ombrivox_label_discovered_tests)
     "    endif()\n"
     "  endforeach()\n"
     "endforeach()\n")
+  # LeakSanitizer's tracer crashes at the exit of the EGL context tests on the CI machine
+  # (every run there, first and second; never in some hundred runs here), after the tests
+  # passed: Mesa's driver threads are still being torn down when it stops the process. The
+  # leak check is off for those two processes only; the OpenGL drawer's tests, which create
+  # the same contexts, keep it.
+  if(OMBRIVOX_SANITIZE)
+    file(APPEND ${file}
+      "foreach(list ${lists})\n"
+      "  foreach(name IN LISTS \${list})\n"
+      "    if(name MATCHES [=[^SurfacelessContext\\.]=])\n"
+      "      set_tests_properties(\"\${name}\" PROPERTIES ENVIRONMENT_MODIFICATION\n"
+      "                           \"ASAN_OPTIONS=string_append::detect_leaks=0\")\n"
+      "    endif()\n"
+      "  endforeach()\n"
+      "endforeach()\n")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
