@@ -14,6 +14,9 @@
 
 namespace platform {
 
+// Unique among the live threads of the process and never 0: the thread's own control block.
+inline uintptr_t CurrentThreadToken() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
+
 #if defined(__SANITIZE_THREAD__)
 // Under ThreadSanitizer the section is a recursive POSIX mutex, which the checker follows as
 // a lock (lock-order inversions, the happens-before of a hold); the lock word below is only
@@ -49,9 +52,6 @@ struct CRITICAL_SECTION {
   // Written and read only by the holder.
   int32_t recursion = 0;
 };
-
-// Unique among the live threads of the process and never 0: the thread's own control block.
-inline uintptr_t CurrentThreadToken() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
 
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void DeleteCriticalSection(CRITICAL_SECTION* section);

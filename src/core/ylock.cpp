@@ -237,7 +237,9 @@ YLock::YLock(YLockable* lockable, bool wait, bool exclusive)
 
 void YGlobalLock::Enter() {
   if (!IsLockingSwitchOn()) return;
-  const uint64_t self = platform::GetCurrentThreadId();
+  // The thread's token, not its system id: a table build enters here again for every handler
+  // it adds, and the id is a thread-local read through the loader's lookup each time.
+  const uint64_t self = platform::CurrentThreadToken();
   // Only the holder finds itself here, and the lock is recursive: an inner entry (every
   // handler added while a table build holds it) just counts, without the mutex again.
   if (holder.load(std::memory_order_relaxed) == self) {
@@ -250,7 +252,7 @@ void YGlobalLock::Enter() {
 }
 
 void YGlobalLock::Leave() {
-  if (holder.load(std::memory_order_relaxed) != platform::GetCurrentThreadId()) return;
+  if (holder.load(std::memory_order_relaxed) != platform::CurrentThreadToken()) return;
   if (--depth != 0) return;
   holder.store(0, std::memory_order_relaxed);
   eventLock.Unlock(true);

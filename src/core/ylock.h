@@ -304,8 +304,9 @@ class YGlobalLock {
  private:
   YCriticalSection eventLock;
   std::atomic<bool> lockingSwitch{false};
-  // The thread that holds eventLock through Enter and how often; written only by that thread
-  // while it holds the lock, so a thread reading its own id here does hold it.
+  // The thread that holds eventLock through Enter (its CurrentThreadToken) and how often;
+  // written only by that thread while it holds the lock, so a thread reading its own token
+  // here does hold it.
   std::atomic<uint64_t> holder{0};
   int32_t depth = 0;
 };

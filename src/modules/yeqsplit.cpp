@@ -113,7 +113,7 @@ int32_t YEqSplit::GetLatency() {
 
 void YEqSplit::UpdateParameters() {
   YLock guard(&kernelLock, true, true);
-  evaluator.Update(Shape, false, false);
+  const bool rebuilt = evaluator.Update(Shape, false, false);
   const double rate = SampleRate > 0 ? SampleRate : 48000;
   int32_t size = 0;
   double overlap = 0;
@@ -128,7 +128,6 @@ void YEqSplit::UpdateParameters() {
     }
   }
   if (size != FFTSize) {
-    binFrequenciesValid = false;
     for (auto& bandFilter : filters) {
       if (bandFilter->frameSize != size) {
         bandFilter->frameSize = size;
@@ -141,13 +140,19 @@ void YEqSplit::UpdateParameters() {
   const int32_t latency = GetLatency();
   for (auto& delay : delays) delay->SetDelay(latency);
   const int32_t half = FFTSize / 2;
-  binFrequencies.resize(static_cast<size_t>(half));
-  if (!binFrequenciesValid) {
+  // A set-up runs this two or three times over (its reset, the parameters' effect, a load's
+  // change), and a reset starts the size over: the bins and their gains are made again only
+  // when the size, the rate or the shape's segments are new.
+  if (static_cast<int32_t>(binFrequencies.size()) != half || binFrequenciesRate != rate) {
+    binFrequencies.resize(static_cast<size_t>(half));
     for (int32_t k = 0; k < half; ++k) {
       binFrequencies[static_cast<size_t>(k)] = std::log10(std::fmax(1.0, k * rate / FFTSize));
     }
-    binFrequenciesValid = true;
+    binFrequenciesRate = rate;
+    gainsCurrent = false;
   }
+  if (!rebuilt && gainsCurrent && static_cast<int32_t>(BinGains.size()) == FFTSize) return;
+  gainsCurrent = false;
   BinGains.assign(static_cast<size_t>(FFTSize), 1.0f);
   if (FFTSize < 4) return;
   for (int32_t k = 1; k < half; ++k) {
@@ -158,6 +163,7 @@ void YEqSplit::UpdateParameters() {
   }
   BinGains[0] = BinGains[2];
   BinGains[1] = BinGains[static_cast<size_t>(FFTSize) - 1];
+  gainsCurrent = true;
 }
 
 void YEqSplit::ResetProcessing() {

@@ -71,8 +71,11 @@ class YEqSplit : public YAudioPlugin {
   void OnQualityChanged(YEventArgs* args);
 
   YCriticalSection kernelLock;
+  // The bins' log10 frequencies at binFrequenciesRate (0 before the first).
   std::vector<double> binFrequencies;
-  bool binFrequenciesValid = false;
+  double binFrequenciesRate = 0.0;
+  // BinGains holds the gains of the evaluator's segments at these bins.
+  bool gainsCurrent = false;
   YEnvelopeEvaluator evaluator;
   std::vector<std::unique_ptr<YEqSplitFilter>> filters;
   std::vector<std::unique_ptr<YDelayBuffer>> delays;

@@ -1,10 +1,12 @@
 #include "plugin/yparametertable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -109,6 +111,13 @@ int32_t YParameterNameIndex::Find(const char* key) const {
     if (e.row < 0) return -1;
     if (e.hash == hash && std::strcmp(keyOf(context, e.row), key) == 0) return e.row;
   }
+}
+
+void YParameterNameIndex::CopySlotsFrom(const YParameterNameIndex& other) {
+  slots = other.slots;
+  mask = other.mask;
+  count = other.count;
+  used = other.used;
 }
 
 void YParameterNameIndex::Clear() {
@@ -754,11 +763,96 @@ void YAudioPluginBase::ClearParameters() {
 
 namespace {
 
+// The name indexes of the larger tables, made once for the process: every instance of a
+// product builds its tables of the same names in the same order, and a row's name is a
+// pointer into the process's name set, so the same pointers in the same order make the
+// same index. An entry never changes once listed; the list is bounded and goes with the
+// library's statics, after which every table indexes itself.
+std::atomic<bool> sharedIndexesGone{false};
+
+class SharedNameIndexes {
+ public:
+  // Tables of fewer rows index themselves: their index is quickly made.
+  static constexpr int32_t kFromRows = 256;
+
+  // Copies a listed index of the table's names into its index; false when none is listed.
+  bool CopyInto(YParameterTable& table, uint64_t fingerprint) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::unique_ptr<Entry>& entry : entries) {
+      if (entry->fingerprint != fingerprint || !entry->Holds(table)) continue;
+      table.nameIndex.CopySlotsFrom(entry->index);
+      return true;
+    }
+    return false;
+  }
+
+  // Lists a copy of the table's index, just made.
+  void Add(YParameterTable& table, uint64_t fingerprint) {
+    auto entry = std::make_unique<Entry>();
+    entry->fingerprint = fingerprint;
+    entry->names.resize(static_cast<std::size_t>(table.GetCount()));
+    for (int32_t i = 0; i < table.GetCount(); ++i) entry->names[static_cast<std::size_t>(i)] = table[i].name;
+    entry->index.CopySlotsFrom(table.nameIndex);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (entries.size() >= kMostEntries) return;
+    entries.push_back(std::move(entry));
+  }
+
+ private:
+  // A process that made as many different large tables as this keeps indexing the others
+  // itself.
+  static constexpr std::size_t kMostEntries = 64;
+
+  struct Entry {
+    static const char* NameOf(const void* entry, int32_t row) {
+      return static_cast<const Entry*>(entry)->names[static_cast<std::size_t>(row)];
+    }
+    bool Holds(YParameterTable& table) const {
+      if (static_cast<std::size_t>(table.GetCount()) != names.size()) return false;
+      for (int32_t i = 0; i < table.GetCount(); ++i) {
+        if (table[i].name != names[static_cast<std::size_t>(i)]) return false;
+      }
+      return true;
+    }
+
+    uint64_t fingerprint = 0;
+    std::vector<const char*> names;
+    YParameterNameIndex index{&NameOf, this};
+  };
+
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Entry>> entries;
+
+ public:
+  SharedNameIndexes() = default;
+  SharedNameIndexes(const SharedNameIndexes&) = delete;
+  SharedNameIndexes& operator=(const SharedNameIndexes&) = delete;
+  ~SharedNameIndexes() { sharedIndexesGone.store(true, std::memory_order_relaxed); }
+};
+
+// Null once the library's statics are going.
+SharedNameIndexes* SharedIndexes() {
+  if (sharedIndexesGone.load(std::memory_order_relaxed)) return nullptr;
+  static SharedNameIndexes indexes;
+  return &indexes;
+}
+
 // Made at the first lookup after a build, in row order.
 void IndexRowNames(YParameterTable& table) {
   if (table.nameIndex.GetCount() != 0) return;
-  table.nameIndex.Size(table.GetCount());
-  for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
+  const int32_t n = table.GetCount();
+  uint64_t fingerprint = 0;
+  SharedNameIndexes* shared = n >= SharedNameIndexes::kFromRows ? SharedIndexes() : nullptr;
+  if (shared != nullptr) {
+    fingerprint = static_cast<uint64_t>(n);
+    for (int32_t i = 0; i < n; ++i) {
+      fingerprint = (fingerprint ^ reinterpret_cast<uintptr_t>(table[i].name)) * 0x100000001B3ull;
+    }
+    if (shared->CopyInto(table, fingerprint)) return;
+  }
+  table.nameIndex.Size(n);
+  for (int32_t i = 0; i < n; ++i) table.nameIndex.Insert(table[i].name, i);
+  if (shared != nullptr) shared->Add(table, fingerprint);
 }
 
 }  // namespace

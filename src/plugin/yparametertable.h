@@ -102,6 +102,9 @@ class YParameterNameIndex {
   // -1 when absent.
   int32_t Find(const char* key) const;
   void Clear();
+  // The slots of other, an index of rows of the same names in the same order (its keys are
+  // read through this index's own KeyOf from then on).
+  void CopySlotsFrom(const YParameterNameIndex& other);
   int32_t GetCount() const { return count; }
   int32_t GetBucketCount() const { return static_cast<int32_t>(slots.size()); }
 

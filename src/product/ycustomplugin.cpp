@@ -2,6 +2,7 @@
 #include "product/yeditoractions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -116,6 +117,32 @@ void LoadDocument(YXmlItem& item, YDataRange bytes) {
   YXmlItem::Load(item, stream);
 }
 
+// The library's own modular state as read once for the process: every instance loads its
+// chain from a copy of it, where reading it again inflated and parsed the whole chain for
+// each. Only copied from once read, so any thread may copy it. It goes with the library's
+// statics, after which an instance reads its own again.
+std::atomic<bool> embeddedStateGone{false};
+
+struct EmbeddedState {
+  EmbeddedState() {
+    try {
+      LoadDocument(read, GetEmbeddedModularState());
+      readable = true;
+    } catch (const YException&) {
+    }
+  }
+  ~EmbeddedState() { embeddedStateGone.store(true, std::memory_order_relaxed); }
+  YXmlItem read;
+  bool readable = false;
+};
+
+// Null when the state does not read or the library's statics are going.
+const YXmlItem* EmbeddedModularState() {
+  if (embeddedStateGone.load(std::memory_order_relaxed)) return nullptr;
+  static const EmbeddedState state;
+  return state.readable ? &state.read : nullptr;
+}
+
 // The fields of a comma-separated list of integers, each an optional '-' and decimal digits;
 // reading a field stops at its first other character, and an empty field reads 0.
 void ReadIntegerList(const YString& text, YIntArray& out) {
@@ -201,6 +228,13 @@ CustomPlugin::CustomPlugin(const YPluginCreationContext& context, YDataRange des
 
 void CustomPlugin::LoadModularState(YXmlItem& state) const {
   try {
+    const YDataRange embedded = GetEmbeddedModularState();
+    if (modularStateBytes.data == embedded.data && modularStateBytes.size == embedded.size) {
+      if (const YXmlItem* read = EmbeddedModularState()) {
+        state = *read;
+        return;
+      }
+    }
     LoadDocument(state, modularStateBytes);
   } catch (const YException& e) {
     throw BrokenModularState(e.message);

@@ -195,6 +195,38 @@ TEST(YParameterTable, TwoThousandRowsLookUpByNameAndObjectAsALinearSearchDoes) {
   EXPECT_EQ(p.GetParameterRowIndex(nullptr), -1);
 }
 
+TEST(YParameterTable, LargeTablesOfTheSameNamesFindAsTheirOwnRowsDo) {
+  // Tables of 300 rows: the same names in the same order (whose index the process keeps),
+  // one name changed, two names swapped, and a name repeated, each built twice; every name
+  // is found where a linear search of its own table finds its last row.
+  auto names = [](int variant) {
+    std::vector<std::string> list;
+    for (int i = 0; i < 300; ++i) list.push_back("Row " + std::to_string(i));
+    if (variant == 1) list[150] = "Other 150";
+    if (variant == 2) std::swap(list[10], list[290]);
+    if (variant == 3) list[200] = list[20];
+    return list;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int variant : {0, 1, 2, 3, 0}) {
+      TablePlugin p;
+      for (const std::string& name : names(variant)) p.Add(name, true);
+      p.Initialize();
+      ASSERT_EQ(p.GetTable().GetCount(), 300);
+      for (const std::string& name : names(0)) {
+        int32_t linear = -1;
+        for (int32_t k = 0; k < p.GetTable().GetCount(); ++k) {
+          if (Text(p.GetTable()[k].name) == name) linear = k;
+        }
+        BoxCapture boxes;
+        ASSERT_EQ(p.GetParameterIndex(T(name)), linear) << variant << " " << name;
+      }
+      BoxCapture boxes;
+      EXPECT_EQ(p.GetParameterIndex(T("Other 150")) >= 0, variant == 1);
+    }
+  }
+}
+
 TEST(YParameterTable, TheNameIndexFindsTheLastRowOfANameWhateverItsSize) {
   // Sized for the rows, sized too small, and never sized (the inserts grow it).
   for (int32_t sizedFor : {3000, 10, -1}) {
