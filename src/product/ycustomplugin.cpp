@@ -123,24 +123,39 @@ void LoadDocument(YXmlItem& item, YDataRange bytes) {
 // statics, after which an instance reads its own again.
 std::atomic<bool> embeddedStateGone{false};
 
+// FNV-1a over the bytes: far cheaper than reading them, and it tells the bytes that were read
+// from others put at the same place (a test's replaced state).
+uint64_t HashBytes(YDataRange bytes) {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (int64_t i = 0; i < bytes.size; ++i) hash = (hash ^ bytes.data[i]) * 0x100000001B3ull;
+  return hash;
+}
+
 struct EmbeddedState {
-  EmbeddedState() {
+  EmbeddedState() : bytes(GetEmbeddedModularState()), hash(HashBytes(bytes)) {
     try {
-      LoadDocument(read, GetEmbeddedModularState());
+      LoadDocument(read, bytes);
       readable = true;
     } catch (const YException&) {
     }
   }
   ~EmbeddedState() { embeddedStateGone.store(true, std::memory_order_relaxed); }
+  // Whether state is the range that was read, with the same bytes.
+  bool Holds(YDataRange state) const {
+    return state.data == bytes.data && state.size == bytes.size && HashBytes(state) == hash;
+  }
+  YDataRange bytes;
+  uint64_t hash;
   YXmlItem read;
   bool readable = false;
 };
 
-// Null when the state does not read or the library's statics are going.
-const YXmlItem* EmbeddedModularState() {
+// The read state of the bytes, when they are the library's own as the process read them;
+// null when they are not, do not read, or the library's statics are going.
+const YXmlItem* EmbeddedModularState(YDataRange state) {
   if (embeddedStateGone.load(std::memory_order_relaxed)) return nullptr;
-  static const EmbeddedState state;
-  return state.readable ? &state.read : nullptr;
+  static const EmbeddedState read;
+  return read.readable && read.Holds(state) ? &read.read : nullptr;
 }
 
 // The fields of a comma-separated list of integers, each an optional '-' and decimal digits;
@@ -228,12 +243,9 @@ CustomPlugin::CustomPlugin(const YPluginCreationContext& context, YDataRange des
 
 void CustomPlugin::LoadModularState(YXmlItem& state) const {
   try {
-    const YDataRange embedded = GetEmbeddedModularState();
-    if (modularStateBytes.data == embedded.data && modularStateBytes.size == embedded.size) {
-      if (const YXmlItem* read = EmbeddedModularState()) {
-        state = *read;
-        return;
-      }
+    if (const YXmlItem* read = EmbeddedModularState(modularStateBytes)) {
+      state = *read;
+      return;
     }
     LoadDocument(state, modularStateBytes);
   } catch (const YException& e) {
