@@ -1,0 +1,172 @@
+// A module's restart from silence (a path nobody hears comes back fresh) takes no memory and
+// waits for no lock once the module is set up, in every mode: the restart the event drive
+// runs today can then move to the audio thread's block. Each mode is set up through VST2 as
+// a host drives it and plays a few blocks; then every module of its playing chain restarts
+// as the drive restarts one (under the module's processing and data locks), on a thread
+// marked as the audio thread, where the assertion build counts the waits and the sanitizer
+// build's hook the allocations.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ylock.h"
+#include "core/yrealtime.h"
+#include "hosts/host_signal.h"
+#include "hosts/product_rows.h"
+#include "hosts/vst2/vst2_fake_host.h"
+#include "hosts/vst2/yaudiopluginvstadapter.h"
+#include "hosts/yentrypoint.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+#include "plugin/yaudioplugin.h"
+#include "realtime_watch.h"
+#include "text_util.h"
+
+namespace {
+
+namespace vst2 = platform::vst2;
+
+constexpr int32_t kBlock = 256;
+constexpr int32_t kBlocks = 6;
+
+intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
+  intptr_t answer = 0;
+  vst2test::AnswerPlayingHost(opcode, ptr, vst2::kVstProcessLevelOffline, answer);
+  return answer;
+}
+
+struct Counts {
+  int64_t allocations = 0;
+  int64_t waits = 0;
+};
+
+// One module's restart as the drive runs it: its processing lock, then its data lock, tried
+// off the mark; the restart itself under the mark.
+Counts RestartAsTheDriveDoes(YAudioPlugin* module, std::string& why) {
+  Counts counts;
+  YTryLock processing(module->GetProcessingLock());
+  YTryLock data(module->GetDataLock());
+  if (!processing.IsHeld() || !data.IsHeld()) {
+    why += " (locks not had)";
+    counts.waits = -1;
+    return counts;
+  }
+  testutil::RealtimeWatch watch;
+  {
+    const YAudioThreadScope audio;
+    module->RestartFromSilence();
+  }
+  counts.allocations = watch.AllocationCount();
+  counts.waits = watch.Waits();
+  if (counts.allocations != 0 || counts.waits != 0) why += " [" + watch.Describe() + "]";
+  return counts;
+}
+
+// The routed modules of a host that a restart reaches, the nested hosts' own ones included,
+// each with its caption: for the message that tells which module of a mode is not clean.
+void Breakdown(YAudioPluginModular* host, const std::string& path, std::string& text) {
+  for (YRoutingNode* node : host->RoutingNodes) {
+    auto* p = static_cast<YAudioPluginModular::Processor*>(node->Processor);
+    if (p == nullptr || p->Module == nullptr || node->Stateless) continue;
+    const std::string name = path + "/" + testutil::S(p->FullName);
+    if (auto* nested = dynamic_cast<YAudioPluginModular*>(p->Module)) {
+      Breakdown(nested, name, text);
+      continue;
+    }
+    std::string why;
+    const Counts c = RestartAsTheDriveDoes(p->Module, why);
+    if (c.allocations != 0 || c.waits != 0) text += "\n  " + name + why;
+  }
+}
+
+// A mode's chain set up and played, then every routed module of the root restarted (each
+// nested host restarts its whole chain). A mode is chosen as the host automates "Mode".
+Counts MeasureMode(int32_t mode, std::string& message) {
+  Counts total;
+  YAudioPlugin* plugin = CreatePluginForEntryPoint();
+  if (plugin == nullptr) {
+    message = "no plug-in";
+    total.waits = -1;
+    return total;
+  }
+  auto* adapter = new YAudioPluginVSTAdapter(&Host, std::unique_ptr<YAudioPlugin>(plugin), 0x58424D4F);
+  vst2::AEffect* effect = adapter->getAeffect();
+  vst2test::StartEffect(effect, 48000.0f, kBlock);
+  const int32_t modeRow = hosttest::MultiRow(plugin, "Mode");
+  const int32_t abRow = hosttest::MultiRow(plugin, "A/B");
+  auto* root = dynamic_cast<YAudioPluginModular*>(plugin);
+  if (modeRow < 0 || abRow < 0 || root == nullptr) {
+    message = "no Mode, A/B or modular root";
+    total.waits = -1;
+  } else {
+    effect->setParameter(effect, modeRow, static_cast<float>(mode / 15.0));
+    effect->setParameter(effect, abRow, 0.5f);
+    const hosttest::Signal signal(kBlocks * kBlock);
+    std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), out(2, std::vector<float>(kBlock));
+    float* inputs[4];
+    float* outputs[2];
+    for (int k = 0; k < 4; ++k) inputs[k] = in[static_cast<size_t>(k)].data();
+    for (int k = 0; k < 2; ++k) outputs[k] = out[static_cast<size_t>(k)].data();
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      for (int k = 0; k < 4; ++k) {
+        std::copy_n(signal.Channel(k).begin() + static_cast<std::ptrdiff_t>(block) * kBlock, kBlock,
+                    in[static_cast<size_t>(k)].begin());
+      }
+      effect->processReplacing(effect, inputs, outputs, kBlock);
+    }
+    YLock settings(plugin->GetSettingsLock(), true, true);
+    int32_t restarted = 0;
+    for (YRoutingNode* node : root->RoutingNodes) {
+      auto* p = static_cast<YAudioPluginModular::Processor*>(node->Processor);
+      if (p == nullptr || p->Module == nullptr || node->Stateless) continue;
+      const Counts c = RestartAsTheDriveDoes(p->Module, message);
+      total.allocations += c.allocations;
+      total.waits = c.waits < 0 || total.waits < 0 ? -1 : total.waits + c.waits;
+      ++restarted;
+    }
+    if (restarted == 0) {
+      message += " no module restarted";
+      total.waits = -1;
+    }
+    if (total.allocations != 0 || total.waits != 0) Breakdown(root, "", message);
+  }
+  vst2test::CloseEffect(effect);
+  return total;
+}
+
+struct ModeCase {
+  const char* name;
+  // What a mode's restart still takes: 0 for a clean one; for one not clean yet, the counts
+  // measured last, which must not grow.
+  int64_t allocations;
+  int64_t waits;
+};
+
+// In the order of "Mode"'s banks.
+constexpr ModeCase kModes[] = {
+    {"Filter", 0, 0},      {"Spectrum", 0, 2}, {"Morph", 0, 2},      {"Stereo", 0, 0},
+    {"Pan", 0, 0},         {"Transients", 0, 2}, {"Dynamics", 0, 2}, {"Follower", 78, 10},
+    {"Liquid", 4, 10},     {"Multi", 0, 0},    {"Diffuser", 0, 2},   {"Wash", 402, 0},
+    {"Blur", 0, 2},        {"Pitch", 0, 2},    {"Shift", 0, 2},      {"Redux", 0, 0},
+};
+
+TEST(ModuleRestart, TakesNoMemoryAndWaitsForNoLockInEveryMode) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch needs the sanitizer and assertion build";
+  for (int32_t m = 0; m < 16; ++m) {
+    const ModeCase& c = kModes[m];
+    std::string message;
+    const Counts counts = MeasureMode(m, message);
+    ASSERT_GE(counts.waits, 0) << c.name << ":" << message;
+    EXPECT_LE(counts.allocations, c.allocations) << c.name << ":" << message;
+    EXPECT_LE(counts.waits, c.waits) << c.name << ":" << message;
+    if (c.allocations == 0 && c.waits == 0) continue;
+    std::printf("%s: %lld allocations, %lld waits (known, at most %lld and %lld)\n", c.name,
+                static_cast<long long>(counts.allocations), static_cast<long long>(counts.waits),
+                static_cast<long long>(c.allocations), static_cast<long long>(c.waits));
+  }
+}
+
+}  // namespace
