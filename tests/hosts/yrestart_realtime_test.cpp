@@ -15,6 +15,7 @@
 #include "core/ylock.h"
 #include "core/yrealtime.h"
 #include "hosts/host_signal.h"
+#include "hosts/lock_held_elsewhere.h"
 #include "hosts/product_rows.h"
 #include "hosts/vst2/vst2_fake_host.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
@@ -82,26 +83,20 @@ void Breakdown(YAudioPluginModular* host, const std::string& path, std::string& 
   }
 }
 
-// A mode's chain set up and played, then every routed module of the root restarted (each
-// nested host restarts its whole chain). A mode is chosen as the host automates "Mode".
-Counts MeasureMode(int32_t mode, std::string& message) {
-  Counts total;
-  YAudioPlugin* plugin = CreatePluginForEntryPoint();
-  if (plugin == nullptr) {
-    message = "no plug-in";
-    total.waits = -1;
-    return total;
-  }
-  auto* adapter = new YAudioPluginVSTAdapter(&Host, std::unique_ptr<YAudioPlugin>(plugin), 0x58424D4F);
-  vst2::AEffect* effect = adapter->getAeffect();
-  vst2test::StartEffect(effect, 48000.0f, kBlock);
-  const int32_t modeRow = hosttest::MultiRow(plugin, "Mode");
-  const int32_t abRow = hosttest::MultiRow(plugin, "A/B");
-  auto* root = dynamic_cast<YAudioPluginModular*>(plugin);
-  if (modeRow < 0 || abRow < 0 || root == nullptr) {
-    message = "no Mode, A/B or modular root";
-    total.waits = -1;
-  } else {
+// The product through VST2 at a mode (chosen as the host automates "Mode"), its chain set up
+// and played for a few blocks; closed with the object.
+class PlayedMode {
+ public:
+  explicit PlayedMode(int32_t mode) : plugin(CreatePluginForEntryPoint()) {
+    if (plugin == nullptr) return;
+    auto* adapter = new YAudioPluginVSTAdapter(&Host, std::unique_ptr<YAudioPlugin>(plugin), 0x58424D4F);
+    effect = adapter->getAeffect();
+    vst2test::StartEffect(effect, 48000.0f, kBlock);
+    const int32_t modeRow = hosttest::MultiRow(plugin, "Mode");
+    const int32_t abRow = hosttest::MultiRow(plugin, "A/B");
+    root = dynamic_cast<YAudioPluginModular*>(plugin);
+    if (modeRow < 0 || abRow < 0) root = nullptr;
+    if (root == nullptr) return;
     effect->setParameter(effect, modeRow, static_cast<float>(mode / 15.0));
     effect->setParameter(effect, abRow, 0.5f);
     const hosttest::Signal signal(kBlocks * kBlock);
@@ -117,6 +112,38 @@ Counts MeasureMode(int32_t mode, std::string& message) {
       }
       effect->processReplacing(effect, inputs, outputs, kBlock);
     }
+  }
+  ~PlayedMode() {
+    if (effect != nullptr) vst2test::CloseEffect(effect);
+  }
+  PlayedMode(const PlayedMode&) = delete;
+  PlayedMode& operator=(const PlayedMode&) = delete;
+
+  YAudioPlugin* plugin;
+  vst2::AEffect* effect = nullptr;
+  // Null when the product has no modular root with "Mode" and "A/B".
+  YAudioPluginModular* root = nullptr;
+};
+
+// The routed processor of a host whose caption is name, or null.
+YAudioPluginModular::Processor* RoutedProcessor(YAudioPluginModular* host, const char* name) {
+  for (YRoutingNode* node : host->RoutingNodes) {
+    auto* p = static_cast<YAudioPluginModular::Processor*>(node->Processor);
+    if (p != nullptr && p->Module != nullptr && testutil::S(p->FullName) == name) return p;
+  }
+  return nullptr;
+}
+
+// Every routed module of the root restarted (each nested host restarts its whole chain).
+Counts MeasureMode(int32_t mode, std::string& message) {
+  Counts total;
+  PlayedMode played(mode);
+  YAudioPlugin* plugin = played.plugin;
+  YAudioPluginModular* root = played.root;
+  if (root == nullptr) {
+    message = "no modular root with Mode and A/B";
+    total.waits = -1;
+  } else {
     YLock settings(plugin->GetSettingsLock(), true, true);
     int32_t restarted = 0;
     for (YRoutingNode* node : root->RoutingNodes) {
@@ -133,7 +160,6 @@ Counts MeasureMode(int32_t mode, std::string& message) {
     }
     if (total.allocations != 0 || total.waits != 0) Breakdown(root, "", message);
   }
-  vst2test::CloseEffect(effect);
   return total;
 }
 
@@ -147,10 +173,10 @@ struct ModeCase {
 
 // In the order of "Mode"'s banks.
 constexpr ModeCase kModes[] = {
-    {"Filter", 0, 0},      {"Spectrum", 0, 2}, {"Morph", 0, 2},      {"Stereo", 0, 0},
-    {"Pan", 0, 0},         {"Transients", 0, 2}, {"Dynamics", 0, 2}, {"Follower", 78, 10},
-    {"Liquid", 4, 10},     {"Multi", 0, 0},    {"Diffuser", 0, 2},   {"Wash", 402, 0},
-    {"Blur", 0, 2},        {"Pitch", 0, 2},    {"Shift", 0, 2},      {"Redux", 0, 0},
+    {"Filter", 0, 0},      {"Spectrum", 0, 0}, {"Morph", 0, 0},      {"Stereo", 0, 0},
+    {"Pan", 0, 0},         {"Transients", 0, 0}, {"Dynamics", 0, 0}, {"Follower", 78, 10},
+    {"Liquid", 4, 4},      {"Multi", 0, 0},    {"Diffuser", 0, 0},   {"Wash", 402, 0},
+    {"Blur", 0, 0},        {"Pitch", 0, 0},    {"Shift", 0, 0},      {"Redux", 0, 0},
 };
 
 TEST(ModuleRestart, TakesNoMemoryAndWaitsForNoLockInEveryMode) {
@@ -166,6 +192,38 @@ TEST(ModuleRestart, TakesNoMemoryAndWaitsForNoLockInEveryMode) {
     std::printf("%s: %lld allocations, %lld waits (known, at most %lld and %lld)\n", c.name,
                 static_cast<long long>(counts.allocations), static_cast<long long>(counts.waits),
                 static_cast<long long>(c.allocations), static_cast<long long>(c.waits));
+  }
+}
+
+// A nested host restarts each module of its chain under that module's own locks, which it
+// only tries: a module that another thread holds (a set-up of it) is left to that thread, and
+// the rest of the chain restarts without waiting for it.
+TEST(ModuleRestart, ANestedHostLeavesAModuleHeldElsewhereToItsHolder) {
+  PlayedMode played(0);
+  ASSERT_NE(played.root, nullptr);
+  YLock settings(played.plugin->GetSettingsLock(), true, true);
+  YAudioPluginModular::Processor* wet = RoutedProcessor(played.root, "Wet A/B");
+  ASSERT_NE(wet, nullptr);
+  auto* modes = dynamic_cast<YAudioPluginModular*>(wet->Module);
+  ASSERT_NE(modes, nullptr);
+  YAudioPluginModular::Processor* filter = RoutedProcessor(modes, "Filter");
+  ASSERT_NE(filter, nullptr);
+  auto* chain = dynamic_cast<YAudioPluginModular*>(filter->Module);
+  ASSERT_NE(chain, nullptr);
+  YAudioPluginModular::Processor* a = RoutedProcessor(chain, "A");
+  YAudioPluginModular::Processor* b = RoutedProcessor(chain, "B");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  for (YLockable* held : {a->Module->GetProcessingLock(), a->Module->GetDataLock()}) {
+    a->Unheard = true;
+    b->Unheard = true;
+    const testhost::LockHeldElsewhere elsewhere(held);
+    std::string message;
+    const Counts counts = RestartAsTheDriveDoes(wet->Module, message);
+    EXPECT_EQ(counts.waits, 0) << message;
+    // Only what the restart does to a module it restarts marks the difference.
+    EXPECT_TRUE(a->Unheard);
+    EXPECT_FALSE(b->Unheard);
   }
 }
 
