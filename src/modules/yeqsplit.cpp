@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/yvalueformat.h"
 #include "dsp/kernels/ykernels.h"
@@ -176,7 +177,12 @@ void YEqSplit::ResetProcessing() {
     bandFilter.overlap = 0.9375;
     bandFilter.synthesisWindow = true;
     bandFilter.Reset();
-    delays[c]->SetDelay(0);
+    // The line back to silence first: its past is not heard after a reset, and a ring laid
+    // out from its start shortens without taking memory.
+    YDelayBuffer& line = *delays[c];
+    if (line.samples.count > 0) std::memset(line.samples.data, 0, static_cast<size_t>(line.samples.count) * sizeof(float));
+    line.position = 0;
+    line.SetDelay(0);
   }
   FFTSize = 0;
   // The sizes of the current Quality are made here, outside the audio thread; a later
