@@ -113,7 +113,14 @@ int32_t YEqSplit::GetLatency() {
 }
 
 void YEqSplit::UpdateParameters() {
-  YLock guard(&kernelLock, true, true);
+  // Its callers hold the module's processing lock (a set-up, a restart from silence, the
+  // module's own block), so the kernel lock is free here: tried first, so that a restart
+  // never waits, and waited for only should a caller come without it.
+  if (!kernelLock.TryLock(true)) kernelLock.Lock(true, true, false);
+  struct Held {
+    YCriticalSection& lock;
+    ~Held() { lock.Unlock(true); }
+  } held{kernelLock};
   evaluator.Update(Shape, false, false);
   const double rate = SampleRate > 0 ? SampleRate : 48000;
   int32_t size = 0;
