@@ -631,7 +631,17 @@ void YAudioPluginModular::RestartFromSilence() {
   for (const YOwnedPointerArray<YRoutingNode>* list : {&RoutingNodes, &fading.nodes}) {
     for (YRoutingNode* node : *list) {
       auto* p = static_cast<Processor*>(node->Processor);
-      if (p->Module != nullptr) p->Module->RestartFromSilence();
+      if (p->Module != nullptr) {
+        // Under the module's own processing and data locks, as the drive restarts a module
+        // (its reset takes them again, as a re-entry that never waits). They are only tried:
+        // a module that another thread holds is being set up there, which leaves it as fresh
+        // as a restart would, so it is left to that; the slot's own state starts over alike.
+        YTryLock processing(p->Module->GetProcessingLock());
+        if (processing.IsHeld()) {
+          YTryLock data(p->Module->GetDataLock());
+          if (data.IsHeld()) p->Module->RestartFromSilence();
+        }
+      }
       p->Unheard = false;
       p->ReturnHold = 0;
       p->ReturnWeight = 1.0;

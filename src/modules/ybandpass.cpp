@@ -206,7 +206,9 @@ void YBandPass::ResetProcessing() {
   const size_t channels = static_cast<size_t>(std::max(ProcessChannelCount, 1));
   highPassStates.assign(channels, ChannelStates{});
   lowPassStates.assign(channels, ChannelStates{});
-  dryCopy.assign(channels, std::vector<float>(static_cast<size_t>(std::max(MaxSubBlockSize, 1)), 0.0f));
+  // Sized in place: a restart at the same sizes takes no memory.
+  dryCopy.resize(channels);
+  for (std::vector<float>& copy : dryCopy) copy.assign(static_cast<size_t>(std::max(MaxSubBlockSize, 1)), 0.0f);
 }
 
 void YBandPass::RunCascade(Cascade& cascade, std::vector<ChannelStates>& states,

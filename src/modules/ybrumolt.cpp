@@ -140,8 +140,11 @@ void YBrumoltState::Prepare(YBrumolt& module) {
   referenceLevel.assign(room, 0.0f);
   processedLevel.assign(room, 0.0f);
   filtered.assign(room, 0.0f);
-  dry.assign(c, std::vector<float>(room, 0.0f));
-  moduleInput.assign(c, std::vector<float>(room, 0.0f));
+  // Sized in place: a restart from silence at unchanged sizes takes no memory for them.
+  for (std::vector<std::vector<float>>* rows : {&dry, &moduleInput}) {
+    rows->resize(c);
+    for (std::vector<float>& row : *rows) row.assign(room, 0.0f);
+  }
 }
 
 // ---- the module ----

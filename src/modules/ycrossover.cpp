@@ -253,18 +253,21 @@ void YCrossover::BuildCrossover(int32_t type) {
   const int32_t bands = bandCount;
   const double rate = SampleRate > 0 ? SampleRate : 48000;
   if (bands > 1) {
-    std::vector<double> values(static_cast<size_t>(bands) - 1);
-    for (int32_t k = 0; k + 1 < bands; ++k) values[static_cast<size_t>(k)] = BandLimits[k].GetProcessing();
+    // At most kMaxBands - 1 splits: the design's working values stay on the stack, so that a
+    // restart from silence, which designs again, takes no memory.
+    const size_t splits = static_cast<size_t>(std::min(bands, kMaxBands)) - 1;
+    double values[kMaxBands] = {};
+    for (size_t k = 0; k < splits; ++k) values[k] = BandLimits[k].GetProcessing();
     const int32_t slope = std::clamp(Slope.value.Get(), 0, 7);
     if (type <= 3) {
       // Every split stays below Nyquist as well: a section designed above it is unstable.
-      std::vector<double> f(values.size());
-      for (size_t k = 0; k < values.size(); ++k) {
+      double f[kMaxBands] = {};
+      for (size_t k = 0; k < splits; ++k) {
         f[k] = std::fmin(std::clamp(std::pow(10.0, values[k]), 20.0, 20000.0), 0.499 * rate);
       }
       const int32_t effective = type == 1 && slope < 2 ? 0 : type;
       latency = 0;
-      if (effective <= 1) iirBank.Setup(bands, f.data(), rate, slope);
+      if (effective <= 1) iirBank.Setup(bands, f, rate, slope);
       if (effective == 1) {
         const int32_t length = NearestPowerOfTwo(std::nearbyint((std::max(slope, 4) * 2048 - 6144) * rate / 48000));
         analogFir.Design(bands, iirBank, length);
@@ -300,18 +303,18 @@ void YCrossover::BuildCrossover(int32_t type) {
       }
       mode = effective;
     } else {
-      std::vector<double> x(values.size());
-      for (size_t k = 0; k < values.size(); ++k) x[k] = (values[k] - kLogMin) / 3;
-      std::vector<double> thresholds;
-      for (double p : x) thresholds.push_back(LevelDecibels(p));
+      double x[kMaxBands] = {};
+      for (size_t k = 0; k < splits; ++k) x[k] = (values[k] - kLogMin) / 3;
+      double thresholds[kMaxBands] = {};
+      for (size_t k = 0; k < splits; ++k) thresholds[k] = LevelDecibels(x[k]);
       const double s = LevelSlope.GetProcessing();
       const double m = 10 * s * s * s + 0.1;
       latency = 0;
       if (type == 4) {
-        levelThresholds = thresholds;
+        levelThresholds.assign(thresholds, thresholds + splits);
         levelSlope = m;
       } else if (type <= 6) {
-        weights.Setup(bands, x.data(), type == 6);
+        weights.Setup(bands, x, type == 6);
       } else {
         YSpectralSplitterSettings splitSettings;
         const double q = SpectralResolution.GetProcessing();
@@ -323,7 +326,7 @@ void YCrossover::BuildCrossover(int32_t type) {
         splitSettings.fftSize = NearestPowerOfTwo(
             std::nearbyint(rate / 48000 * std::pow(2.0, std::nearbyint(4 * q) + 9)));
         splitSettings.overlap = 0.6 + 0.3 * q;
-        for (double t : thresholds) splitSettings.splitLevels.Add(t);
+        for (size_t k = 0; k < splits; ++k) splitSettings.splitLevels.Add(thresholds[k]);
         splitSettings.levelSlope = m;
         splitSettings.tone = Tone.GetProcessing();
         const double g = Smoothing.GetProcessing();
@@ -409,9 +412,15 @@ void YCrossover::ResetProcessing() {
   const size_t channels = static_cast<size_t>(std::max(ProcessChannelCount, 1));
   while (iirStates.size() > channels) iirStates.pop_back();
   while (iirStates.size() < channels) iirStates.push_back(std::make_unique<YCrossoverBand>());
+  const int32_t stateBands = std::max(std::min(OutputBusCount, kMaxBands), 1);
   for (auto& record : iirStates) {
-    record->Clear();
-    record->SetBandCount(std::max(std::min(OutputBusCount, kMaxBands), 1));
+    // Zeroed in place at an unchanged count, so that a restart from silence takes no memory.
+    if (record->bandCount == stateBands && !record->states.empty()) {
+      std::fill(record->states.begin(), record->states.end(), YCrossoverBand::CascadeState{});
+    } else {
+      record->Clear();
+      record->SetBandCount(stateBands);
+    }
     record->carry.SetCapacity(kAlgorithmChunk);
     record->carry.count = kAlgorithmChunk;
   }

@@ -282,6 +282,15 @@ void YDistortionCurveLanes::Take(const YDistortionCurve& curve) {
 // ---- the gate ----
 
 void YDistortionGate::SetThreshold(double low, double high, double smoothing) {
+  if (shaped && low == shapedLow && high == shapedHigh && smoothing == shapedSmoothing && envelope.GetPointCount() == 4) {
+    // The same points: the evaluator only starts its search afresh, as after a rebuild.
+    evaluator.Update(envelope, false, false);
+    return;
+  }
+  shaped = true;
+  shapedLow = low;
+  shapedHigh = high;
+  shapedSmoothing = smoothing;
   envelope.DeletePoints(false);
   envelope.BumpChangeCounter();
   const double xs[4] = {0, low, high, 1};
@@ -567,7 +576,9 @@ void YDistortionState::Prepare(YDistortion& module) {
   held.assign(c, 0.0f);
   reducers.assign(c, Reducer{});
   const size_t room = static_cast<size_t>(std::max(module.MaxSubBlockSize, 1));
-  dry.assign(c, std::vector<float>(room, 0.0f));
+  // Sized in place: a restart from silence at unchanged sizes takes no memory.
+  dry.resize(c);
+  for (std::vector<float>& copy : dry) copy.assign(room, 0.0f);
   phase1 = 0;
   phase2 = 0;
   blockCounter = 0;

@@ -173,6 +173,14 @@ class YDistortionGate {
   double unused = 0;
   YEnvelopeEvaluator evaluator;
   YEnvelope envelope;
+
+ private:
+  // The shape the envelope holds, so that a threshold set again unchanged (a restart from
+  // silence) keeps its points instead of making them anew.
+  bool shaped = false;
+  double shapedLow = 0;
+  double shapedHigh = 0;
+  double shapedSmoothing = 0;
 };
 
 // One row of the amp style table.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/yvalueformat.h"
 #include "dsp/kernels/ykernels.h"
@@ -112,7 +113,14 @@ int32_t YEqSplit::GetLatency() {
 }
 
 void YEqSplit::UpdateParameters() {
-  YLock guard(&kernelLock, true, true);
+  // Its callers hold the module's processing lock (a set-up, a restart from silence, the
+  // module's own block), so the kernel lock is free here: tried first, so that a restart
+  // never waits, and waited for only should a caller come without it.
+  if (!kernelLock.TryLock(true)) kernelLock.Lock(true, true, false);
+  struct Held {
+    YCriticalSection& lock;
+    ~Held() { lock.Unlock(true); }
+  } held{kernelLock};
   const bool rebuilt = evaluator.Update(Shape, false, false);
   const double rate = SampleRate > 0 ? SampleRate : 48000;
   int32_t size = 0;
@@ -182,7 +190,12 @@ void YEqSplit::ResetProcessing() {
     bandFilter.overlap = 0.9375;
     bandFilter.synthesisWindow = true;
     bandFilter.Reset();
-    delays[c]->SetDelay(0);
+    // The line back to silence first: its past is not heard after a reset, and a ring laid
+    // out from its start shortens without taking memory.
+    YDelayBuffer& line = *delays[c];
+    if (line.samples.count > 0) std::memset(line.samples.data, 0, static_cast<size_t>(line.samples.count) * sizeof(float));
+    line.position = 0;
+    line.SetDelay(0);
   }
   FFTSize = 0;
   // The sizes of the current Quality are made here, outside the audio thread; a later

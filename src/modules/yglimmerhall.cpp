@@ -106,8 +106,10 @@ void YGlimmerhallState::Prepare(YGlimmerhall& module) {
     m.base = length - 3;
   }
   const size_t room = static_cast<size_t>(std::max(module.MaxSubBlockSize, 1));
-  scratch.assign(c, std::vector<float>(room, 0.0f));
-  dry.assign(c, std::vector<float>(room, 0.0f));
+  for (std::vector<std::vector<float>>* rows : {&scratch, &dry}) {
+    rows->resize(c);
+    for (std::vector<float>& row : *rows) row.assign(room, 0.0f);
+  }
   sine.assign(room, 0.0);
   Update(module, true);
 }

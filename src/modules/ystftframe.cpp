@@ -114,11 +114,12 @@ void YSpectralFrame::Reset(YSpectralModule& module) {
   const int32_t stride = std::max(module.ChannelStride, 1);
   const int32_t inputs = std::max(module.InputBusCount, 1) * stride;
   const int32_t outputs = std::max(module.OutputBusCount, 1) * stride;
-  chunkInputs.Clear();
+  // Their storage is kept: a restart from silence at unchanged sizes takes no memory.
+  chunkInputs.Clear(false, false);
   for (int32_t i = 0; i < inputs; ++i) chunkInputs.Add(nullptr);
-  chunkOutputs.Clear();
+  chunkOutputs.Clear(false, false);
   for (int32_t i = 0; i < outputs; ++i) chunkOutputs.Add(nullptr);
-  scratch.Clear();
+  scratch.Clear(false, false);
   scratch.AppendFill(std::max(module.InputBusCount, 1) * 2 * kChunk, 0.0f);
 }
 

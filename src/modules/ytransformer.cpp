@@ -304,16 +304,22 @@ void YTransformer::ResetProcessing() {
     // rotated moves take their float pairs in the cosines' row alone, but the sines' row holds
     // every frame's peak levels, and the sines of the frames whose moves do not rotate.
     channel->detector.Setup(FrameOverlap, rate, n, 3, 1, false);
-    channel->phases.Reset(n);
-    channel->nextPhases.Zero(channel->phases.phases.size());
-    channel->peaks.Zero(static_cast<size_t>(n / 2 + 1));
-    channel->bounds.Zero(static_cast<size_t>(n / 2 + 2));
+    // At unchanged sizes (a restart from silence) the arrays are zeroed in place, and only
+    // when a frame has written them since they were last zeroed.
+    const bool written = framesWritten;
+    channel->phases.phases.Rezero(static_cast<size_t>(std::max(n / 2, 0)), written);
+    channel->phases.silent = false;
+    channel->phases.doubleBuffered = false;
+    channel->nextPhases.Rezero(channel->phases.phases.size(), written);
+    channel->peaks.Rezero(static_cast<size_t>(n / 2 + 1), written);
+    channel->bounds.Rezero(static_cast<size_t>(n / 2 + 2), written);
     const size_t moves = static_cast<size_t>(n / 6 + 2);
-    channel->moveBins.Zero(3 * moves);
-    channel->moveValues.Zero(4 * moves);
+    channel->moveBins.Rezero(3 * moves, written);
+    channel->moveValues.Rezero(4 * moves, written);
   }
   const size_t frame = static_cast<size_t>(count) * static_cast<size_t>(n);
-  feedback.Zero(frame);
+  feedback.Rezero(frame, framesWritten);
+  const size_t previousFrame = workingSize;
   if (workingSize != frame) {
     working.reset(frame > 0 ? new float[frame] : nullptr);
     workingSize = frame;
@@ -323,9 +329,18 @@ void YTransformer::ResetProcessing() {
   // grows it off the audio thread (OnLengthChanged). Made for the longest one it would take
   // a second of frames at every rate for every transformer, most of which never smear.
   // None of the old sets are kept (a failed resize leaves none in use).
-  historySets = 0;
-  ResizeHistory(HistoryFramesWithin(Processing(Length), frame));
+  const int32_t sets = HistoryFramesWithin(Processing(Length), frame);
+  if (history != nullptr && sets == historySets && previousFrame == frame) {
+    // The same block again: only the sets a frame has written since the last clear are
+    // cleared, the others hold silence still.
+    const int32_t written = std::min(historyWrittenFrames, historySets);
+    if (written > 0) std::memset(static_cast<void*>(history.get()), 0, static_cast<size_t>(written) * frame * sizeof(float));
+  } else {
+    historySets = 0;
+    ResizeHistory(sets);
+  }
   historyWrittenFrames = 0;
+  framesWritten = false;
   HistoryIndex = 0;
   RandomState = 0;
 }

@@ -11,6 +11,7 @@
 // builds YTransformerSTFT, which adds the framing of YSpectralFrame.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -43,6 +44,16 @@ class YZeroedValues {
     yarray::HeapFree(values, true);
     values = fresh;
     count = n;
+  }
+  // The same, written over the storage when it already holds n values, and left alone then
+  // when nothing has written them since they were last zeroed (their pages stay untouched):
+  // a restart from silence at unchanged sizes takes no memory.
+  void Rezero(size_t n, bool written) {
+    if (n != count || values == nullptr) {
+      Zero(n);
+    } else if (written) {
+      std::memset(static_cast<void*>(values), 0, n * sizeof(T));
+    }
   }
   void Swap(YZeroedValues& other) noexcept {
     std::swap(values, other.values);
@@ -322,6 +333,9 @@ class YTransformer : public YSpectralModule {
   // How many frame sets, from the first, a frame may have written since the set-up cleared
   // them all (a frame writes only those below its "Length"'s count); the rest hold silence.
   int32_t historyWrittenFrames = 0;
+  // Whether a frame has run since the set-up or a restart zeroed the frame arrays: until
+  // one does they hold zeros still, and a restart leaves them (and their pages) alone.
+  bool framesWritten = false;
   int32_t channelCount = 0;
   std::atomic<int32_t> switchGuard{0};
   AnalyzerElement analyzerElement;

@@ -429,6 +429,7 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
     }
     return;
   }
+  framesWritten = true;
   transformEvaluator.Update(TransformGraph, false, false);
   levelEvaluator.Update(LevelGraph, false, false);
   envelopeEvaluator.Update(EnvelopeGraph, false, false);

@@ -343,3 +343,26 @@ TEST(YEqSplit, AnUnchangedAnalyzerElementSavesAsItLoaded) {
   EXPECT_EQ(element(*b.plugin), changed);
   EXPECT_EQ(b.E().SpectrumAnalyzer.Slope, 6.0);
 }
+
+// A restart from silence leaves nothing of the past in either output: the second bus's delay
+// line, which its complement reads, is silent again too.
+TEST(YEqSplit, ARestartFromSilenceLeavesNothingOfThePast) {
+  EqSplitRig rig;
+  std::vector<float> in, first, second;
+  rig.Run(20000, in, first, second);
+  rig.E().RestartFromSilence();
+  const int32_t n = rig.E().GetLatency() + 2000;
+  int32_t loud[2] = {-1, -1};
+  for (int32_t done = 0; done < n; done += 1000) {
+    ModuleRig::Buses silence(1, 1000), out(2, 1000);
+    rig.Process(silence.Get(), out.Get(), 1000);
+    for (int32_t k = 0; k < 2; ++k) {
+      const std::vector<float>& row = out[static_cast<size_t>(2 * k)];
+      for (int32_t i = 0; i < 1000 && loud[k] < 0; ++i) {
+        if (row[static_cast<size_t>(i)] != 0.0f) loud[k] = done + i;
+      }
+    }
+  }
+  EXPECT_EQ(loud[0], -1) << "first output sounds from sample " << loud[0];
+  EXPECT_EQ(loud[1], -1) << "second output sounds from sample " << loud[1];
+}

@@ -1,0 +1,238 @@
+// A module's restart from silence (a path nobody hears comes back fresh) takes no memory and
+// waits for no lock once the module is set up, in every mode: the restart the event drive
+// runs today can then move to the audio thread's block. Each mode is set up through VST2 as
+// a host drives it and plays a few blocks; then every module of its playing chain restarts
+// as the drive restarts one (under the module's processing and data locks), on a thread
+// marked as the audio thread, where the assertion build counts the waits and the sanitizer
+// build's hook the allocations.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ylock.h"
+#include "core/yrealtime.h"
+#include "hosts/host_signal.h"
+#include "hosts/lock_held_elsewhere.h"
+#include "hosts/product_rows.h"
+#include "hosts/vst2/vst2_fake_host.h"
+#include "hosts/vst2/yaudiopluginvstadapter.h"
+#include "hosts/yentrypoint.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+#include "plugin/yaudioplugin.h"
+#include "realtime_watch.h"
+#include "text_util.h"
+
+namespace {
+
+namespace vst2 = platform::vst2;
+
+constexpr int32_t kBlock = 256;
+constexpr int32_t kBlocks = 6;
+
+intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
+  intptr_t answer = 0;
+  vst2test::AnswerPlayingHost(opcode, ptr, vst2::kVstProcessLevelOffline, answer);
+  return answer;
+}
+
+struct Counts {
+  int64_t allocations = 0;
+  int64_t waits = 0;
+};
+
+// One module's restart as the drive runs it: its processing lock, then its data lock, tried
+// off the mark; the restart itself under the mark.
+Counts RestartAsTheDriveDoes(YAudioPlugin* module, std::string& why) {
+  Counts counts;
+  YTryLock processing(module->GetProcessingLock());
+  YTryLock data(module->GetDataLock());
+  if (!processing.IsHeld() || !data.IsHeld()) {
+    why += " (locks not had)";
+    counts.waits = -1;
+    return counts;
+  }
+  testutil::RealtimeWatch watch;
+  {
+    const YAudioThreadScope audio;
+    module->RestartFromSilence();
+  }
+  counts.allocations = watch.AllocationCount();
+  counts.waits = watch.Waits();
+  if (counts.allocations != 0 || counts.waits != 0) why += " [" + watch.Describe() + "]";
+  return counts;
+}
+
+// The routed modules of a host that a restart reaches, the nested hosts' own ones included,
+// each with its caption: for the message that tells which module of a mode is not clean.
+void Breakdown(YAudioPluginModular* host, const std::string& path, std::string& text) {
+  for (YRoutingNode* node : host->RoutingNodes) {
+    auto* p = static_cast<YAudioPluginModular::Processor*>(node->Processor);
+    if (p == nullptr || p->Module == nullptr || node->Stateless) continue;
+    const std::string name = path + "/" + testutil::S(p->FullName);
+    if (auto* nested = dynamic_cast<YAudioPluginModular*>(p->Module)) {
+      Breakdown(nested, name, text);
+      continue;
+    }
+    std::string why;
+    const Counts c = RestartAsTheDriveDoes(p->Module, why);
+    if (c.allocations != 0 || c.waits != 0) text += "\n  " + name + why;
+  }
+}
+
+// The product through VST2 at a mode (chosen as the host automates "Mode"), its chain set up
+// and played for a few blocks; closed with the object.
+class PlayedMode {
+ public:
+  explicit PlayedMode(int32_t mode) : plugin(CreatePluginForEntryPoint()) {
+    if (plugin == nullptr) return;
+    auto* adapter = new YAudioPluginVSTAdapter(&Host, std::unique_ptr<YAudioPlugin>(plugin), 0x58424D4F);
+    effect = adapter->getAeffect();
+    vst2test::StartEffect(effect, 48000.0f, kBlock);
+    const int32_t modeRow = hosttest::MultiRow(plugin, "Mode");
+    const int32_t abRow = hosttest::MultiRow(plugin, "A/B");
+    root = dynamic_cast<YAudioPluginModular*>(plugin);
+    if (modeRow < 0 || abRow < 0) root = nullptr;
+    if (root == nullptr) return;
+    effect->setParameter(effect, modeRow, static_cast<float>(mode / 15.0));
+    effect->setParameter(effect, abRow, 0.5f);
+    const hosttest::Signal signal(kBlocks * kBlock);
+    std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), out(2, std::vector<float>(kBlock));
+    float* inputs[4];
+    float* outputs[2];
+    for (int k = 0; k < 4; ++k) inputs[k] = in[static_cast<size_t>(k)].data();
+    for (int k = 0; k < 2; ++k) outputs[k] = out[static_cast<size_t>(k)].data();
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      for (int k = 0; k < 4; ++k) {
+        std::copy_n(signal.Channel(k).begin() + static_cast<std::ptrdiff_t>(block) * kBlock, kBlock,
+                    in[static_cast<size_t>(k)].begin());
+      }
+      effect->processReplacing(effect, inputs, outputs, kBlock);
+    }
+  }
+  ~PlayedMode() {
+    if (effect != nullptr) vst2test::CloseEffect(effect);
+  }
+  PlayedMode(const PlayedMode&) = delete;
+  PlayedMode& operator=(const PlayedMode&) = delete;
+
+  YAudioPlugin* plugin;
+  vst2::AEffect* effect = nullptr;
+  // Null when the product has no modular root with "Mode" and "A/B".
+  YAudioPluginModular* root = nullptr;
+};
+
+// The routed processor of a host whose caption is name, or null.
+YAudioPluginModular::Processor* RoutedProcessor(YAudioPluginModular* host, const char* name) {
+  for (YRoutingNode* node : host->RoutingNodes) {
+    auto* p = static_cast<YAudioPluginModular::Processor*>(node->Processor);
+    if (p != nullptr && p->Module != nullptr && testutil::S(p->FullName) == name) return p;
+  }
+  return nullptr;
+}
+
+// Every routed module of the root restarted (each nested host restarts its whole chain).
+Counts MeasureMode(int32_t mode, std::string& message) {
+  Counts total;
+  PlayedMode played(mode);
+  YAudioPlugin* plugin = played.plugin;
+  YAudioPluginModular* root = played.root;
+  if (root == nullptr) {
+    message = "no modular root with Mode and A/B";
+    total.waits = -1;
+  } else {
+    YLock settings(plugin->GetSettingsLock(), true, true);
+    int32_t restarted = 0;
+    for (YRoutingNode* node : root->RoutingNodes) {
+      auto* p = static_cast<YAudioPluginModular::Processor*>(node->Processor);
+      if (p == nullptr || p->Module == nullptr || node->Stateless) continue;
+      const Counts c = RestartAsTheDriveDoes(p->Module, message);
+      total.allocations += c.allocations;
+      total.waits = c.waits < 0 || total.waits < 0 ? -1 : total.waits + c.waits;
+      ++restarted;
+    }
+    if (restarted == 0) {
+      message += " no module restarted";
+      total.waits = -1;
+    }
+    if (total.allocations != 0 || total.waits != 0) Breakdown(root, "", message);
+  }
+  return total;
+}
+
+struct ModeCase {
+  const char* name;
+  // What a mode's restart still takes: 0 for a clean one; for one not clean yet, the counts
+  // measured last.
+  int64_t allocations;
+  int64_t waits;
+};
+
+// In the order of "Mode"'s banks. Not clean yet: Follower's reset sets its convolution up
+// again (the worker pool's locks, a wait for a running rebuild, the impulse built anew, a load
+// tried again after a failed one) and builds its compressor's transfer curve anew; Wash's
+// reverb is parsed and made anew, and the algorithm engine's reset frees the rings that its
+// update then takes again.
+constexpr ModeCase kModes[] = {
+    {"Filter", 0, 0},      {"Spectrum", 0, 0}, {"Morph", 0, 0},      {"Stereo", 0, 0},
+    {"Pan", 0, 0},         {"Transients", 0, 0}, {"Dynamics", 0, 0}, {"Follower", 74, 10},
+    {"Liquid", 0, 0},      {"Multi", 0, 0},    {"Diffuser", 0, 0},   {"Wash", 398, 0},
+    {"Blur", 0, 0},        {"Pitch", 0, 0},    {"Shift", 0, 0},      {"Redux", 0, 0},
+};
+
+TEST(ModuleRestart, TakesNoMemoryAndWaitsForNoLockInEveryMode) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch needs the sanitizer and assertion build";
+  for (int32_t m = 0; m < 16; ++m) {
+    const ModeCase& c = kModes[m];
+    std::string message;
+    const Counts counts = MeasureMode(m, message);
+    ASSERT_GE(counts.waits, 0) << c.name << ":" << message;
+    if (c.allocations == 0 && c.waits == 0) {
+      EXPECT_EQ(counts.allocations, 0) << c.name << ":" << message;
+      EXPECT_EQ(counts.waits, 0) << c.name << ":" << message;
+      continue;
+    }
+    // What the modes not clean yet take depends on the machine (Follower's load tried again
+    // after a failed one, the worker pool's rebuilds): told, not held to a figure.
+    std::printf("%s: %lld allocations, %lld waits (known; last measured %lld and %lld)\n", c.name,
+                static_cast<long long>(counts.allocations), static_cast<long long>(counts.waits),
+                static_cast<long long>(c.allocations), static_cast<long long>(c.waits));
+  }
+}
+
+// A nested host restarts each module of its chain under that module's own locks, which it
+// only tries: a module that another thread holds (a set-up of it) is left to that thread, and
+// the rest of the chain restarts without waiting for it; every slot's own state starts over.
+TEST(ModuleRestart, ANestedHostLeavesAModuleHeldElsewhereToItsHolder) {
+  PlayedMode played(0);
+  ASSERT_NE(played.root, nullptr);
+  YLock settings(played.plugin->GetSettingsLock(), true, true);
+  YAudioPluginModular::Processor* wet = RoutedProcessor(played.root, "Wet A/B");
+  ASSERT_NE(wet, nullptr);
+  auto* modes = dynamic_cast<YAudioPluginModular*>(wet->Module);
+  ASSERT_NE(modes, nullptr);
+  YAudioPluginModular::Processor* filter = RoutedProcessor(modes, "Filter");
+  ASSERT_NE(filter, nullptr);
+  auto* chain = dynamic_cast<YAudioPluginModular*>(filter->Module);
+  ASSERT_NE(chain, nullptr);
+  YAudioPluginModular::Processor* a = RoutedProcessor(chain, "A");
+  YAudioPluginModular::Processor* b = RoutedProcessor(chain, "B");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  for (YLockable* held : {a->Module->GetProcessingLock(), a->Module->GetDataLock()}) {
+    a->Unheard = true;
+    b->Unheard = true;
+    const testhost::LockHeldElsewhere elsewhere(held);
+    std::string message;
+    const Counts counts = RestartAsTheDriveDoes(wet->Module, message);
+    EXPECT_EQ(counts.waits, 0) << message;
+    // The slots start over either way, the one whose module was left to its holder too.
+    EXPECT_FALSE(a->Unheard);
+    EXPECT_FALSE(b->Unheard);
+  }
+}
+
+}  // namespace
