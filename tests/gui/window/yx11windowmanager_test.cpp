@@ -628,7 +628,12 @@ TEST(WindowManagerX11, TheWaitCursorShowsDuringASpecialModeAndTheStylesWithItsHo
   ASSERT_NE(made, nullptr);
   gui.windows->SetCursor(&window, pin, 14);
   EXPECT_EQ(pin->tags.Find(kTagNativeCursor), made);
-  const ShownCursor shown = CursorOnScreen(gui.other);
+  // The server shows it once it has the window's requests, which another connection reads.
+  ShownCursor shown;
+  EXPECT_TRUE(PumpUntil(*gui.windows, [&] {
+    shown = CursorOnScreen(gui.other);
+    return shown.width == pin->bitmap->GetWidth() && shown.height == pin->bitmap->GetHeight();
+  }));
   EXPECT_EQ(shown.width, pin->bitmap->GetWidth());
   EXPECT_EQ(shown.height, pin->bitmap->GetHeight());
   EXPECT_EQ(shown.hotX, pin->hotspotX);
