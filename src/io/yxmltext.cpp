@@ -1,10 +1,10 @@
 #include "io/yxmltext.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include "core/yexception.h"
+#include "core/yprocessshared.h"
 #include "core/yfold.h"
 #include "core/yformatter.h"
 #include "io/ycompressedstream.h"
@@ -136,25 +136,13 @@ struct OpenElement {
   int32_t depth;
 };
 
-// The writer's escaper with its lookup, built once for the process: every analyzer of an
-// instance writes its settings as text to compare them, and each build of the lookup made
-// and freed its 256 texts. Only read once built, so any thread may write with it. It goes
-// with the library's statics (a host unloads the library), after which a writer builds its
-// own again.
-std::atomic<bool> writerEntitiesGone{false};
-
+// The writer's escaper with its lookup, built once for the process (YProcessShared): every
+// analyzer of an instance writes its settings as text to compare them, and each build of the
+// lookup made and freed its 256 texts. Only read once built, so any thread may write with it.
 struct WriterEntities {
   WriterEntities() { entities.BuildLookup(); }
-  ~WriterEntities() { writerEntitiesGone.store(true, std::memory_order_relaxed); }
   YXmlEscaper entities;
 };
-
-// Null once the library's statics are going.
-const YXmlEscaper* SharedWriterEntities() {
-  if (writerEntitiesGone.load(std::memory_order_relaxed)) return nullptr;
-  static const WriterEntities shared;
-  return &shared.entities;
-}
 
 }  // namespace
 
@@ -340,9 +328,9 @@ void YXmlItem::WriteXml(const YXmlItem& item, YStream& stream, bool compress, bo
   writer.Open(stream, codec, true);
   codec->WriteLine(writer, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
   YXmlEscaper own;
-  const YXmlEscaper* shared = SharedWriterEntities();
+  const WriterEntities* shared = YProcessShared<WriterEntities>::Get();
   if (shared == nullptr) own.BuildLookup();
-  const YXmlEscaper& entities = shared != nullptr ? *shared : own;
+  const YXmlEscaper& entities = shared != nullptr ? shared->entities : own;
   if (compact) {
     WriteXmlCompact(item, writer, entities, 0);
   } else {

@@ -15,6 +15,7 @@
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "core/ymodule.h"
+#include "core/yprocessshared.h"
 #include "core/yrealtime.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
@@ -766,9 +767,8 @@ namespace {
 // The name indexes of the larger tables, made once for the process: every instance of a
 // product builds its tables of the same names in the same order, and a row's name is a
 // pointer into the process's name set, so the same pointers in the same order make the
-// same index. An entry never changes once listed; the list is bounded and goes with the
-// library's statics, after which every table indexes itself.
-std::atomic<bool> sharedIndexesGone{false};
+// same index. An entry never changes once listed; the list is bounded and is YProcessShared
+// (without it every table indexes itself).
 
 class SharedNameIndexes {
  public:
@@ -822,27 +822,14 @@ class SharedNameIndexes {
 
   std::mutex mutex;
   std::vector<std::unique_ptr<Entry>> entries;
-
- public:
-  SharedNameIndexes() = default;
-  SharedNameIndexes(const SharedNameIndexes&) = delete;
-  SharedNameIndexes& operator=(const SharedNameIndexes&) = delete;
-  ~SharedNameIndexes() { sharedIndexesGone.store(true, std::memory_order_relaxed); }
 };
-
-// Null once the library's statics are going.
-SharedNameIndexes* SharedIndexes() {
-  if (sharedIndexesGone.load(std::memory_order_relaxed)) return nullptr;
-  static SharedNameIndexes indexes;
-  return &indexes;
-}
 
 // Made at the first lookup after a build, in row order.
 void IndexRowNames(YParameterTable& table) {
   if (table.nameIndex.GetCount() != 0) return;
   const int32_t n = table.GetCount();
   uint64_t fingerprint = 0;
-  SharedNameIndexes* shared = n >= SharedNameIndexes::kFromRows ? SharedIndexes() : nullptr;
+  SharedNameIndexes* shared = n >= SharedNameIndexes::kFromRows ? YProcessShared<SharedNameIndexes>::Get() : nullptr;
   if (shared != nullptr) {
     fingerprint = static_cast<uint64_t>(n);
     for (int32_t i = 0; i < n; ++i) {

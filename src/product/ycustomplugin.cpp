@@ -2,7 +2,6 @@
 #include "product/yeditoractions.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,6 +16,7 @@
 #include "core/yglobals.h"
 #include "core/ymodule.h"
 #include "core/ymoduleregistry.h"
+#include "core/yprocessshared.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/window/ywindowsystem.h"
 #include "io/yarchive.h"
@@ -119,9 +119,8 @@ void LoadDocument(YXmlItem& item, YDataRange bytes) {
 
 // The library's own modular state as read once for the process: every instance loads its
 // chain from a copy of it, where reading it again inflated and parsed the whole chain for
-// each. Only copied from once read, so any thread may copy it. It goes with the library's
-// statics, after which an instance reads its own again.
-std::atomic<bool> embeddedStateGone{false};
+// each (YProcessShared: without it an instance reads its own). Only copied from once read,
+// so any thread may copy it.
 
 // FNV-1a over the bytes: far cheaper than reading them, and it tells the bytes that were read
 // from others put at the same place (a test's replaced state).
@@ -139,7 +138,6 @@ struct EmbeddedState {
     } catch (const YException&) {
     }
   }
-  ~EmbeddedState() { embeddedStateGone.store(true, std::memory_order_relaxed); }
   // Whether state is the range that was read, with the same bytes.
   bool Holds(YDataRange state) const {
     return state.data == bytes.data && state.size == bytes.size && HashBytes(state) == hash;
@@ -153,9 +151,8 @@ struct EmbeddedState {
 // The read state of the bytes, when they are the library's own as the process read them;
 // null when they are not, do not read, or the library's statics are going.
 const YXmlItem* EmbeddedModularState(YDataRange state) {
-  if (embeddedStateGone.load(std::memory_order_relaxed)) return nullptr;
-  static const EmbeddedState read;
-  return read.readable && read.Holds(state) ? &read.read : nullptr;
+  const EmbeddedState* read = YProcessShared<EmbeddedState>::Get();
+  return read != nullptr && read->readable && read->Holds(state) ? &read->read : nullptr;
 }
 
 // The fields of a comma-separated list of integers, each an optional '-' and decimal digits;
