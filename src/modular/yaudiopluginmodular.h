@@ -440,6 +440,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool SkipUnheardModules = true;
   // Every routed module, the delay lines and the row buffers back to silence.
   void RestartFromSilence() override;
+  // Every module its routing and its fade reach restarts cleanly.
+  bool RestartIsRealTimeSafe() const override;
   // Besides the lines of its own and of every module: the rows' compensation lines, and the
   // glide from the last output, which the set-up's new routing would start from.
   void ForgetLastRender() override;

@@ -656,6 +656,16 @@ void YAudioPluginModular::RestartFromSilence() {
   }
 }
 
+bool YAudioPluginModular::RestartIsRealTimeSafe() const {
+  for (const YOwnedPointerArray<YRoutingNode>* list : {&RoutingNodes, &fading.nodes}) {
+    for (const YRoutingNode* node : *list) {
+      const auto* p = static_cast<const Processor*>(node->Processor);
+      if (p->Module != nullptr && !node->Stateless && !p->Module->RestartIsRealTimeSafe()) return false;
+    }
+  }
+  return true;
+}
+
 void YAudioPluginModular::SilenceRoutingPast() {
   for (const YOwnedPointerArray<YRoutingNode>* list : {&RoutingNodes, &fading.nodes}) {
     for (const YRoutingNode* node : *list) {

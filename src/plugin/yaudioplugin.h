@@ -317,6 +317,11 @@ class YAudioPlugin : public YAudioPluginBase {
   // after a pause starts from silence instead of playing what it held. The modules' resets
   // may allocate: a modular host runs this off the audio thread.
   virtual void RestartFromSilence();
+  // True when RestartFromSilence takes no memory and waits for no lock once the module is set
+  // up, so that the audio thread may run it in its block: a path wanted back then starts from
+  // silence at that block, as an offline render's does, instead of waiting for the event
+  // drive. Only a module whose reset is known to be clean says so.
+  virtual bool RestartIsRealTimeSafe() const { return false; }
 
  private:
   // Empties the lines that hold past input for latency compensation: the bypass, the
