@@ -14,64 +14,32 @@
 #include <optional>
 
 #include "ipp/fft_halves.h"
+#include "ipp/fft_plans.h"
+#include "ipp/fft_wisdom.h"
 #include "ipp/memory.h"
 
 namespace platform {
 namespace {
 
-// The two FFTW libraries behind one interface. A real transform of N points runs as a complex
-// one of N/2 points over the even and odd samples, with one pass that splits or merges the
-// two halves' spectra: this build of FFTW has vector code for complex transforms that its
-// real ones lack, and the pass that splits the halves writes the packed layout (and folds in
-// the division by N) on the way, so no copy of the data is left.
-template <typename T>
-struct Fftw;
-
-template <>
-struct Fftw<float> {
-  using Plan = fftwf_plan;
-  using Complex = fftwf_complex;
-  static Plan PlanComplex(int n, Complex* in, Complex* out, int sign, unsigned flags) {
-    return fftwf_plan_dft_1d(n, in, out, sign, flags);
-  }
-  static void Execute(Plan plan, Complex* in, Complex* out) { fftwf_execute_dft(plan, in, out); }
-  static void Destroy(Plan plan) { fftwf_destroy_plan(plan); }
-  static void* Malloc(size_t bytes) { return fftwf_malloc(bytes); }
-  static void Free(void* block) { fftwf_free(block); }
-  static int AlignmentOf(float* p) { return fftwf_alignment_of(p); }
-};
-
-template <>
-struct Fftw<double> {
-  using Plan = fftw_plan;
-  using Complex = fftw_complex;
-  static Plan PlanComplex(int n, Complex* in, Complex* out, int sign, unsigned flags) {
-    return fftw_plan_dft_1d(n, in, out, sign, flags);
-  }
-  static void Execute(Plan plan, Complex* in, Complex* out) { fftw_execute_dft(plan, in, out); }
-  static void Destroy(Plan plan) { fftw_destroy_plan(plan); }
-  static void* Malloc(size_t bytes) { return fftw_malloc(bytes); }
-  static void Free(void* block) { fftw_free(block); }
-  static int AlignmentOf(double* p) { return fftw_alignment_of(p); }
-};
+// A real transform of N points runs as a complex one of N/2 points over the even and odd
+// samples, with one pass that splits or merges the two halves' spectra: this build of FFTW has
+// vector code for complex transforms that its real ones lack, and the pass that splits the
+// halves writes the packed layout (and folds in the division by N) on the way, so no copy of
+// the data is left.
+using fftplans::Fftw;
 
 // The plans of one precision and order: the complex transform of N/2 points each way, for
 // arrays aligned as FFTW's SIMD code wants them and for any alignment, and the twiddle
 // factors exp(-2 pi i k / N), k = 0 .. N/4, of the pass between the halves. Order 1 needs no
 // FFTW plan.
 template <typename T>
-struct PlanSet {
-  typename Fftw<T>::Plan forward = nullptr;
-  typename Fftw<T>::Plan forwardUnaligned = nullptr;
-  typename Fftw<T>::Plan inverse = nullptr;
-  typename Fftw<T>::Plan inverseUnaligned = nullptr;
+struct PlanSet : fftplans::HalfPlans<T> {
   std::unique_ptr<T[]> twiddles;  // MakeTwiddles: the pairs, then the lanes' rows of real and imaginary parts
 
-  ~PlanSet() {
-    for (auto plan : {forward, forwardUnaligned, inverse, inverseUnaligned}) {
-      if (plan != nullptr) Fftw<T>::Destroy(plan);
-    }
-  }
+  PlanSet() = default;
+  PlanSet(const PlanSet&) = delete;
+  PlanSet& operator=(const PlanSet&) = delete;
+  ~PlanSet() { this->Destroy(); }
 };
 
 // exp(-2 pi i k / n) for k = 0 .. n/4, in long double so that both precisions get them
@@ -126,31 +94,19 @@ struct PlanCache {
     const int32_t n = int32_t{1} << order;
     set->twiddles = MakeTwiddles<T>(n);
     if (set->twiddles == nullptr) return nullptr;
-    if (order >= 2) {
-      const int half = n / 2;
-      using Complex = typename Fftw<T>::Complex;
-      auto* in = static_cast<Complex*>(Fftw<T>::Malloc(sizeof(Complex) * size_t(half)));
-      auto* out = static_cast<Complex*>(Fftw<T>::Malloc(sizeof(Complex) * size_t(half)));
-      if (in != nullptr && out != nullptr) {
-        // FFTW_ESTIMATE never touches the arrays, so they need no content.
-        set->forward = Fftw<T>::PlanComplex(half, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-        set->forwardUnaligned = Fftw<T>::PlanComplex(half, in, out, FFTW_FORWARD,
-                                                     FFTW_ESTIMATE | FFTW_UNALIGNED);
-        set->inverse = Fftw<T>::PlanComplex(half, in, out, FFTW_BACKWARD, FFTW_ESTIMATE);
-        set->inverseUnaligned = Fftw<T>::PlanComplex(half, in, out, FFTW_BACKWARD,
-                                                     FFTW_ESTIMATE | FFTW_UNALIGNED);
-      }
-      Fftw<T>::Free(in);
-      Fftw<T>::Free(out);
-      if (set->forward == nullptr || set->forwardUnaligned == nullptr ||
-          set->inverse == nullptr || set->inverseUnaligned == nullptr) {
-        return nullptr;
-      }
-    }
+    if (order >= 2 && !set->Make(order)) return nullptr;
     sets[order] = set.release();
     return sets[order];
   }
 };
+
+void ImportBuiltWisdom() {
+  const fftwisdom::BuiltWisdom built = fftwisdom::Built();
+  if (built.machineKey != fftwisdom::MachineKey()) return;
+  // FFTW refuses wisdom of another build of its own; the planner then searches as before.
+  if (built.single != nullptr && built.single[0] != '\0') Fftw<float>::ImportWisdom(built.single);
+  if (built.twice != nullptr && built.twice[0] != '\0') Fftw<double>::ImportWisdom(built.twice);
+}
 
 // One lock for both libraries: each planner is process-global state.
 struct Planner {
@@ -158,7 +114,8 @@ struct Planner {
   PlanCache<float> single;
   PlanCache<double> twice;
 
-  Planner() = default;
+  // The build's wisdom first, so that the first set-ups take their plans without a search.
+  Planner() { ImportBuiltWisdom(); }
   Planner(const Planner&) = delete;
   Planner& operator=(const Planner&) = delete;
   // The library's unload runs this. FFTW keeps its planner and every solver it registers
