@@ -1,6 +1,6 @@
 // A module's restart from silence (a path nobody hears comes back fresh) takes no memory and
 // waits for no lock once the module is set up, in every mode whose modules say so: the blocks
-// may restart such a path themselves. Each mode is set up through VST2 as a host
+// restart such a path themselves (the host block after the one that left it out). Each mode is set up through VST2 as a host
 // drives it and plays a few blocks; then every module of its playing chain restarts as the
 // drive restarts one (under the module's processing and data locks), on a thread marked as
 // the audio thread, where the assertion build counts the waits and the sanitizer build's hook
@@ -16,6 +16,7 @@
 
 #include "core/ylock.h"
 #include "core/yrealtime.h"
+#include "hosts/drive_held.h"
 #include "hosts/host_signal.h"
 #include "hosts/lock_held_elsewhere.h"
 #include "hosts/product_rows.h"
@@ -260,6 +261,43 @@ TEST(ModuleRestart, TakesNoMemoryAndWaitsForNoLockInEveryMode) {
     std::printf("%s: %lld allocations, %lld waits (known; last measured %lld and %lld)\n", c.name,
                 static_cast<long long>(counts.allocations), static_cast<long long>(counts.waits),
                 static_cast<long long>(c.allocations), static_cast<long long>(c.waits));
+  }
+}
+
+// A block that leaves out a module whose locks another thread holds (a set-up of it) neither
+// waits for them nor restarts the module beside that thread: it asks the drive, as for a
+// module whose restart is not clean. Once the locks are free, the next pause is restarted by
+// the blocks again, with the drive still away.
+TEST(ModuleRestart, ABlockLeavesAModuleHeldElsewhereToTheDrive) {
+  PlayedMode played(0, true);
+  ASSERT_NE(played.root, nullptr);
+  YAudioPluginModular::Processor* b = nullptr;
+  {
+    YLock settings(played.plugin->GetSettingsLock(), true, true);
+    YAudioPluginModular* chain = FilterChain(played.root);
+    ASSERT_NE(chain, nullptr);
+    b = RoutedProcessor(chain, "B");
+  }
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->Module->RestartIsRealTimeSafe());
+  for (YLockable* held : {b->Module->GetProcessingLock(), b->Module->GetDataLock()}) {
+    const testhost::DriveHeld drive;
+    {
+      const testhost::LockHeldElsewhere elsewhere(held);
+      testutil::RealtimeWatch watch;
+      // Past the glide of the mix to 0, after which B's path is unheard.
+      played.Play(8, 0.0f);
+      EXPECT_EQ(watch.Waits(), 0) << watch.Describe();
+      EXPECT_TRUE(b->Unheard);
+      EXPECT_EQ(b->RestartState.load(), YAudioPluginModular::Processor::kRestartWanted);
+    }
+    // Back, then away again with the locks free.
+    played.Play(2, 0.5f);
+    EXPECT_FALSE(b->Unheard);
+    played.Play(8, 0.0f);
+    EXPECT_TRUE(b->Unheard);
+    EXPECT_EQ(b->RestartState.load(), YAudioPluginModular::Processor::kRestarted);
+    played.Play(2, 0.5f);
   }
 }
 
