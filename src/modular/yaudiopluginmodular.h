@@ -451,8 +451,9 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // the last output, back to silence: what both of the above forget of the routing.
   void SilenceRoutingPast();
   // Off the audio thread (the event drive, after the audio thread asked through the post
-  // queue): the modules that nobody hears now restart from silence, so that their return
-  // needs no restart, which may allocate, on the audio thread.
+  // queue): the modules that nobody hears and that their block did not restart (a restart
+  // that may allocate, or locks that a set-up held) restart from silence, so that their
+  // return needs no such restart on the audio thread.
   void OnRestartRequest(YEventArgs* args);
   YValueEvent restartRequest_;
 

@@ -63,8 +63,8 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   // The block of a node nobody hears: its rows silent, the column's delays still run.
   void ProcessUnheard(YRoutingNode& node, const YRoutingBlock& block);
   // Whether a node left out until now may run in this block: its module restarted from
-  // silence (by the event drive, else here) and its readers told to wait for its latency.
-  // False while the event drive is restarting it.
+  // silence (by the block that left it out, or by the event drive) and its readers told to
+  // wait for its latency. False while the event drive is restarting it.
   bool Return(YRoutingNode& node, const YRoutingBlock& block);
   // The same on a state sub-record: 0, the module's result, 1 (nothing done) or 3 (failure).
   int32_t ProcessWithState(YRoutingNode& node, void* argument, YModuleState* state,
@@ -90,12 +90,17 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   int32_t ReturnHold = 0;
   double ReturnWeight = 1.0;
   // The restart of an unheard module: kRestartNone while it runs, then wanted (the audio
-  // thread left it out and asked for the restart), under way on the event drive, or done.
+  // thread left it out and asked the event drive for the restart), under way (on the drive,
+  // or in a block), or done. A module whose restart is clean is not left to the drive: it
+  // waits for the first host block after RestartAskedBlock (kRestartNextBlock), which runs
+  // the restart where an offline render's drain runs it, before that block.
   static constexpr int32_t kRestartNone = 0;
   static constexpr int32_t kRestartWanted = 1;
   static constexpr int32_t kRestarting = 2;
   static constexpr int32_t kRestarted = 3;
+  static constexpr int32_t kRestartNextBlock = 4;
   std::atomic<int32_t> RestartState{kRestartNone};
+  uint64_t RestartAskedBlock = 0;
   // Blocks in which the module ran.
   int64_t ProcessedBlocks = 0;
   bool SustainState = false;
@@ -142,6 +147,12 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   int32_t BankUpdateLevel = 0;
 
  private:
+  // A restart of kRestartNextBlock that a later host block has come to, run now; left to the
+  // drive when the module's locks are held elsewhere.
+  void RunDueRestart();
+  // The host block the audio thread is in: the root's adapter counts them; a plug-in that no
+  // adapter runs counts this host's routing blocks instead.
+  uint64_t HostBlock() const;
   void StoreBanks(YArchive& archive);
   void StoreRouting(YArchive& archive);
   void StoreTriggers(YArchive& archive);

@@ -17,6 +17,7 @@
 #include "dsp/kernels/ykernels.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
+#include "plugin/yaudioplugininterface.h"
 
 namespace {
 
@@ -81,6 +82,20 @@ bool TakesNothing(const YRoutingReader& reader) {
   if (reader.Node->Unheard) return true;
   const auto* p = static_cast<const YAudioPluginModular::Processor*>(reader.Node->Processor);
   return p->Module != nullptr && (p->Mute || p->Module->IsInputUnheard(reader.Input));
+}
+
+// Whether a module's restart may run in a block: asked under its processing and data locks,
+// which are only tried (a module held elsewhere is being set up there), since a nested host's
+// answer reads its routing. With restart, the restart runs under them too, as the drive runs
+// it. False when the locks were held elsewhere or the restart is not clean.
+bool RestartInBlock(YAudioPlugin* module, bool restart) {
+  if (module == nullptr) return false;
+  YTryLock processing(module->GetProcessingLock());
+  if (!processing.IsHeld()) return false;
+  YTryLock data(module->GetDataLock());
+  if (!data.IsHeld() || !module->RestartIsRealTimeSafe()) return false;
+  if (restart) GuardedRun("YAudioPluginModular::Processor::RunDueRestart", [&] { module->RestartFromSilence(); });
+  return true;
 }
 
 }  // namespace
@@ -272,7 +287,28 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   if (node.LatencyCompensation != nullptr) node.LatencyCompensation->Apply(block);
 }
 
+uint64_t YAudioPluginModular::Processor::HostBlock() const {
+  const YAudioPluginInterface* adapter = ModularHost->GetRoot()->GetHostInterface();
+  return adapter != nullptr ? adapter->GetBlockNumber() : static_cast<uint64_t>(ModularHost->routingBlocks_);
+}
+
+void YAudioPluginModular::Processor::RunDueRestart() {
+  int32_t due = kRestartNextBlock;
+  if (RestartState.load(std::memory_order_acquire) != due || HostBlock() == RestartAskedBlock ||
+      !RestartState.compare_exchange_strong(due, kRestarting, std::memory_order_acq_rel)) {
+    return;
+  }
+  if (RestartInBlock(Module, true)) {
+    RestartState.store(kRestarted, std::memory_order_release);
+  } else {
+    RestartState.store(kRestartWanted, std::memory_order_release);
+    ModularHost->restartRequest_.PostChange(0);
+  }
+}
+
 void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YRoutingBlock& block) {
+  // What an offline render's drain did before this block, first.
+  RunDueRestart();
   // A row of modes nobody hears (the wet path at Dry/Wet 0) still switches at its block, as an
   // offline render's drain switches it before the block: the drive leaves such a switch to the
   // blocks, and the latency it brings delays the dry path the host compensates.
@@ -287,12 +323,29 @@ void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YR
     RestartState.compare_exchange_strong(wanted, kRestartNone, std::memory_order_acq_rel);
     if (RestartState.load(std::memory_order_acquire) != kRestarting) nested->TakeSwitchesUnheard();
   }
+  if (!Unheard) {
+    // A restart the drive finished after a nested host's restart had started this slot over
+    // is no restart of the pause that begins now.
+    int32_t stale = kRestarted;
+    RestartState.compare_exchange_strong(stale, kRestartNone, std::memory_order_acq_rel);
+  }
   Unheard = true;
   ReturnWeight = 1.0;
   ReturnHold = 0;
-  int32_t running = kRestartNone;
-  if (!node.Stateless && RestartState.compare_exchange_strong(running, kRestartWanted, std::memory_order_acq_rel)) {
-    ModularHost->restartRequest_.PostChange(0);
+  // A module whose restart takes no memory and waits for nothing is restarted by the next host
+  // block that meets it, where an offline render's drain would restart it: its return finds it
+  // as offline at any render speed, and the drive, which takes only wanted restarts, never runs
+  // it as well. Any other module, or one whose locks a set-up holds, is left to the drive.
+  if (!node.Stateless && RestartState.load(std::memory_order_acquire) == kRestartNone) {
+    const bool clean = RestartInBlock(Module, false);
+    int32_t running = kRestartNone;
+    if (RestartState.compare_exchange_strong(running, clean ? kRestartNextBlock : kRestartWanted, std::memory_order_acq_rel)) {
+      if (clean) {
+        RestartAskedBlock = HostBlock();
+      } else {
+        ModularHost->restartRequest_.PostChange(0);
+      }
+    }
   }
   const int32_t S = block.Stride;
   // Buffers that only this node writes still hold the silence it left there in the block
@@ -313,12 +366,16 @@ void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YR
 
 bool YAudioPluginModular::Processor::Return(YRoutingNode& node, const YRoutingBlock& block) {
   if (!Unheard) return true;
+  RunDueRestart();
   int32_t state = RestartState.load(std::memory_order_acquire);
-  // The restart may allocate and lock, so only the event drive runs it, asked when the path
-  // went unheard (a tick later in real time, before the next block offline). A path wanted
-  // back before the drive came resumes where it paused, which is only as old as the pause;
-  // the audio thread never restarts it itself.
-  if (state == kRestartWanted && RestartState.compare_exchange_strong(state, kRestartNone, std::memory_order_acq_rel)) {
+  // A module whose restart is clean was restarted by the first host block after the one that
+  // left it out; wanted back within that block, it resumes where it paused, as offline, where
+  // no drain came between. Any other one's restart may allocate and lock, so only the event
+  // drive runs it, asked when the path went unheard (a tick later in real time, before the
+  // next block offline). A path wanted back before the drive came resumes where it paused,
+  // which is only as old as the pause.
+  if ((state == kRestartWanted || state == kRestartNextBlock) &&
+      RestartState.compare_exchange_strong(state, kRestartNone, std::memory_order_acq_rel)) {
     state = kRestartNone;
   }
   if (state == kRestarting) {
@@ -645,7 +702,12 @@ void YAudioPluginModular::RestartFromSilence() {
       p->Unheard = false;
       p->ReturnHold = 0;
       p->ReturnWeight = 1.0;
-      p->RestartState.store(Processor::kRestartNone, std::memory_order_release);
+      // A restart the drive is running beside this one (this host's own restart may run in
+      // the audio thread's block) ends by itself; the slot's next pause forgets it.
+      int32_t state = p->RestartState.load(std::memory_order_acquire);
+      while (state != Processor::kRestarting &&
+             !p->RestartState.compare_exchange_weak(state, Processor::kRestartNone, std::memory_order_acq_rel)) {
+      }
     }
   }
   SilenceRoutingPast();

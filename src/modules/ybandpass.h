@@ -44,6 +44,8 @@ class YBandPass : public YAudioPlugin {
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
   int32_t GetTailLength() override { return 16384; }
   int32_t GetLatency() override { return 0; }
+  // The filters' states and the dry copy start over at the sizes the set-up made.
+  bool RestartIsRealTimeSafe() const override { return true; }
 
   // The sections of one cascade for slope item s at frequency f (Hz, already limited) with
   // the Q q; tableQ gives section 0 its table Q unscaled.

@@ -62,6 +62,8 @@ class YCrossover : public YAudioPlugin {
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
   int32_t GetLatency() override { return latency; }
   int32_t GetTailLength() override;
+  // The bands' filter states start over in place at the band count the set-up made.
+  bool RestartIsRealTimeSafe() const override { return true; }
 
   // The type t (0 to 8) for the current band count, rate and parameters.
   void BuildCrossover(int32_t type);

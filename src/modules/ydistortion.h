@@ -225,6 +225,8 @@ class YDistortion : public YAudioPlugin {
   // Gate curve, filters and style sections from the parameters.
   void UpdateParameters() override;
   void ResetProcessing() override;
+  // Its state starts over in what the set-up prepared, and the style is redesigned in place.
+  bool RestartIsRealTimeSafe() const override { return true; }
   // The destroyer's stages and the amp's mix start at their amounts: a set-up's first block
   // faded them in from 0 over its own length, so a render's start followed the block size.
   void StartRampsAtTargets() override;

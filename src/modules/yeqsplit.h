@@ -49,6 +49,8 @@ class YEqSplit : public YAudioPlugin {
   void ProcessIdle(int32_t sampleCount);
   int32_t GetLatency() override;
   int32_t GetTailLength() override { return 0; }
+  // The split's filters and delay lines start over at the sizes they have.
+  bool RestartIsRealTimeSafe() const override { return true; }
 
   // FFT size and overlap of a Quality index at a rate.
   static void FrameFor(int32_t quality, double rate, int32_t& size, double& overlap);

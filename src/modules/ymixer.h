@@ -50,6 +50,8 @@ class YMixer : public YAudioPlugin {
   int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
                        int32_t sampleCount, bool ownBuffers) override;
   int32_t GetTailLength() override { return 0; }
+  // The merge stages are set up again at the count and sizes they have.
+  bool RestartIsRealTimeSafe() const override { return true; }
   // An input summed at a volume of exactly 0 that no ramp moves this block: the paths that
   // only feed it add nothing to the output.
   bool IsInputUnheard(int32_t bus) override;

@@ -92,6 +92,8 @@ class YMorph : public YSpectralModule {
   void CreateParameters() override;
   void Store(YArchive& archive) override;
   void ResetProcessing() override;
+  // The frames start over, and the curves' evaluators refill the work arrays they have.
+  bool RestartIsRealTimeSafe() const override { return true; }
   void ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) override;
 
   // The compression curve of a Compression value c under the follow factor f.

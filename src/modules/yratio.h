@@ -24,6 +24,8 @@ class YRatio : public YAudioPlugin {
                        int32_t sampleCount, bool ownBuffers) override;
   int32_t GetLatency() override { return 0; }
   int32_t GetTailLength() override { return 0; }
+  // The merge ramp starts again at its target in place.
+  bool RestartIsRealTimeSafe() const override { return true; }
   // Bus 1 (the side-chain) at a ratio whose side gain is exactly 0, bus 0 at one whose main
   // gain is, with the ratio not moving in the coming block.
   bool IsInputUnheard(int32_t bus) override;

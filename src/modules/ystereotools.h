@@ -12,6 +12,8 @@ class YStereoTool : public YAudioPlugin {
   YStereoTool(const YPluginCreationContext& context, const char* typeName, bool split);
 
   int32_t GetTailLength() override { return 0; }
+  // Nothing of past input is kept.
+  bool RestartIsRealTimeSafe() const override { return true; }
   int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
                        int32_t sampleCount, bool ownBuffers) override;
 

@@ -189,6 +189,8 @@ class YTransformer : public YSpectralModule {
   void CreateParameters() override;
   void Store(YArchive& archive) override;
   void ResetProcessing() override;
+  // The frames and the history start over in the arrays the set-up sized.
+  bool RestartIsRealTimeSafe() const override { return true; }
   void ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) override;
   // With the analyzer shown, its displays follow the new frames.
   void ProcessUpdate() override;

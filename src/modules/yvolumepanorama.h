@@ -26,6 +26,8 @@ class YSFVolumePanorama : public YAudioPlugin {
                        int32_t sampleCount, bool ownBuffers) override;
   int32_t GetLatency() override { return 0; }
   int32_t GetTailLength() override { return 0; }
+  // Nothing to forget but the gain ramps, which start again at their targets in place.
+  bool RestartIsRealTimeSafe() const override { return true; }
 
   YRampedGainParameter Volume;
   YDecibelParameter Gain;

@@ -10,6 +10,8 @@ class YRatioMB : public YAudioPluginMB {
 
   // Appends n ratio modules made from this plug-in's creation context.
   void CreateBandModules(int32_t n);
+  // The crossover and the bands start over in place.
+  bool RestartIsRealTimeSafe() const override { return true; }
 
  private:
   YPluginCreationContext context;

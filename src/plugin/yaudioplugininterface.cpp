@@ -500,6 +500,7 @@ void YAudioPluginInterface::RunOfflineDrain() {
 
 bool YAudioPluginInterface::BeginBlock() {
   blockHeld = false;
+  blockNumber.fetch_add(1, std::memory_order_relaxed);
   if (plugin == nullptr) return false;
   GuardedRun("YAudioPluginInterface::BeginBlock", [&] { RunOfflineDrain(); });
   offlineDrained = true;

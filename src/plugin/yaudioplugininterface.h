@@ -136,6 +136,10 @@ class YAudioPluginInterface : public YEventReceiver {
   // the block through dry (PassThroughDry) and still calls EndBlock.
   bool BeginBlock();
   void EndBlock();
+  // The host blocks begun so far. An offline render's drain runs between two of them, and
+  // what the blocks leave to it (a modular host's restart of a path nobody hears) they run
+  // themselves at the first block after, so that a real-time render does it at the same place.
+  uint64_t GetBlockNumber() const { return blockNumber.load(std::memory_order_relaxed); }
   // Copies each host input channel to the output of the same index and clears outputs
   // without one, reading nothing of the plug-in.
   static void PassThroughDry(float* const* inputs, int32_t inputCount, float* const* outputs,
@@ -262,6 +266,7 @@ class YAudioPluginInterface : public YEventReceiver {
   // Audio thread only: BeginBlock ran the offline drain, so ProcessAudio does not again.
   bool offlineDrained = false;
   bool blockHeld = false;
+  std::atomic<uint64_t> blockNumber{0};
   std::atomic<int32_t> pieceOffset{0};
   std::atomic<uint8_t> latencyRequest{kNoRequest};
   bool latencyReported = false;
