@@ -669,13 +669,14 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // for taken over. No allocation, no lock.
   void TakeRetimedRouting();
   bool TakeRetimedRouting(const Processor* p, int32_t latency);
-  // On the audio thread, after a take-over: the record, which now holds the replaced routing,
-  // made the routing retimed for the processor's latency before (that version of the routing,
-  // its lines planned against the playing ones), where that needs no allocation; the root's
-  // own lines too, when the take-over changed them (own and total are what they were). False
-  // when it cannot be kept: the drive deletes it, as before.
-  bool KeepReplacedRouting(RetimedRouting& record, int32_t latency, int32_t version, bool linesTaken, int32_t own,
-                           int32_t total);
+  // On the audio thread, after a take-over: a record made the routing retimed for this latency
+  // of its processor in the routing's new version, its lines planned against the playing ones,
+  // where that needs no allocation; the root's own lines too, when the take-over changed them.
+  // The replaced record holds the routing that played until now (own and total are the
+  // latencies it had); another one was made ready beside that routing. False (a replaced one
+  // goes to the drive, another stays at the old version) when it cannot be.
+  bool ReplanRetimedRouting(RetimedRouting& record, bool replaced, int32_t latency, int32_t version, bool linesTaken,
+                            int32_t own, int32_t total);
   // On the audio thread: a switch of this (nested) row changed its latency.
   void AskParentToRetime(int32_t latency);
   // The latencies of this row's chains made ready, each once (at most `most`).

@@ -686,17 +686,26 @@ bool YAudioPluginModular::TakeRetimedRouting(const Processor* p, int32_t latency
   }
   // The replaced routing stays as the one retimed for the latency it had, so that a switch
   // back finds it ready; else it goes to the drive, as before.
-  if (KeepReplacedRouting(*record, routedLatency, settledVersion, linesTaken, ownBefore, totalBefore)) {
+  if (ReplanRetimedRouting(*record, true, routedLatency, settledVersion, linesTaken, ownBefore, totalBefore)) {
     slot->store(record, std::memory_order_release);
   } else {
     spentRetimed.store(record, std::memory_order_release);
+  }
+  // The routings retimed for the processor's other latencies were planned against the lines
+  // that played until now: planned again against the playing ones, they stay ready, and the
+  // drive has nothing to make anew before a switch to a third latency. One that cannot be is
+  // left to the drive, which deletes it by its old version and makes it again.
+  for (std::atomic<RetimedRouting*>& other : retimedSlots) {
+    RetimedRouting* kept = other.load(std::memory_order_relaxed);
+    if (kept == nullptr || kept == record || kept->processor != p || kept->version != version) continue;
+    ReplanRetimedRouting(*kept, false, kept->processorLatency, settledVersion, linesTaken, 0, 0);
   }
   preparationRequests.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
 
-bool YAudioPluginModular::KeepReplacedRouting(RetimedRouting& record, int32_t latency, int32_t version,
-                                              bool linesTaken, int32_t own, int32_t total) {
+bool YAudioPluginModular::ReplanRetimedRouting(RetimedRouting& record, bool replaced, int32_t latency,
+                                               int32_t version, bool linesTaken, int32_t own, int32_t total) {
   PreparedRouting& r = record.routing;
   // The playing lines, by column, which the kept routing's lines are planned against as the
   // drive's build plans a retimed routing's.
@@ -750,7 +759,17 @@ bool YAudioPluginModular::KeepReplacedRouting(RetimedRouting& record, int32_t la
       for (int32_t set = 0; set < YLatencyLines::kSets; ++set) {
         const YOwnedPointerArray<YDelayBuffer>& lines = *sets[set];
         if (!HasRoom(made.playingLengths[set], lines.count) || !HasRoom(made.playingRequests[set], lines.count)) return false;
+        // A routing made ready beside the lines that played made its lines up to their count
+        // to take their history over, the others from silence at their delay: those the
+        // playing ones no longer cover get their delay now, as the others did, where their
+        // room holds it.
+        const int32_t uncovered = replaced ? 0 : std::min(made.playingCount[set], made.lines[set].count);
+        for (int32_t i = lines.count; i < uncovered; ++i) {
+          const YDelayBuffer& line = *made.lines[set][i];
+          if (line.length != 0 || line.position != 0 || line.SetDelayNeedsStorage(line.requested)) return false;
+        }
         if (pass == 0) continue;
+        for (int32_t i = lines.count; i < uncovered; ++i) made.lines[set][i]->SetDelay(made.lines[set][i]->requested);
         made.playingData[set] = lines.data;
         made.playingCount[set] = lines.count;
         made.playingLengths[set].count = lines.count;
@@ -760,12 +779,12 @@ bool YAudioPluginModular::KeepReplacedRouting(RetimedRouting& record, int32_t la
           made.playingRequests[set][i] = lines[i]->requested;
         }
         // Lines with no playing one to take from start from silence, as the drive makes them.
-        for (int32_t i = lines.count; i < made.lines[set].count; ++i) {
+        for (int32_t i = lines.count; replaced && i < made.lines[set].count; ++i) {
           YFloatArray& samples = made.lines[set][i]->samples;
           if (samples.count > 0) std::fill(samples.GetData(), samples.GetData() + samples.count, 0.0f);
         }
       }
-      if (pass == 1) {
+      if (pass == 1 && replaced) {
         made.own = own;
         made.total = total;
       }

@@ -104,7 +104,7 @@ double LargestDifference(const std::vector<float>& a, const std::vector<float>& 
 
 // Away and back, the back after the crossfade has ended (about ten blocks, after the incoming
 // latency); away, on to a third mode while the first still fades out, and back to the first;
-// and the same between modes of other latency.
+// the same between modes of other latency; and on through three latencies.
 const Plan kPlans[] = {
     {"FilterToStereoAndBack", Mode(0), {{20, Mode(3)}, {44, Mode(0)}}},
     {"PanToReduxAndBackTwice", Mode(4), {{20, Mode(15)}, {44, Mode(4)}, {68, Mode(15)}, {92, Mode(4)}}},
@@ -112,6 +112,7 @@ const Plan kPlans[] = {
     {"StereoToLiquidAndBack", Mode(3), {{20, Mode(8)}, {72, Mode(3)}}},
     {"FilterToSpectrumAndBackTwice", Mode(0), {{20, Mode(1)}, {44, Mode(0)}, {68, Mode(1)}, {92, Mode(0)}}},
     {"SpectrumToFilterToBlurWhileFadingAndBack", Mode(1), {{20, Mode(0)}, {22, Mode(12)}, {48, Mode(1)}}},
+    {"FilterToSpectrumToLiquidAndBack", Mode(0), {{16, Mode(1)}, {40, Mode(8)}, {84, Mode(0)}}},
 };
 
 TEST(SwitchBackWithoutTheDrive, LandsAtItsBlockAsOfflineThroughVST3) {
