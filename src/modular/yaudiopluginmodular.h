@@ -170,6 +170,10 @@ class YCompensationLine {
   int32_t GetDelay() const { return delay; }
   // Empties the ring and ends a crossfade in progress at the current delay.
   void Silence();
+  // Back to what a line of its delay made for a routing set aside is (the constructor with a
+  // fade step): silence, passing its row on undelayed until the ring is full, then the
+  // crossfade. No allocation: the ring keeps its storage.
+  void StartAsMadeAside(double fadeStep);
 
  private:
   // The rest of a block once the crossfade is over, now being the delay's read position.
@@ -638,7 +642,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   };
   static constexpr int32_t kRetimedSlots = 16;
   std::atomic<RetimedRouting*> retimedSlots[kRetimedSlots]{};
-  // What the last take-over replaced, for the drive to delete; a take-over waits for it.
+  // What the last take-over replaced and could not keep as a routing retimed back, for the
+  // drive to delete; a take-over waits for it.
   std::atomic<RetimedRouting*> spentRetimed{nullptr};
   // Set by a nested row whose switch changed its latency (on the audio thread, or by a
   // drain that switched as a block would); the end of the next block takes it. A re-check
@@ -665,6 +670,14 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // for taken over. No allocation, no lock.
   void TakeRetimedRouting();
   bool TakeRetimedRouting(const Processor* p, int32_t latency);
+  // On the audio thread, after a take-over: a record made the routing retimed for this latency
+  // of its processor in the routing's new version, its lines planned against the playing ones,
+  // where that needs no allocation; the root's own lines too, when the take-over changed them.
+  // The replaced record holds the routing that played until now (own and total are the
+  // latencies it had); another one was made ready beside that routing. False (a replaced one
+  // goes to the drive, another stays at the old version) when it cannot be.
+  bool ReplanRetimedRouting(RetimedRouting& record, bool replaced, int32_t latency, int32_t version, bool linesTaken,
+                            int32_t own, int32_t total);
   // On the audio thread: a switch of this (nested) row changed its latency.
   void AskParentToRetime(int32_t latency);
   // The latencies of this row's chains made ready, each once (at most `most`).
@@ -696,7 +709,9 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // once, at the first set-up of a host that switches modes, and kept for its life.
   std::unique_ptr<std::atomic<PreparedRouting*>[]> preparedStorage;
   std::atomic<std::atomic<PreparedRouting*>*> prepared{nullptr};
-  // Beside each slot: the record a switch emptied, for the drive to delete.
+  // Beside each slot: the record a switch emptied, which describes the routing it plays (as
+  // does the one made for the rebuilt routing of the playing mode): it takes that routing's
+  // nodes back when its fade ends, or the drive deletes it before it prepares the mode anew.
   std::unique_ptr<std::atomic<PreparedRouting*>[]> spentStorage;
   // Whether the last rebuild found this host switching modes (read by the drive).
   std::atomic<bool> modeRow{false};
@@ -738,6 +753,25 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   uint64_t FadingModes() const;
   // On the audio thread: a finished fade's routing handed to the drive.
   void RetireFinishedFade();
+  // On the audio thread: the outgoing routing made its mode's ready routing again, as the
+  // drive's preparation would make it anew, when nothing it was built against has changed
+  // since (the round of preparation, the row buffers) and the record beside the slot has
+  // room for it. No allocation, no lock. False (nothing changed) otherwise: the drive
+  // collects it and prepares the mode again, as before.
+  bool ReturnFadeToSlot();
+  // On the audio thread, as a switch moves the playing routing into the fade: the record
+  // beside the outgoing mode's slot takes the routing's description, so that the routing may
+  // go back into the slot at the fade's end.
+  void DescribeOutgoingRouting(uint64_t outgoing);
+  // Off the audio thread, as a discard begins a round: the record beside the playing mode's
+  // slot made to describe the playing routing.
+  void DescribePlayingRouting();
+  // Raised by every discard of the prepared routings (under the processing lock): a routing
+  // made or playing before one was made from the chain as it was then. The round the playing
+  // routing belongs to: the one in which it was taken from a slot, or built before the
+  // discard that began the round.
+  uint64_t preparationRound_ = 0;
+  uint64_t playingRound_ = 0;
   // The drive's collection of what the audio thread retired.
   void CollectRetired();
   void SetPassThroughRouting();
@@ -761,6 +795,12 @@ class YAudioPluginModular : public YAudioPluginModularBase {
     bool direct = false;
     uint8_t clearBeforeMix = 0;
     uint64_t directOutputs = 0;
+    // The record beside its mode's slot that describes this routing (all but its nodes), when
+    // the routing may go back into that slot once it is done with (see ReturnFadeToSlot):
+    // null otherwise. The mode's index, and the round of preparation its nodes belong to.
+    PreparedRouting* record = nullptr;
+    int32_t index = -1;
+    uint64_t round = 0;
   };
   // The routing being faded out, its output (one rowLength_ piece per output slot), how many
   // samples it still plays alone, the incoming routing's weight (1: no fade) and the row

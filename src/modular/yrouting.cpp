@@ -76,6 +76,7 @@ void YAudioPluginModular::ReleaseRouting() {
 }
 
 void YAudioPluginModular::EndSwitchFade() {
+  fading.record = nullptr;
   for (YRoutingNode* node : fading.nodes) static_cast<Processor*>(node->Processor)->KeepModuleState = false;
   fading.nodes.Clear();
   fading.mixes.Clear();
@@ -683,6 +684,18 @@ void YCompensationLine::TakeOver(const YCompensationLine& from, int32_t length, 
   hold = std::max(0, delay - kept);
   weight = delay == previousDelay ? 1.0 : 0.0;
   step = fadeStep > 0 ? fadeStep : 1.0;
+}
+
+void YCompensationLine::StartAsMadeAside(double fadeStep) {
+  // The ring of a line made at this delay; every line's ring has at least that much room.
+  ring.count = std::min(delay + 1, ring.GetCapacity());
+  if (ring.count > 0) std::fill(ring.GetData(), ring.GetData() + ring.count, 0.0f);
+  position = 0;
+  previousDelay = 0;
+  hold = delay;
+  weight = delay == 0 ? 1.0 : 0.0;
+  step = fadeStep > 0 ? fadeStep : 1.0;
+  silentRun = 0;
 }
 
 void YCompensationLine::Silence() {

@@ -6,8 +6,11 @@
 // its routing built aside ahead of the blocks (by the event drive beside the blocks, one
 // chain a round, and before each block of an offline render), and the audio thread swaps the
 // ready routing in at the block where the change lands; the switch then crossfades as a
-// rebuilt one does. What the swap leaves behind goes back to the event drive, which deletes
-// it, reports the new latency and makes the chain that stopped playing ready again. A chain
+// rebuilt one does. The chain that stopped playing becomes its mode's ready routing again on
+// the audio thread when its fade ends, and a host above keeps the routing it retimed away
+// from as the one retimed back, so that a change back lands at its block too however late
+// the drive comes; the drive reports the new latency, and deletes and makes anew only what
+// could not be kept so (a set-up or a rebuild since, a routing without the room). A chain
 // set up aside touches nothing that a playing chain reads.
 #include <algorithm>
 #include <bit>
@@ -53,6 +56,10 @@ void MakeLinesAside(YLatencyLines& made, int32_t set, int32_t count, int32_t del
                     YOwnedPointerArray<YDelayBuffer>& playing) {
   made.playingData[set] = playing.data;
   made.playingCount[set] = playing.count;
+  // Room to describe the lines made here once they play: a take-over keeps these lists, with
+  // the replaced lines, for a switch back.
+  MakeRoom(made.playingLengths[set], std::max(playing.count, count));
+  MakeRoom(made.playingRequests[set], std::max(playing.count, count));
   for (YDelayBuffer* line : playing) {
     made.playingLengths[set].Add(line->length);
     made.playingRequests[set].Add(line->requested);
@@ -172,6 +179,11 @@ void YAudioPluginModular::DiscardPreparedRoutings(bool review) {
   CollectRetired();
   landedSwitch.store(0, std::memory_order_release);
   unpreparable = 0;
+  // What plays or fades now was made before this round: only the playing routing, which the
+  // rebuild before this made from the chain as it is, belongs to the new one.
+  ++preparationRound_;
+  playingRound_ = preparationRound_;
+  fading.record = nullptr;
   const bool row = review && SwitchesModes() && RowBuffers.count > 0;
   modeRow.store(row, std::memory_order_release);
   if (!row) return;
@@ -193,6 +205,7 @@ void YAudioPluginModular::DiscardPreparedRoutings(bool review) {
   MakeRoom(retiredNodes, nodes);
   MakeRoom(OutputMixes, mixes);
   MakeRoom(fading.mixes, mixes);
+  DescribePlayingRouting();
   busyModes.store(routedModes.load(std::memory_order_relaxed) | FadingModes(), std::memory_order_release);
   preparationRequests.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -232,6 +245,9 @@ bool YAudioPluginModular::PrepareNextMode() {
     // The slot first: the audio thread marks a processor busy before it empties its slot.
     if (slots[i].load(std::memory_order_acquire) != nullptr) continue;
     if ((busyModes.load(std::memory_order_acquire) & Bit(i)) != 0 || (unpreparable & Bit(i)) != 0) continue;
+    // A routing that ended its fade goes back into its slot before its processor stops
+    // being busy: a slot found empty before the mark was read may be filled by now.
+    if (slots[i].load(std::memory_order_acquire) != nullptr) continue;
     // A processor that feeds an analyzer tap reserves it in the rebuild, beside the blocks.
     if (p->FeedbackChannel >= 0 || p->Module == nullptr) continue;
     if (left) return true;
@@ -249,7 +265,9 @@ bool YAudioPluginModular::PrepareNextMode() {
       unpreparable |= Bit(i);
       continue;
     }
-    slots[i].store(ready.release(), std::memory_order_release);
+    // Only into an empty slot: what the audio thread put back is kept, and this one goes.
+    PreparedRouting* empty = nullptr;
+    if (slots[i].compare_exchange_strong(empty, ready.get(), std::memory_order_acq_rel)) ready.release();
   }
   return false;
 }
@@ -299,9 +317,12 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
     preparationRequests.fetch_add(1, std::memory_order_acq_rel);
   };
   if (!modeRow.load(std::memory_order_acquire) || !std::has_single_bit(modes)) return refuse();
-  if (!fading.nodes.IsEmpty() && retiredPending.load(std::memory_order_acquire)) return;
-  if (!(SampleRate > 0) || processedVersion < 0 || IsSleeping()) return refuse();
   const int32_t index = std::countr_zero(modes);
+  // A routing still fading out that goes back into its own slot needs nothing of the drive;
+  // one switched back to while it fades is the drive's to route, as before.
+  const bool returning = !fading.nodes.IsEmpty() && fading.record != nullptr && fading.index != index;
+  if (!fading.nodes.IsEmpty() && retiredPending.load(std::memory_order_acquire) && !returning) return;
+  if (!(SampleRate > 0) || processedVersion < 0 || IsSleeping()) return refuse();
   const int32_t was = GetLatency();
   PreparedRouting* ready = slots[index].load(std::memory_order_acquire);
   if (ready == nullptr || ready->generation != rowBufferGeneration_) return refuse();
@@ -313,11 +334,14 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   // Busy before the slot empties, so that the drive never prepares what now plays; the
   // emptied record beside it, for the drive.
   const uint64_t outgoing = routedModes.load(std::memory_order_relaxed);
-  busyModes.store(modes | outgoing, std::memory_order_release);
+  // The mode still fading stays busy until its routing is back in its slot.
+  const uint64_t faded = fading.nodes.IsEmpty() || fading.index < 0 ? 0 : Bit(fading.index);
+  busyModes.store(modes | outgoing | faded, std::memory_order_release);
   spentStorage[index].store(ready, std::memory_order_relaxed);
   slots[index].store(nullptr, std::memory_order_release);
-  // The routing faded out before goes to the drive; the playing one fades out now.
-  if (!fading.nodes.IsEmpty()) {
+  // The routing faded out before goes back into its slot, or to the drive; the playing one
+  // fades out now.
+  if (!fading.nodes.IsEmpty() && !(returning && ReturnFadeToSlot())) {
     for (YRoutingNode* node : fading.nodes) {
       static_cast<Processor*>(node->Processor)->KeepModuleState = false;
       retiredNodes.Add(node);
@@ -325,7 +349,10 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
     fading.nodes.Clear(true, false);
     retiredPending.store(true, std::memory_order_release);
   }
+  busyModes.store(modes | outgoing, std::memory_order_release);
   fading.mixes.Clear(false, false);
+  // The outgoing routing's description waits beside its slot, for the fade's end.
+  DescribeOutgoingRouting(outgoing);
   const bool fade = !RoutingNodes.IsEmpty();
   for (YRoutingNode* node : RoutingNodes) {
     static_cast<Processor*>(node->Processor)->KeepModuleState = true;
@@ -349,6 +376,8 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   directOutputBuses_ = ready->directOutputs;
   playingModes.store(modes, std::memory_order_relaxed);
   routedModes.store(RoutingNodes.IsEmpty() ? 0 : modes, std::memory_order_relaxed);
+  // Made in this round: the slots hold nothing older.
+  playingRound_ = preparationRound_;
   landedSwitch.store((static_cast<int64_t>(ready->latency) << 32) | (index + 1), std::memory_order_release);
   RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
   // A chain of other latency: the latency is this block's, and the host above retimes its
@@ -463,9 +492,11 @@ bool YAudioPluginModular::PrepareNextRetimedRouting() {
       if (latencies[k] == routed) continue;
       bool made = false;
       for (std::atomic<RetimedRouting*>& slot : retimedSlots) {
-        const RetimedRouting* record = slot.load(std::memory_order_acquire);
-        made = made || (record != nullptr && record->processor == p && record->processorLatency == latencies[k] &&
-                        record->version == seen);
+        RetimedRouting* record = slot.load(std::memory_order_acquire);
+        // Read whole: a take-over that keeps the routing it replaced marks it anew.
+        made = made || (record != nullptr && record->processor == p &&
+                        std::atomic_ref<int32_t>(record->processorLatency).load(std::memory_order_relaxed) == latencies[k] &&
+                        std::atomic_ref<int32_t>(record->version).load(std::memory_order_relaxed) == seen);
       }
       missing = !made;
     }
@@ -487,6 +518,13 @@ bool YAudioPluginModular::PrepareNextRetimedRouting() {
   // A tap is reserved by the playing rebuild, beside the blocks.
   for (const YRoutingNode* node : RoutingNodes) {
     if (static_cast<const Processor*>(node->Processor)->FeedbackChannel >= 0) return false;
+  }
+  // Room for the plans of the playing lines, which a take-over keeps as a routing retimed
+  // back (the blocks never read them; the gate keeps the take out meanwhile).
+  for (YRoutingNode* node : RoutingNodes) {
+    if (node->LatencyCompensation != nullptr) {
+      MakeRoom(node->LatencyCompensation->Plans, node->LatencyCompensation->DelayLines.count);
+    }
   }
   for (const YRoutingNode* node : RoutingNodes) {
     auto* p = static_cast<Processor*>(node->Processor);
@@ -555,6 +593,11 @@ bool YAudioPluginModular::TakeRetimedRouting(const Processor* p, int32_t latency
   // The drive has not yet deleted what the last one replaced, or a switch of this host's own
   // fades: the re-check takes the change, as before.
   if (spentRetimed.load(std::memory_order_acquire) != nullptr || !fading.nodes.IsEmpty()) return false;
+  // What the routing is retimed from, kept with the routing it replaces.
+  const int32_t routedLatency = std::atomic_ref<int32_t>(const_cast<Processor*>(p)->Latency).load(std::memory_order_relaxed);
+  const int32_t ownBefore = OwnLatency;
+  const int32_t totalBefore = TotalLatency.load(std::memory_order_acquire);
+  bool linesTaken = false;
   const int32_t version = RoutingVersion.load(std::memory_order_acquire);
   std::atomic<RetimedRouting*>* slot = nullptr;
   for (std::atomic<RetimedRouting*>& candidate : retimedSlots) {
@@ -600,6 +643,7 @@ bool YAudioPluginModular::TakeRetimedRouting(const Processor* p, int32_t latency
   // The root's own lines, which decide whether the rest goes ahead.
   if (Parent == nullptr && record->lines != nullptr && record->lines->total != TotalLatency.load(std::memory_order_acquire)) {
     if (!TakeLatencyLines(*record->lines)) return false;
+    linesTaken = true;
   }
   slot->store(nullptr, std::memory_order_release);
   const double fadeStep = SampleRate > 0 ? std::min(1.0, kSwitchFadePerSecond / SampleRate) : 1.0;
@@ -610,23 +654,27 @@ bool YAudioPluginModular::TakeRetimedRouting(const Processor* p, int32_t latency
     for (int32_t k = 0; k < made->Plans.count && k < made->DelayLines.count; ++k) {
       const uint8_t plan = made->Plans[k];
       if (plan == YLatencyCompensation::kLineMoved) {
-        made->DelayLines[k] = old->DelayLines[k];
-        old->DelayLines[k] = nullptr;
+        // Exchanged: what the made routing held there (nothing, or a line of a routing kept
+        // for a switch back) goes with the replaced routing.
+        std::swap(made->DelayLines[k], old->DelayLines[k]);
       } else if (plan == YLatencyCompensation::kLineTakesOver) {
         made->DelayLines[k]->TakeOver(*old->DelayLines[k], made->Delays[k / std::max(made->ChannelCount, 1)], fadeStep);
       }
     }
   }
+  // Exchanged, so that the record holds the replaced routing whole.
   SwapLists(RoutingNodes, r.nodes);
   SwapLists(OutputMixes, r.mixes);
-  for (int32_t k = 0; k < DirectInputRows.count; ++k) DirectInputRows[k] = r.directInputRows[k];
-  ClearOutputBeforeMix = r.clearBeforeMix;
-  directOutputBuses_ = r.directOutputs;
-  std::copy(std::begin(r.live), std::end(r.live), LiveRows);
-  std::copy(std::begin(r.stolen), std::end(r.stolen), StolenRows);
-  std::copy(std::begin(r.written), std::end(r.written), WrittenRows);
+  for (int32_t k = 0; k < DirectInputRows.count; ++k) std::swap(DirectInputRows[k], r.directInputRows[k]);
+  std::swap(ClearOutputBeforeMix, r.clearBeforeMix);
+  std::swap(directOutputBuses_, r.directOutputs);
+  std::swap_ranges(std::begin(r.live), std::end(r.live), LiveRows);
+  std::swap_ranges(std::begin(r.stolen), std::end(r.stolen), StolenRows);
+  std::swap_ranges(std::begin(r.written), std::end(r.written), WrittenRows);
   std::atomic_ref<int32_t>(const_cast<Processor*>(p)->Latency).store(latency, std::memory_order_relaxed);
+  const int32_t chainBefore = std::atomic_ref<int32_t>(ChainLatency).load(std::memory_order_relaxed);
   std::atomic_ref<int32_t>(ChainLatency).store(r.latency, std::memory_order_relaxed);
+  r.latency = chainBefore;
   // As the re-check's rebuild of the row delays alone: the rows crossfade to their new
   // delays by themselves, and only a column whose delays went at once glides.
   retimedOnly_ = !record->dropped;
@@ -636,8 +684,119 @@ bool YAudioPluginModular::TakeRetimedRouting(const Processor* p, int32_t latency
                               static_cast<uint32_t>(TotalLatency.load(std::memory_order_acquire)),
                           std::memory_order_release);
   }
-  spentRetimed.store(record, std::memory_order_release);
+  // The replaced routing stays as the one retimed for the latency it had, so that a switch
+  // back finds it ready; else it goes to the drive, as before.
+  if (ReplanRetimedRouting(*record, true, routedLatency, settledVersion, linesTaken, ownBefore, totalBefore)) {
+    slot->store(record, std::memory_order_release);
+  } else {
+    spentRetimed.store(record, std::memory_order_release);
+  }
+  // The routings retimed for the processor's other latencies were planned against the lines
+  // that played until now: planned again against the playing ones, they stay ready, and the
+  // drive has nothing to make anew before a switch to a third latency. One that cannot be is
+  // left to the drive, which deletes it by its old version and makes it again.
+  for (std::atomic<RetimedRouting*>& other : retimedSlots) {
+    RetimedRouting* kept = other.load(std::memory_order_relaxed);
+    if (kept == nullptr || kept == record || kept->processor != p || kept->version != version) continue;
+    ReplanRetimedRouting(*kept, false, kept->processorLatency, settledVersion, linesTaken, 0, 0);
+  }
   preparationRequests.fetch_add(1, std::memory_order_acq_rel);
+  return true;
+}
+
+bool YAudioPluginModular::ReplanRetimedRouting(RetimedRouting& record, bool replaced, int32_t latency,
+                                               int32_t version, bool linesTaken, int32_t own, int32_t total) {
+  PreparedRouting& r = record.routing;
+  // The playing lines, by column, which the kept routing's lines are planned against as the
+  // drive's build plans a retimed routing's.
+  const YLatencyCompensation* playing[kColumnCount] = {};
+  for (const YRoutingNode* node : RoutingNodes) {
+    if (node->LatencyCompensation != nullptr && node->Column >= 0 && node->Column < kColumnCount) {
+      playing[node->Column] = node->LatencyCompensation.get();
+    }
+  }
+  bool kept[kColumnCount] = {};
+  // Every plan first, then the lines changed: a routing that cannot be kept is left as it is.
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (const YRoutingNode* node : r.nodes) {
+      YLatencyCompensation* made = node->LatencyCompensation.get();
+      if (made == nullptr || node->Column < 0 || node->Column >= kColumnCount) continue;
+      const YLatencyCompensation* before = playing[node->Column];
+      const int32_t ch = made->ChannelCount;
+      const int32_t lines = made->DelayLines.count;
+      if (ch < 1 || lines != made->Delays.count * ch || made->Plans.GetCapacity() < lines) return false;
+      const bool reuse = before != nullptr && before->ChannelCount == ch && before->Delays.count == made->Delays.count &&
+                         before->DelayLines.count == lines;
+      kept[node->Column] = true;
+      const double fadeStep = SampleRate > 0 ? std::min(1.0, kSwitchFadePerSecond / SampleRate) : 1.0;
+      if (pass == 1) made->Plans.count = lines;
+      for (int32_t k = 0; k < lines; ++k) {
+        YCompensationLine* line = made->DelayLines[k];
+        const YCompensationLine* from = reuse ? before->DelayLines[k] : nullptr;
+        const int32_t delay = made->Delays[k / ch];
+        uint8_t plan = YLatencyCompensation::kLineAsMade;
+        if (from != nullptr && from->GetDelay() == delay) {
+          plan = YLatencyCompensation::kLineMoved;
+        } else if (from != nullptr) {
+          // A take-over needs a line to take over into; its room is checked at the take.
+          if (line == nullptr) return false;
+          plan = YLatencyCompensation::kLineTakesOver;
+        } else if (line != nullptr && before != nullptr) {
+          // A line the build would make from silence at its delay, or one for a column that had
+          // no latency; the build makes the second kind only.
+          return false;
+        }
+        if (pass == 0) continue;
+        made->Plans[k] = plan;
+        if (plan == YLatencyCompensation::kLineAsMade && line != nullptr) line->StartAsMadeAside(fadeStep);
+      }
+    }
+    // The root's lines, planned against the playing ones again, in place.
+    if (linesTaken && record.lines != nullptr) {
+      YLatencyLines& made = *record.lines;
+      YOwnedPointerArray<YDelayBuffer>* sets[YLatencyLines::kSets] = {&BypassDelayLines, &UnprocessedDelayLines,
+                                                                      &AuditionDelayLines, &DryDelayLines};
+      for (int32_t set = 0; set < YLatencyLines::kSets; ++set) {
+        const YOwnedPointerArray<YDelayBuffer>& lines = *sets[set];
+        if (!HasRoom(made.playingLengths[set], lines.count) || !HasRoom(made.playingRequests[set], lines.count)) return false;
+        // A routing made ready beside the lines that played made its lines up to their count
+        // to take their history over, the others from silence at their delay: those the
+        // playing ones no longer cover get their delay now, as the others did, where their
+        // room holds it.
+        const int32_t uncovered = replaced ? 0 : std::min(made.playingCount[set], made.lines[set].count);
+        for (int32_t i = lines.count; i < uncovered; ++i) {
+          const YDelayBuffer& line = *made.lines[set][i];
+          if (line.length != 0 || line.position != 0 || line.SetDelayNeedsStorage(line.requested)) return false;
+        }
+        if (pass == 0) continue;
+        for (int32_t i = lines.count; i < uncovered; ++i) made.lines[set][i]->SetDelay(made.lines[set][i]->requested);
+        made.playingData[set] = lines.data;
+        made.playingCount[set] = lines.count;
+        made.playingLengths[set].count = lines.count;
+        made.playingRequests[set].count = lines.count;
+        for (int32_t i = 0; i < lines.count; ++i) {
+          made.playingLengths[set][i] = lines[i]->length;
+          made.playingRequests[set][i] = lines[i]->requested;
+        }
+        // Lines with no playing one to take from start from silence, as the drive makes them.
+        for (int32_t i = lines.count; replaced && i < made.lines[set].count; ++i) {
+          YFloatArray& samples = made.lines[set][i]->samples;
+          if (samples.count > 0) std::fill(samples.GetData(), samples.GetData() + samples.count, 0.0f);
+        }
+      }
+      if (pass == 1 && replaced) {
+        made.own = own;
+        made.total = total;
+      }
+    }
+  }
+  // A column with delays now and none in the kept routing drops them at once there.
+  bool dropped = false;
+  for (int32_t c = 0; c < kColumnCount; ++c) dropped = dropped || (playing[c] != nullptr && !kept[c]);
+  // Written whole: the drive's look for missing routings reads these without the gate.
+  std::atomic_ref<int32_t>(record.processorLatency).store(latency, std::memory_order_relaxed);
+  std::atomic_ref<int32_t>(record.version).store(version, std::memory_order_relaxed);
+  record.dropped = dropped;
   return true;
 }
 
@@ -651,6 +810,10 @@ bool YAudioPluginModular::IsLatencySettledByBlocks() {
 }
 
 void YAudioPluginModular::RetireFinishedFade() {
+  if (ReturnFadeToSlot()) {
+    busyModes.store(routedModes.load(std::memory_order_relaxed), std::memory_order_release);
+    return;
+  }
   if (retiredPending.load(std::memory_order_acquire) || !HasRoom(retiredNodes, fading.nodes.count)) return;
   for (YRoutingNode* node : fading.nodes) {
     static_cast<Processor*>(node->Processor)->KeepModuleState = false;
@@ -661,6 +824,104 @@ void YAudioPluginModular::RetireFinishedFade() {
   busyModes.store(routedModes.load(std::memory_order_relaxed), std::memory_order_release);
   retiredPending.store(true, std::memory_order_release);
   preparationRequests.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void YAudioPluginModular::DescribePlayingRouting() {
+  // The playing routing of one mode, as the rebuild before this made it: the record beside
+  // its slot describes it, so that a switch away from it can give it back to the slot when
+  // its fade ends. The other slots' records come from the drive's preparations.
+  const uint64_t routed = routedModes.load(std::memory_order_relaxed);
+  if (!std::has_single_bit(routed) || RoutingNodes.IsEmpty()) return;
+  const int32_t index = std::countr_zero(routed);
+  if (index >= Effects.count || index >= kMaximumModes) return;
+  auto* p = static_cast<Processor*>(Effects[index]);
+  for (const YRoutingNode* node : RoutingNodes) {
+    if (node->Processor != p) return;
+  }
+  auto record = std::make_unique<PreparedRouting>();
+  record->processor = p;
+  record->generation = rowBufferGeneration_;
+  record->latency = GetLatency();
+  MakeRoom(record->nodes, RoutingNodes.count);
+  for (const YOutputMix& mix : OutputMixes) record->mixes.Add(mix);
+  for (const uint8_t direct : DirectInputRows) record->directInputRows.Add(direct);
+  record->clearBeforeMix = ClearOutputBeforeMix;
+  record->directOutputs = directOutputBuses_;
+  std::copy(std::begin(LiveRows), std::end(LiveRows), record->live);
+  std::copy(std::begin(StolenRows), std::end(StolenRows), record->stolen);
+  std::copy(std::begin(WrittenRows), std::end(WrittenRows), record->written);
+  delete spentStorage[index].exchange(record.release(), std::memory_order_acq_rel);
+}
+
+void YAudioPluginModular::DescribeOutgoingRouting(uint64_t outgoing) {
+  fading.record = nullptr;
+  fading.index = -1;
+  if (!std::has_single_bit(outgoing) || RoutingNodes.IsEmpty() || playingRound_ != preparationRound_) return;
+  const int32_t index = std::countr_zero(outgoing);
+  if (index >= Effects.count || index >= kMaximumModes) return;
+  // The record the playing routing was taken from, or the one that describes the rebuilt one:
+  // the drive never touches it while its processor is busy.
+  PreparedRouting* record = spentStorage[index].load(std::memory_order_relaxed);
+  if (record == nullptr || record->processor != Effects[index] || record->generation != rowBufferGeneration_ ||
+      record->latency != GetLatency() || !HasRoom(record->nodes, RoutingNodes.count) ||
+      record->mixes.count != OutputMixes.count || record->directInputRows.count != DirectInputRows.count) {
+    return;
+  }
+  fading.record = record;
+  fading.index = index;
+  fading.round = playingRound_;
+}
+
+bool YAudioPluginModular::ReturnFadeToSlot() {
+  PreparedRouting* record = fading.record;
+  fading.record = nullptr;
+  if (record == nullptr || fading.nodes.IsEmpty()) return false;
+  std::atomic<PreparedRouting*>* slots = prepared.load(std::memory_order_acquire);
+  const int32_t index = fading.index;
+  if (slots == nullptr || !modeRow.load(std::memory_order_acquire) || index < 0 || index >= Effects.count ||
+      index >= kMaximumModes) {
+    return false;
+  }
+  if (fading.round != preparationRound_ || fadeGeneration != rowBufferGeneration_ ||
+      record->generation != rowBufferGeneration_) {
+    return false;
+  }
+  if (spentStorage[index].load(std::memory_order_relaxed) != record || slots[index].load(std::memory_order_acquire) != nullptr ||
+      !record->nodes.IsEmpty() || !HasRoom(record->nodes, fading.nodes.count)) {
+    return false;
+  }
+  auto* p = static_cast<Processor*>(Effects[index]);
+  // What the drive leaves to its rebuild, or would set the module up for first: a tap is
+  // reserved there, and a set-up is never run here.
+  if (p->Module == nullptr || p->FeedbackChannel >= 0 || p->ModuleSetupPending || !p->ModuleSetUpOnce) return false;
+  for (const YRoutingNode* node : fading.nodes) {
+    if (node->Processor != p) return false;
+  }
+  // The nodes as the preparation makes them: nothing left out yet, no host buffer bound, the
+  // rows' lines from silence. The modules stay as the fade left them, as they do until the
+  // drive's preparation of a chain that played, which sets nothing up that needs none.
+  const double fadeStep = SampleRate > 0 ? std::min(1.0, kSwitchFadePerSecond / SampleRate) : 1.0;
+  for (YRoutingNode* node : fading.nodes) {
+    node->Unheard = false;
+    node->UnheardOutputs = 0;
+    node->SilentBlock = -1;
+    node->SilentSamples = 0;
+    node->BoundBinding = 0;
+    node->BoundInputs = -1;
+    node->BoundOutputs = -1;
+    if (node->LatencyCompensation != nullptr) {
+      for (YCompensationLine* line : node->LatencyCompensation->DelayLines) {
+        if (line != nullptr) line->StartAsMadeAside(fadeStep);
+      }
+    }
+    record->nodes.Add(node);
+  }
+  fading.nodes.Clear(true, false);
+  fading.mixes.Clear(false, false);
+  p->KeepModuleState = false;
+  spentStorage[index].store(nullptr, std::memory_order_relaxed);
+  slots[index].store(record, std::memory_order_release);
+  return true;
 }
 
 void YAudioPluginModular::CollectRetired() {

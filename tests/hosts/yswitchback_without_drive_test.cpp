@@ -1,0 +1,134 @@
+// A "Mode" change away and back lands at its block in a real-time render as in an offline one
+// without the event drive coming in between: the chain that stopped playing is its mode's
+// ready routing again once its crossfade ends, made so on the audio thread, and a chain that
+// fades out when the next change comes goes back the same way. The real library through its
+// VST3 adapter; the real-time render's instance leaves the drive once every chain is ready, so
+// no round of it ever comes between the changes, however the machine is loaded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "hosts/host_signal.h"
+#include "hosts/product_rows.h"
+#include "hosts/vst3/vst3_test_host.h"
+#include "hosts/vst3/yaudiopluginvst3adapter.h"
+#include "hosts/yentrypoint.h"
+#include "plugin/yaudioplugin.h"
+#include "product/yeventpump.h"
+
+namespace {
+
+namespace vst = platform::vst3;
+
+constexpr double kRate = 48000;
+constexpr int32_t kBlock = 256;
+constexpr int32_t kBlocks = 112;
+constexpr int32_t kOffset = 100;
+constexpr int32_t kDriveBound = 60000;
+
+// "Mode" values (sixteen modes) and the changes of a render: the block each comes in.
+constexpr double Mode(int32_t m) { return m / 15.0; }
+
+struct Step {
+  int32_t block;
+  double mode;
+};
+
+struct Plan {
+  const char* name;
+  double start;
+  std::vector<Step> steps;
+};
+
+const hosttest::Signal& Input() {
+  static const hosttest::Signal signal(kBlocks * kBlock);
+  return signal;
+}
+
+// With steps cut short, only the first `steps` changes of the plan come.
+std::vector<float> Render(const Plan& plan, bool offline, size_t steps) {
+  YAudioPlugin* plugin = CreatePluginForEntryPoint();
+  if (plugin == nullptr) return {};
+  auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
+  made->initialize(nullptr);
+  vst::ProcessSetup setup{offline ? vst::kOffline : vst::kRealtime, vst::kSample32, kBlock, kRate};
+  made->setupProcessing(setup);
+  made->setActive(1);
+  made->setProcessing(1);
+  vst3test::AdapterHolder holder(made);
+  const int32_t row = hosttest::MultiRow(plugin, "Mode");
+  EXPECT_GE(row, 0);
+  if (row < 0) return {};
+  plugin->SetParameterFromHost(0, row, plan.start);
+  yeventpump::SettleAfterHostChange(plugin);
+  if (!offline) {
+    // Every other mode's chain ready; from here on the drive stays away from this instance.
+    EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+    yeventpump::Withdraw(plugin);
+  }
+  std::vector<std::vector<float>> channels(6, std::vector<float>(kBlock));
+  float* pointers[6];
+  for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
+  std::vector<float> out;
+  for (int32_t block = 0; block < kBlocks; ++block) {
+    const size_t at = static_cast<size_t>(block) * kBlock;
+    for (int k = 0; k < 4; ++k) {
+      const std::vector<float>& feed = Input().Channel(k);
+      std::copy_n(feed.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[static_cast<size_t>(k)].begin());
+    }
+    vst3test::Changes changes;
+    for (size_t s = 0; s < steps && s < plan.steps.size(); ++s) {
+      if (plan.steps[s].block == block) changes.Add(static_cast<vst::ParamID>(row), kOffset, plan.steps[s].mode);
+    }
+    vst3test::ProcessMainSideOut(holder.adapter, pointers, kBlock, offline ? vst::kOffline : vst::kRealtime, &changes);
+    out.insert(out.end(), channels[4].begin(), channels[4].end());
+  }
+  yeventpump::Withdraw(plugin);
+  return out;
+}
+
+size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+double LargestDifference(const std::vector<float>& a, const std::vector<float>& b, size_t from) {
+  double largest = 0;
+  for (size_t i = from; i < a.size() && i < b.size(); ++i) largest = std::max(largest, std::fabs(double{a[i]} - b[i]));
+  return largest;
+}
+
+// Away and back, the back after the crossfade has ended (about ten blocks, after the incoming
+// latency); away, on to a third mode while the first still fades out, and back to the first;
+// the same between modes of other latency; and on through three latencies.
+const Plan kPlans[] = {
+    {"FilterToStereoAndBack", Mode(0), {{20, Mode(3)}, {44, Mode(0)}}},
+    {"PanToReduxAndBackTwice", Mode(4), {{20, Mode(15)}, {44, Mode(4)}, {68, Mode(15)}, {92, Mode(4)}}},
+    {"FilterToStereoToPanWhileFadingAndBack", Mode(0), {{20, Mode(3)}, {22, Mode(4)}, {48, Mode(0)}}},
+    {"StereoToLiquidAndBack", Mode(3), {{20, Mode(8)}, {72, Mode(3)}}},
+    {"FilterToSpectrumAndBackTwice", Mode(0), {{20, Mode(1)}, {44, Mode(0)}, {68, Mode(1)}, {92, Mode(0)}}},
+    {"SpectrumToFilterToBlurWhileFadingAndBack", Mode(1), {{20, Mode(0)}, {22, Mode(12)}, {48, Mode(1)}}},
+    {"FilterToSpectrumToLiquidAndBack", Mode(0), {{16, Mode(1)}, {40, Mode(8)}, {84, Mode(0)}}},
+};
+
+TEST(SwitchBackWithoutTheDrive, LandsAtItsBlockAsOfflineThroughVST3) {
+  for (const Plan& plan : kPlans) {
+    SCOPED_TRACE(plan.name);
+    const std::vector<float> offline = Render(plan, true, plan.steps.size());
+    const std::vector<float> realtime = Render(plan, false, plan.steps.size());
+    const size_t all = static_cast<size_t>(kBlocks) * kBlock;
+    ASSERT_EQ(offline.size(), all);
+    ASSERT_EQ(realtime.size(), all);
+    // The last change back is heard: without it the render goes on otherwise.
+    const std::vector<float> without = Render(plan, true, plan.steps.size() - 1);
+    const size_t back = static_cast<size_t>(plan.steps.back().block) * kBlock;
+    EXPECT_GT(LargestDifference(offline, without, back), 1e-3) << FirstDifference(offline, without) / kBlock;
+    EXPECT_EQ(FirstDifference(realtime, offline), all) << "from block " << FirstDifference(realtime, offline) / kBlock;
+  }
+}
+
+}  // namespace
