@@ -173,10 +173,10 @@ TEST_P(DryWetUnheard, TheReturnAllocatesNothing) {
   EXPECT_EQ(render.WetBlocks(), before + 4) << kModes[mode];
 }
 
-// A plug-in that nothing drives never restarts the path, and the audio thread does not do it
-// for the drive: a path wanted back comes back at once from where it paused, without taking
-// memory.
-TEST_P(DryWetUnheard, WithoutTheEventDriveThePathResumesWhereItPaused) {
+// A plug-in that nothing drives still brings a path wanted back at once, without taking
+// memory: a module whose restart is clean is restarted by the blocks themselves, any other one
+// resumes from where it paused, since only the drive may restart it.
+TEST_P(DryWetUnheard, WithoutTheEventDriveThePathComesBackAtOnce) {
   const int mode = GetParam();
   Render render(mode);
   render.drive = false;
