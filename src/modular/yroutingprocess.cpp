@@ -17,6 +17,7 @@
 #include "dsp/kernels/ykernels.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
+#include "plugin/ycorenested.h"
 
 namespace {
 
