@@ -18,6 +18,7 @@
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/ycorenested.h"
 
 namespace {
 

@@ -16,21 +16,12 @@
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 #include "plugin/yclipmarks.h"
+#include "plugin/ycorenested.h"
 #include "plugin/yguidescription.h"
 #include "plugin/ymoduleloadattach.h"
 #include "plugin/yparameterclasses.h"
 
 namespace {
-
-std::atomic<bool> g_sleepEnabled{true};
-
-// YAudioPlugin::MaySleep, beside the core that asks it once or twice for every module and
-// block, so that the core takes it in.
-[[gnu::always_inline]] inline bool SleepAllowed(const YAudioPlugin& p) {
-  return g_sleepEnabled.load(std::memory_order_relaxed) && p.SleepOnSilence &&
-         (p.RuntimeFlags & YAudioPlugin::kSleepActive) != 0 &&
-         ((p.RuntimeFlags & YAudioPlugin::kSleepWhenNested) != 0 || p.Parent == nullptr);
-}
 
 constexpr float kSignalLevel = 1e-8f;
 
@@ -87,17 +78,6 @@ void ClearChannel(float* channel, int32_t sampleCount) {
   if (channel != nullptr && sampleCount > 0) {
     std::memset(channel, 0, static_cast<std::size_t>(sampleCount) * sizeof(float));
   }
-}
-
-// Every module of a chain clips its outputs each block, so this runs in vector lanes.
-void ClipChannel(float* channel, int32_t sampleCount) {
-  if (channel != nullptr) ClipSamples(channel, sampleCount, YAudioPlugin::kOutputClip);
-}
-
-// The clip of the first bus's channels measures their peak in the same pass, for the meters
-// of a modular host's slot.
-void ClipChannelAndMeasure(float* channel, int32_t sampleCount, float& peak) {
-  if (channel != nullptr) peak = ClipSamplesPeak(channel, sampleCount, YAudioPlugin::kOutputClip, peak);
 }
 
 }  // namespace
@@ -463,76 +443,12 @@ bool YAudioPluginBase::IsSuppressedOnThisThread() const {
 
 // ---- the core of one host block ----
 
-bool IsPluginSleepEnabled() { return g_sleepEnabled.load(std::memory_order_relaxed); }
+bool IsPluginSleepEnabled() { return ycore::sleepEnabled.load(std::memory_order_relaxed); }
 void SetPluginSleepEnabled(bool enabled) {
-  g_sleepEnabled.store(enabled, std::memory_order_relaxed);
+  ycore::sleepEnabled.store(enabled, std::memory_order_relaxed);
 }
 
-bool YAudioPlugin::MaySleep() const { return SleepAllowed(*this); }
-
-// Under the processing lock: the block driver, when the data lock can be had, and the clip of
-// the outputs. processed is set once the data lock is held, before anything that may throw.
-[[gnu::always_inline]] inline void YAudioPluginBase::RunLockedBlock(YAudioPlugin* plugin, float** inputs,
-                                                                   float** outputs, int32_t n,
-                                                                   const YTransportInfo& info, int32_t outputBuses,
-                                                                   bool maySleep, bool& processed) {
-  const int32_t stride = plugin->ChannelStride;
-  // The data lock is only tried as well: a host thread that holds it (a parameter
-  // edit, a table rebuild) would otherwise hold up the block.
-  YTryLock data(plugin->dataLock);
-  if (!data.IsHeld()) return;
-  processed = true;
-  plugin->ProcessAudio_Locked(inputs, outputs, n, info);
-  const int32_t clipped = std::min(plugin->ProcessChannelCount, stride);
-  // A modular host whose last module wrote its outputs straight, nothing after it, marks
-  // the block with that module's clip and peak (clippedPeakChannels = -channels, the peak
-  // in clippedOutputPeak): clipped once, the channels pass a second clip unchanged. That
-  // mark stands for the first bus; a module that clipped every bus itself (the split tools,
-  // whose buses carry each channel twice) marks them all (yclipmarks), the peak still the
-  // first bus's.
-  const bool measure = plugin->measureClipPeak;
-  int32_t knownBuses = 0;
-  if (outputBuses > 0 && clipped > 0) {
-    const int32_t mark = plugin->clippedPeakChannels;
-    knownBuses = mark == -clipped ? 1 : mark == yclipmarks::kEveryBusClipped ? outputBuses : 0;
-  }
-  // A last module that measured nothing is clipped again here, to no change, for the peak.
-  if (knownBuses > 0 && measure && std::isnan(plugin->clippedOutputPeak)) knownBuses = 0;
-  const bool known = knownBuses > 0;
-  float peak = known ? plugin->clippedOutputPeak : measure ? 0.0f : std::numeric_limits<float>::quiet_NaN();
-  // Two channels a call where both are there, in the channels' order: a clip alone
-  // passes a NaN peak, which comes back NaN. Nearly every module has one stereo output
-  // bus, whose pair is the one call without the walk.
-  const bool pair = !known && outputBuses == 1 && clipped == 2 && outputs[0] != nullptr &&
-                    outputs[1] != nullptr;
-  if (pair) {
-    const float pairPeak = ClipPairPeak(outputs[0], outputs[1], n, YAudioPlugin::kOutputClip, peak);
-    if (measure) peak = pairPeak;
-  }
-  for (int32_t bus = pair ? outputBuses : knownBuses; bus < outputBuses; ++bus) {
-    float* const* channels = outputs + static_cast<std::ptrdiff_t>(bus) * stride;
-    const bool measured = bus == 0 && measure;
-    int32_t k = 0;
-    for (; k + 1 < clipped && channels[k] != nullptr && channels[k + 1] != nullptr; k += 2) {
-      if (measured) {
-        peak = ClipPairPeak(channels[k], channels[k + 1], n, YAudioPlugin::kOutputClip, peak);
-      } else {
-        ClipPairPeak(channels[k], channels[k + 1], n, YAudioPlugin::kOutputClip,
-                     std::numeric_limits<float>::quiet_NaN());
-      }
-    }
-    for (; k < clipped; ++k) {
-      if (measured) {
-        ClipChannelAndMeasure(channels[k], n, peak);
-      } else {
-        ClipChannel(channels[k], n);
-      }
-    }
-  }
-  plugin->clippedOutputPeak = peak;
-  plugin->clippedPeakChannels = outputBuses > 0 && clipped > 0 ? clipped : 0;
-  if (maySleep) plugin->DetectSilence(inputs, outputs, n);
-}
+bool YAudioPlugin::MaySleep() const { return ycore::SleepAllowed(*this); }
 
 // A set-up or a load holds a lock: the block passes through dry on every channel of the bus
 // (zero for a plug-in without inputs), so no output keeps what the host left in it.
@@ -551,33 +467,6 @@ bool YAudioPlugin::MaySleep() const { return SleepAllowed(*this); }
         ClearChannel(out, n);
       } else if (in != out && n > 0) {
         std::memmove(out, in, static_cast<std::size_t>(n) * sizeof(float));
-      }
-    }
-  }
-}
-
-// The deferred latency check.
-[[gnu::always_inline]] inline void YAudioPluginBase::RunDeferredChannelCheck(YAudioPlugin* plugin, int32_t n) {
-  if (plugin->ChannelCheckCountdown.load(std::memory_order_acquire) >= 0) {
-    // Counted down atomically: the set-up and the event drive set and read it on their
-    // threads.
-    if (plugin->ChannelCheckCountdown.fetch_sub(n, std::memory_order_acq_rel) - n < 0) {
-      // A set-up waits for locks and allocates, so it never runs here: a check that would
-      // change something goes to the root's host interface, whose timer runs it on the
-      // user-interface thread. Most find the latency as it was; that is seen here, under the
-      // block's hold of the root's processing lock, since the timer's re-check would hold that
-      // lock, and a real-time block meeting it passes through dry.
-      YAudioPlugin* root = plugin->GetRoot();
-      YAudioPluginInterface* host = root->GetHostInterface();
-      plugin->CancelChannelCheck();
-      if (host != nullptr) {
-        YLockable* rootLock = root->GetProcessingLock();
-        bool settled = false;
-        if (rootLock == nullptr || rootLock->TryLock(false)) {
-          settled = host->IsLatencySettled();
-          if (rootLock != nullptr) rootLock->Release(false);
-        }
-        if (!settled) host->RequestLatencyRecheck();
       }
     }
   }
@@ -606,7 +495,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   // sample its countdown ends. Either way the block is cut there and each side takes its own road, which makes the output the
   // same at every host block size. Blocks with MIDI or scheduled automation keep their edges,
   // since those events are timed from the block's start.
-  const bool maySleepAtEntry = SleepAllowed(*plugin);
+  const bool maySleepAtEntry = ycore::SleepAllowed(*plugin);
   if (n > 0 && maySleepAtEntry && plugin->midiEventQueue.count == 0 &&
       plugin->schedule_.GetNextTime() == YParameterSchedule::kEndOfBlock &&
       !plugin->schedule_.HasEndOfBlockMark() &&
@@ -661,7 +550,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   const bool hostChanges = plugin->HasKeptHostChanges();
   if (hostChanges) plugin->ApplyPendingHostChanges();
   GuardedRun("YAudioPluginBase::ProcessCore", [&] {
-    const bool maySleep = hostChanges ? SleepAllowed(*plugin) : maySleepAtEntry;
+    const bool maySleep = hostChanges ? ycore::SleepAllowed(*plugin) : maySleepAtEntry;
     if (maySleep && plugin->asleep.load(std::memory_order_acquire) &&
         plugin->midiEventQueue.count == 0 &&
         !BusesHaveSignal(inputs, inputBuses, stride, busChannels, n)) {
@@ -715,30 +604,3 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   RunDeferredChannelCheck(plugin, n);
 }
 
-void YAudioPluginBase::ProcessNested(YAudioPlugin* plugin, float** inputs, float** outputs, int32_t n,
-                                     const YTransportInfo& info) {
-  // The core's own road for all that a module in a chain nearly never meets: an empty block,
-  // sleep (a nested module sleeps only when its state asks for it), a wake, and host changes
-  // kept for it. The caller's mark of the audio thread stands for this block too.
-  if (plugin == nullptr || n <= 0 || SleepAllowed(*plugin) || plugin->asleep.load(std::memory_order_acquire) ||
-      plugin->HasKeptHostChanges()) {
-    ProcessCore(plugin, inputs, outputs, n, info);
-    return;
-  }
-  plugin->clippedPeakChannels = 0;
-  const int32_t outputBuses = outputs != nullptr ? plugin->OutputBusCount : 0;
-  YLockable* lock = plugin->processingLock;
-  bool processed = false;
-  if (lock == nullptr || lock->TryLock(false)) {
-    GuardedRun("YAudioPluginBase::ProcessCore", [&] {
-      RunLockedBlock(plugin, inputs, outputs, n, info, outputBuses, false, processed);
-    });
-    if (lock != nullptr) lock->Release(false);
-  }
-  if (!processed) {
-    const int32_t inputBuses = inputs != nullptr ? plugin->InputBusCount : 0;
-    const int32_t busChannels = std::max(plugin->BusChannelCount, plugin->ProcessChannelCount);
-    PassBlockDry(plugin, inputs, outputs, n, inputBuses, outputBuses, busChannels);
-  }
-  RunDeferredChannelCheck(plugin, n);
-}

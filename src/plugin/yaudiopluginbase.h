@@ -444,16 +444,18 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // ProcessCore for a module that its host runs inside its own locked block, on a thread the
   // host's entry has marked as the audio thread (YAudioThreadScope): the same block, with the
   // host-block steps that such a module does not need left out. Others take ProcessCore's road.
-  static void ProcessNested(YAudioPlugin* plugin, float** inputs, float** outputs,
-                            int32_t sampleCount, const YTransportInfo& transport);
+  // Inline, in plugin/ycorenested.h, which its callers include.
+  static inline void ProcessNested(YAudioPlugin* plugin, float** inputs, float** outputs,
+                                   int32_t sampleCount, const YTransportInfo& transport);
 
  private:
-  // ProcessCore's and ProcessNested's shared steps (yaudiopluginbase.cpp).
-  static void RunLockedBlock(YAudioPlugin* plugin, float** inputs, float** outputs, int32_t n,
-                             const YTransportInfo& info, int32_t outputBuses, bool maySleep, bool& processed);
+  // ProcessCore's and ProcessNested's shared steps: the first and the last inline in
+  // plugin/ycorenested.h, the pass-through in yaudiopluginbase.cpp.
+  static inline void RunLockedBlock(YAudioPlugin* plugin, float** inputs, float** outputs, int32_t n,
+                                    const YTransportInfo& info, int32_t outputBuses, bool maySleep, bool& processed);
   static void PassBlockDry(YAudioPlugin* plugin, float** inputs, float** outputs, int32_t n, int32_t inputBuses,
                            int32_t outputBuses, int32_t busChannels);
-  static void RunDeferredChannelCheck(YAudioPlugin* plugin, int32_t n);
+  static inline void RunDeferredChannelCheck(YAudioPlugin* plugin, int32_t n);
 
  public:
 

@@ -535,9 +535,16 @@ void YAudioPluginInterface::PassThroughDry(float* const* inputs, int32_t inputCo
 
 void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount) {
   // Hosts may call from threads the library never saw, so the denormal controls are set on
-  // every block.
-  platform::SetDenormalsAreZero(true);
-  platform::SetFlushToZero(true, nullptr);
+  // every block: denormals read as zero, results flushed to zero with the underflow masked
+  // (what SetDenormalsAreZero and SetFlushToZero set), written only when a bit is missing,
+  // since a write of the control register stalls the pipeline and nearly every block finds
+  // them set by the one before.
+  constexpr uint32_t kDenormalControls =
+      platform::kMxcsrDenormalsAreZero | platform::kMxcsrFlushToZero | platform::kMxcsrUnderflowMask;
+  const uint32_t controls = platform::GetFloatingPointControl();
+  if ((controls & kDenormalControls) != kDenormalControls) {
+    platform::SetFloatingPointControl(controls | kDenormalControls);
+  }
   if (outputs == nullptr || outputs[0] == nullptr || plugin == nullptr || sampleCount < 0) return;
   GuardedRun("YAudioPluginInterface::ProcessAudio", [&] {
     YAudioPlugin* p = plugin;

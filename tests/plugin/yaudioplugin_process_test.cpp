@@ -254,14 +254,18 @@ TEST(YAudioPluginProcess, TheClipMeasuresThePeakOfTheClippedOutputs) {
 
 TEST(YAudioPluginProcess, TheHostThreadGetsDenormalsFlushed) {
   Rig rig;
-  std::thread([&] {
-    _mm_setcsr(_mm_getcsr() & ~0x8040u);
-    rig.Run(8);
-    EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
-    volatile float tiny = 1e-39f;
-    volatile float product = tiny * 1.0f;
-    EXPECT_EQ(product, 0.0f);
-  }).join();
+  // Denormals-are-zero or flush-to-zero missing alone, or both: the block sets what is
+  // missing and keeps the underflow masked.
+  for (const uint32_t missing : {0x0040u, 0x8000u, 0x8040u}) {
+    std::thread([&] {
+      _mm_setcsr(_mm_getcsr() & ~missing);
+      rig.Run(8);
+      EXPECT_EQ(_mm_getcsr() & 0x8840u, 0x8840u) << "missing " << missing;
+      volatile float tiny = 1e-39f;
+      volatile float product = tiny * 1.0f;
+      EXPECT_EQ(product, 0.0f) << "missing " << missing;
+    }).join();
+  }
 }
 
 TEST(YAudioPluginProcess, LatencyMovesTheMusicalPositionBack) {
