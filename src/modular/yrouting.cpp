@@ -77,6 +77,7 @@ void YAudioPluginModular::ReleaseRouting() {
 
 void YAudioPluginModular::EndSwitchFade() {
   fading.record = nullptr;
+  fading.index = -1;
   for (YRoutingNode* node : fading.nodes) static_cast<Processor*>(node->Processor)->KeepModuleState = false;
   fading.nodes.Clear();
   fading.mixes.Clear();

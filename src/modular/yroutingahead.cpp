@@ -184,6 +184,7 @@ void YAudioPluginModular::DiscardPreparedRoutings(bool review) {
   ++preparationRound_;
   playingRound_ = preparationRound_;
   fading.record = nullptr;
+  fading.index = -1;
   const bool row = review && SwitchesModes() && RowBuffers.count > 0;
   modeRow.store(row, std::memory_order_release);
   if (!row) return;
