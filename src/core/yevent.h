@@ -25,12 +25,14 @@
 // (the null pointer as all zeros) and calls it through an invoker instantiated for the
 // method's type, together with the receiver seen as the method's class. Two handlers name the
 // same method when receiver, object, method bytes and invoker are equal.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <type_traits>
 
 #include "core/yarray.h"
@@ -268,6 +270,39 @@ const MethodRecord& MethodAt(uint32_t id);
 // capacity and every slot. One word written whole moves the list into its block, so that an
 // execution that reads the list while it grows (which the locking rule above excludes) still
 // meets a whole list.
+//
+// A list made for several handlers at once (a nested module's parameter has a row's handler
+// in its own table and in each table above) gets room behind it instead, in the block of its
+// event's lists: one word a slot (the receiver in the low 48 bits, the method's number in the
+// high 16), while every slot has its object at its receiver and fits that form. Such an
+// event took the lists' block and one of whole slots, 96 to 112 bytes with the heap's
+// headers; it takes one block of 64 now. A slot of another form, or one past the room, moves
+// them all to a block of whole slots.
+// A slot in one word: the receiver in the low 48 bits (its three lowest clear, free for a
+// tag) and the method's number in the high 16. Only for a slot whose object is its receiver,
+// and whose number and address fit.
+struct PackedSlot {
+  static constexpr int kMethodShift = 48;
+  static constexpr std::uintptr_t kReceiverBits = ((std::uintptr_t{1} << kMethodShift) - 1) & ~std::uintptr_t{7};
+
+  static bool Fits(const YEventSlot& slot) {
+    const std::uintptr_t receiver = reinterpret_cast<std::uintptr_t>(slot.receiver);
+    return slot.objectOffset == 0 && (receiver & ~kReceiverBits) == 0 &&
+           slot.method < (std::uintptr_t{1} << (64 - kMethodShift));
+  }
+  static std::uintptr_t Pack(const YEventSlot& slot) {
+    return reinterpret_cast<std::uintptr_t>(slot.receiver) | (static_cast<std::uintptr_t>(slot.method) << kMethodShift);
+  }
+  // The tag bits are left out.
+  static YEventSlot Unpack(std::uintptr_t packed) {
+    YEventSlot slot;
+    slot.receiver = reinterpret_cast<YEventReceiver*>(packed & kReceiverBits);
+    slot.method = static_cast<uint32_t>(packed >> kMethodShift);
+    slot.objectOffset = 0;
+    return slot;
+  }
+};
+
 class SlotList {
  public:
   SlotList() noexcept = default;
@@ -275,20 +310,35 @@ class SlotList {
   SlotList& operator=(const SlotList&) = delete;
   ~SlotList() { Free(); }
 
+  // Room for n one-word slots right behind the list, which its owner has made; on an empty
+  // list only.
+  void UseRoomBehind(int32_t n) {
+    YASSERT(Word(std::memory_order_relaxed) == 0 && n > 1);
+    method = 0;
+    objectOffset = n;
+    StoreWord(kRoomTag);
+  }
+
   int32_t GetCount() const {
     const std::uintptr_t w = Word(std::memory_order_acquire);
     if ((w & kTag) != 0) return BlockOf(w)->count;
+    if (w == kRoomTag) return static_cast<int32_t>(RoomCount().load(std::memory_order_acquire));
     return w != 0 ? 1 : 0;
   }
   int32_t GetCapacity() const {
     const std::uintptr_t w = Word(std::memory_order_acquire);
-    return (w & kTag) != 0 ? BlockOf(w)->capacity : 1;
+    if ((w & kTag) != 0) return BlockOf(w)->capacity;
+    return w == kRoomTag ? objectOffset : 1;
   }
   YEventSlot operator[](int32_t i) const {
     const std::uintptr_t w = Word(std::memory_order_acquire);
     if ((w & kTag) != 0) {
       YASSERT(i >= 0 && i < BlockOf(w)->count);
       return BlockOf(w)->Slots()[i];
+    }
+    if (w == kRoomTag) {
+      YASSERT(i >= 0 && i < GetCount());
+      return Unpack(Room()[i]);
     }
     YASSERT(i == 0 && w != 0);
     YEventSlot slot;
@@ -300,7 +350,7 @@ class SlotList {
 
   // Grows to the next power of two when full; throws std::bad_alloc with the list unchanged.
   void Add(const YEventSlot& slot) {
-    YASSERT(slot.receiver != nullptr && (reinterpret_cast<std::uintptr_t>(slot.receiver) & kTag) == 0);
+    YASSERT(slot.receiver != nullptr && (reinterpret_cast<std::uintptr_t>(slot.receiver) & 7) == 0);
     std::uintptr_t w = Word(std::memory_order_relaxed);
     if (w == 0) {
       method = slot.method;
@@ -309,10 +359,15 @@ class SlotList {
       return;
     }
     const int32_t n = GetCount();
-    if (n >= GetCapacity()) {
+    if (w == kRoomTag && n < objectOffset && Packs(slot)) {
+      Room()[n] = Pack(slot);
+      RoomCount().store(static_cast<uint32_t>(n + 1), std::memory_order_release);
+      return;
+    }
+    if (w == kRoomTag || n >= GetCapacity()) {
       int32_t fitted = 2;
       while (fitted <= n) fitted <<= 1;
-      SetCapacity(fitted);
+      SetCapacity(std::max(fitted, GetCapacity()), true);
       w = Word(std::memory_order_relaxed);
     }
     Block* block = BlockOf(w);
@@ -326,6 +381,13 @@ class SlotList {
     static_cast<void>(keep);
     if (index < 0 || index >= GetCount()) yarray::ThrowIndexOutOfRange();
     const std::uintptr_t w = Word(std::memory_order_relaxed);
+    if (w == kRoomTag) {
+      const int32_t n = GetCount();
+      std::uintptr_t* room = Room();
+      std::memmove(room + index, room + index + 1, static_cast<std::size_t>(n - index - 1) * sizeof(std::uintptr_t));
+      RoomCount().store(static_cast<uint32_t>(n - 1), std::memory_order_release);
+      return;
+    }
     if ((w & kTag) == 0) {
       StoreWord(0);
       return;
@@ -339,32 +401,27 @@ class SlotList {
   }
 
   // Room for n slots; never below the count, and the record's one slot up to 1.
-  void SetCapacity(int32_t n) {
-    const std::uintptr_t w = Word(std::memory_order_relaxed);
-    const int32_t count = GetCount();
-    if (n < count) n = count;
-    if (n <= GetCapacity() && ((w & kTag) != 0 || n <= 1)) return;
-    Block* grown = static_cast<Block*>(::operator new(sizeof(Block) + static_cast<std::size_t>(n) * sizeof(YEventSlot)));
-    grown->count = count;
-    grown->capacity = n;
-    if ((w & kTag) != 0) {
-      std::memcpy(static_cast<void*>(grown->Slots()), static_cast<const void*>(BlockOf(w)->Slots()),
-                  static_cast<std::size_t>(count) * sizeof(YEventSlot));
-    } else if (count == 1) {
-      grown->Slots()[0] = (*this)[0];
-    }
-    StoreWord(reinterpret_cast<std::uintptr_t>(grown) | kTag);
-    if ((w & kTag) != 0) ::operator delete(BlockOf(w));
-  }
+  void SetCapacity(int32_t n) { SetCapacity(n, false); }
 
   void Free() {
     const std::uintptr_t w = Word(std::memory_order_relaxed);
-    StoreWord(0);
+    if (w == kRoomTag) {
+      RoomCount().store(0, std::memory_order_release);
+      return;
+    }
+    // A list that had room behind it keeps it (the room still lies in the offset's field).
+    if ((w & kRoomBehind) != 0) RoomCount().store(0, std::memory_order_release);
+    StoreWord((w & kRoomBehind) != 0 ? kRoomTag : 0);
     if ((w & kTag) != 0) ::operator delete(BlockOf(w));
   }
 
  private:
   static constexpr std::uintptr_t kTag = 1;
+  // The slots lie in the room behind the list; the count is in the method's field and the
+  // room in the offset's.
+  static constexpr std::uintptr_t kRoomTag = 2;
+  // Beside kTag: the list has room behind it, unused while the block holds the slots.
+  static constexpr std::uintptr_t kRoomBehind = 4;
   struct Block {
     int32_t count;
     int32_t capacity;
@@ -372,15 +429,49 @@ class SlotList {
   };
   static_assert(sizeof(Block) == 8 && alignof(YEventSlot) <= 8);
 
-  static Block* BlockOf(std::uintptr_t w) { return reinterpret_cast<Block*>(w & ~kTag); }
+  static bool Packs(const YEventSlot& slot) { return PackedSlot::Fits(slot); }
+  static std::uintptr_t Pack(const YEventSlot& slot) { return PackedSlot::Pack(slot); }
+  static YEventSlot Unpack(std::uintptr_t packed) { return PackedSlot::Unpack(packed); }
+  std::uintptr_t* Room() const {
+    return reinterpret_cast<std::uintptr_t*>(const_cast<SlotList*>(this) + 1);
+  }
+  std::atomic_ref<uint32_t> RoomCount() const { return std::atomic_ref<uint32_t>(const_cast<SlotList*>(this)->method); }
+
+  // Into a block of whole slots (grow: even when the room behind would do).
+  void SetCapacity(int32_t n, bool leaveRoom) {
+    const std::uintptr_t w = Word(std::memory_order_relaxed);
+    const int32_t count = GetCount();
+    if (n < count) n = count;
+    if (w == kRoomTag) {
+      if (!leaveRoom && n <= objectOffset) return;
+    } else if (n <= GetCapacity() && ((w & kTag) != 0 || n <= 1)) {
+      return;
+    }
+    Block* grown = static_cast<Block*>(::operator new(sizeof(Block) + static_cast<std::size_t>(n) * sizeof(YEventSlot)));
+    grown->count = count;
+    grown->capacity = n;
+    if ((w & kTag) != 0) {
+      std::memcpy(static_cast<void*>(grown->Slots()), static_cast<const void*>(BlockOf(w)->Slots()),
+                  static_cast<std::size_t>(count) * sizeof(YEventSlot));
+    } else {
+      for (int32_t i = 0; i < count; ++i) grown->Slots()[i] = (*this)[i];
+    }
+    const std::uintptr_t roomBehind = (w == kRoomTag || (w & kRoomBehind) != 0) ? kRoomBehind : 0;
+    StoreWord(reinterpret_cast<std::uintptr_t>(grown) | kTag | roomBehind);
+    if ((w & kTag) != 0) ::operator delete(BlockOf(w));
+  }
+
+  static Block* BlockOf(std::uintptr_t w) { return reinterpret_cast<Block*>(w & ~(kTag | kRoomBehind)); }
   std::uintptr_t Word(std::memory_order order) const {
     return std::atomic_ref<std::uintptr_t>(const_cast<SlotList*>(this)->word).load(order);
   }
   void StoreWord(std::uintptr_t w) { std::atomic_ref<std::uintptr_t>(word).store(w, std::memory_order_release); }
 
-  // The only slot's receiver, or the block with the tag, or 0 for an empty list.
+  // The only slot's receiver, or the block with the tag, or the room's tag, or 0 for an
+  // empty list.
   alignas(8) std::uintptr_t word = 0;
-  // The only slot's rest (stale once the block holds the slots).
+  // The only slot's rest (stale once the block holds the slots); with room behind, the
+  // count and the room.
   uint32_t method = 0;
   int32_t objectOffset = 0;
 };
@@ -537,6 +628,16 @@ class YEvent : public YEventBase {
     // The event's own handlers on other events go first, while its list is still reached
     // through the lists.
     DisconnectAll();
+    // A handler in the word: never posted, so only its receiver to leave.
+    const std::uintptr_t w = LoadWord(std::memory_order_acquire);
+    if (IsInline(w)) {
+      if (YEventReceiver* receiver = InlineSlot(w).receiver) {
+        YEventLock lock;
+        receiver->RemoveConnection(this);
+      }
+      ListsWord().store(nullptr, std::memory_order_release);
+      return;
+    }
     // Without lists the event never had a handler, so it was never posted either.
     Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr) return;
@@ -563,8 +664,8 @@ class YEvent : public YEventBase {
         }
       }
     }
-    l->handlers.Free();
-    delete l;
+    l->~Lists();
+    ::operator delete(l);
     ListsWord().store(nullptr, std::memory_order_release);
   }
 
@@ -589,10 +690,14 @@ class YEvent : public YEventBase {
     try {
       const Stored stored = Storage::Pack(staged);
       YEventLock lock;
-      Lists& l = MakeLists();
+      if constexpr (kPlainHandlers) {
+        if (AddInline(stored)) return;
+      }
       // A plain event that gets a second handler mostly gets a third and a fourth (a nested
       // module's parameter has a row in its own table and one in each table above it): its
-      // first heap block takes four at once instead of growing to two and then four.
+      // lists take room for four at once instead of growing to two and then four.
+      const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
+      Lists& l = MakeLists(IsInline(w) && InlineSlot(w).receiver != nullptr ? 4 : 1);
       if constexpr (kPlainHandlers) {
         if (l.handlers.GetCount() == kInlineHandlers && l.handlers.GetCapacity() == kInlineHandlers) {
           l.handlers.SetCapacity(4);
@@ -616,7 +721,7 @@ class YEvent : public YEventBase {
   // what they need instead of the four of its first growth. Never shrinks the list.
   void ReserveHandlers(int32_t n) {
     YEventLock lock;
-    Lists& l = MakeLists();
+    Lists& l = MakeLists(n);
     if (l.handlers.GetCapacity() < n) l.handlers.SetCapacity(n);
   }
 
@@ -641,8 +746,8 @@ class YEvent : public YEventBase {
   bool Post(YEventQueue* target, Arg* arg) {
     if (target == nullptr || arg == nullptr) return false;
     YEventLock lock;
-    Lists* l = LoadLists(std::memory_order_acquire);
-    if (l == nullptr || l->handlers.GetCount() == 0) return false;
+    if (GetHandlerCount() == 0) return false;
+    Lists* l = &MakeLists();
     Posts& p = MakePosts(*l);
     p.queue = target;
     arg->queue = target;
@@ -687,6 +792,14 @@ class YEvent : public YEventBase {
 
   void RemoveHandlersOf(YEventReceiver* receiver) override {
     YEventLock lock;
+    const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
+    if (IsInline(w)) {
+      if (InlineSlot(w).receiver != receiver || receiver == nullptr) return;
+      // The tag alone: no handler now, but the event has had one (HasLists).
+      StoreWord(kInlineTag);
+      receiver->RemoveConnection(this);
+      return;
+    }
     Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr) return;
     bool removed = false;
@@ -710,12 +823,22 @@ class YEvent : public YEventBase {
     return p == nullptr ? nullptr : p->queue;
   }
   int32_t GetHandlerCount() const {
-    const Lists* l = LoadLists(std::memory_order_acquire);
+    const std::uintptr_t w = LoadWord(std::memory_order_acquire);
+    if (IsInline(w)) return InlineSlot(w).receiver != nullptr ? 1 : 0;
+    const Lists* l = reinterpret_cast<const Lists*>(w);
     return l == nullptr ? 0 : l->handlers.GetCount();
   }
   // i below GetHandlerCount.
   Entry GetHandler(int32_t i) const {
-    const Lists* l = LoadLists(std::memory_order_acquire);
+    const std::uintptr_t w = LoadWord(std::memory_order_acquire);
+    if constexpr (kPlainHandlers) {
+      if (IsInline(w)) {
+        YASSERT(i == 0 && InlineSlot(w).receiver != nullptr);
+        static_cast<void>(i);
+        return Storage::Unpack(InlineSlot(w));
+      }
+    }
+    const Lists* l = reinterpret_cast<const Lists*>(w);
     YASSERT(l != nullptr);
     return Storage::Unpack(l->handlers[i]);
   }
@@ -728,13 +851,25 @@ class YEvent : public YEventBase {
     return p == nullptr ? 0 : p->pending.capacity;
   }
   // Whether the first handler has made the lists (an event that never had one holds none).
-  bool HasLists() const { return LoadLists(std::memory_order_acquire) != nullptr; }
+  bool HasLists() const { return LoadWord(std::memory_order_acquire) != 0; }
 
  protected:
   // The number of entries is read once: entries added meanwhile wait for the next run, and
   // entries removed meanwhile end the run early rather than be read past the list's end.
   bool CallHandlers(Arg* arg, const char* operation) {
-    Lists* l = LoadLists(std::memory_order_acquire);
+    const std::uintptr_t w = LoadWord(std::memory_order_acquire);
+    if constexpr (kPlainHandlers) {
+      if (IsInline(w)) {
+        const YEventSlot slot = InlineSlot(w);
+        if (slot.receiver == nullptr) return false;
+        const Entry entry = Storage::Unpack(slot);
+        return GuardedCall(operation, false, [&] {
+          entry.Call(arg);
+          return true;
+        });
+      }
+    }
+    Lists* l = reinterpret_cast<Lists*>(w);
     if (l == nullptr) return false;
     const int32_t n = l->handlers.GetCount();
     bool returned = false;
@@ -766,24 +901,65 @@ class YEvent : public YEventBase {
   // posts' room lies behind the lists; and most events that get a handler are never posted
   // (a table row's are run at once), so the posts get a block of their own at the first
   // post.
+  // A plain event's slots last: the room behind them lies behind the record (SlotList).
   struct Lists {
-    std::conditional_t<kPlainHandlers, yevent::SlotList, YArray<Stored, kInlineHandlers>> handlers;
     std::atomic<Posts*> posts{nullptr};
+    std::conditional_t<kPlainHandlers, yevent::SlotList, YArray<Stored, kInlineHandlers>> handlers;
   };
   static_assert(!kPlainHandlers || sizeof(Lists) == 24, "a plain event's lists fit malloc's 32-byte blocks");
+  static_assert(!kPlainHandlers || offsetof(Lists, handlers) + sizeof(yevent::SlotList) == sizeof(Lists),
+                "the room of a plain event's slots lies right behind them");
 
   // Under the event lock: the lists, made by the first handler. Most events of a parameter
   // never get one, and an event without handlers then holds a null pointer instead of both
   // lists. Handlers are added and posts made on set-up and user-interface threads only, under
   // the event lock, which the audio thread never takes (its posts wait in the plug-in's post
   // queue), so the audio thread never grows the lists; they stay until the event goes.
-  Lists& MakeLists() {
-    Lists* l = LoadLists(std::memory_order_relaxed);
-    if (l == nullptr) {
-      l = new Lists;
+  // With handlers for, the room for that many slots in the lists' block (plain events;
+  // above one, and with the room that the heap's block size gives anyway).
+  Lists& MakeLists(int32_t handlersFor = 1) {
+    const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
+    if (w == 0 || IsInline(w)) {
+      int32_t room = 0;
+      if constexpr (kPlainHandlers) {
+        if (handlersFor > 1) {
+          // malloc's blocks grow by 16 bytes past 8 for its header.
+          const std::size_t bytes = (sizeof(Lists) + static_cast<std::size_t>(handlersFor) * sizeof(std::uintptr_t) + 8 + 15) / 16 * 16 - 8;
+          room = static_cast<int32_t>((bytes - sizeof(Lists)) / sizeof(std::uintptr_t));
+        }
+      }
+      Lists* l = new (::operator new(sizeof(Lists) + static_cast<std::size_t>(room) * sizeof(std::uintptr_t))) Lists;
+      if constexpr (kPlainHandlers) {
+        if (room > 1) l->handlers.UseRoomBehind(room);
+        // Its first slot lies in the lists' record or their room: adding it takes no block.
+        if (IsInline(w) && InlineSlot(w).receiver != nullptr) l->handlers.Add(InlineSlot(w));
+      }
       ListsWord().store(reinterpret_cast<ConnectionBlock*>(l), std::memory_order_release);
+      return *l;
     }
-    return *l;
+    return *reinterpret_cast<Lists*>(w);
+  }
+
+  // The one handler of an event that has none, kept in the lists' word itself while it is the
+  // only one and the event is never posted: most events that get a handler get one, a table
+  // row's, which run at once, and a block of lists for each took 32 bytes of the heap. The
+  // word holds the handler as PackedSlot packs it, beside the tag; one that does not fit that
+  // form goes to the lists. Under the event lock.
+  static constexpr std::uintptr_t kInlineTag = 2;
+  static bool IsInline(std::uintptr_t w) { return kPlainHandlers && (w & kInlineTag) != 0; }
+  static YEventSlot InlineSlot(std::uintptr_t w) { return yevent::PackedSlot::Unpack(w); }
+  bool AddInline(const YEventSlot& slot) {
+    const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
+    if (w != 0 && w != kInlineTag) return false;
+    if (!yevent::PackedSlot::Fits(slot)) return false;
+    StoreWord(yevent::PackedSlot::Pack(slot) | kInlineTag);
+    try {
+      slot.receiver->AddConnection(this);
+    } catch (...) {
+      StoreWord(w);
+      throw;
+    }
+    return true;
   }
 
   ConnectionBlock** ConnectionPlace(bool make) override {
@@ -813,7 +989,17 @@ class YEvent : public YEventBase {
   std::atomic_ref<ConnectionBlock*> ListsWord() const {
     return std::atomic_ref<ConnectionBlock*>(const_cast<YEvent*>(this)->OwnWord());
   }
-  Lists* LoadLists(std::memory_order order) const { return reinterpret_cast<Lists*>(ListsWord().load(order)); }
+  std::uintptr_t LoadWord(std::memory_order order) const {
+    return reinterpret_cast<std::uintptr_t>(ListsWord().load(order));
+  }
+  void StoreWord(std::uintptr_t w) {
+    ListsWord().store(reinterpret_cast<ConnectionBlock*>(w), std::memory_order_release);
+  }
+  // Null while the handler lies in the word.
+  Lists* LoadLists(std::memory_order order) const {
+    const std::uintptr_t w = LoadWord(order);
+    return IsInline(w) ? nullptr : reinterpret_cast<Lists*>(w);
+  }
 };
 
 // ---- keyboard shortcuts ----

@@ -58,11 +58,6 @@ namespace {
 
 // They go with the library, which a host may load and unload many times; a transformer
 // only reads them while it runs, and its destruction never touches them.
-const YFrequencyScale& SharedFrequencyScale() {
-  static const YFrequencyScale scale(20, 20000);
-  return scale;
-}
-
 const YDecibelScale& SharedDecibelScale() {
   static const YDecibelScale scale(0);
   return scale;

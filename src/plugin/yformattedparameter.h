@@ -103,11 +103,13 @@ class YValueParameterOf : public YFormattedParameter {
   // Points the processing value at a variable of the owner.
   void BindProcessing(double* variable) { processing = variable != nullptr ? variable : &processingStorage; }
 
-  V value;
+  // The flag takes the bytes behind the value object's last field instead of a word of its
+  // own after the processing pointer (thousands of these parameters an instance).
+  [[no_unique_address]] V value;
+  uint8_t processingChanged = 0;
   double previous = 0;
   double processingStorage = 0;
   double* processing = &processingStorage;
-  uint8_t processingChanged = 0;
 
  protected:
   // The value rule: the value object's mapping with the plain double format.

@@ -235,7 +235,6 @@ class YParameter : public YValueEvent {
   static double GetModulatedValueForBlock(YParameter* parameter, void* context, int32_t n,
                                           float** channels);
 
-  uint8_t optionsE = kVisible | kGroupHead | kStripDigits;
   YShortString name;
   YShortString alternateName;
   // Not owned.
@@ -248,6 +247,11 @@ class YParameter : public YValueEvent {
 
   // The control of the last AttachControl while it lives, whose tag table names us.
   YControl* attachedControl = nullptr;
+
+ public:
+  // Last, so that the small fields of a class above can take the bytes behind it instead of
+  // a word of their own (thousands of parameters an instance).
+  uint8_t optionsE = kVisible | kGroupHead | kStripDigits;
 };
 
 // Opened around work that creates parameters: the owner's table is rebuilt once, when the

@@ -40,8 +40,9 @@ class YIntParameter : public YParameter {
   // absent attribute loads def. A loaded value is taken as it stands, outside the range too.
   void TransferInt(YArchive& archive, YString key, int32_t def);
 
-  YIntValue value;
+  // First: it takes a byte behind the base's last field instead of a word after the value.
   uint8_t options = 0;
+  YIntValue value;
 };
 
 // An integer parameter whose minimum reads "Off".
@@ -82,8 +83,9 @@ class YChoiceParameter : public YParameter {
   void InitializeChoice(YAudioPlugin* newOwner, const YString& newName,
                         const YString& newShortName, const YString& newHelpText, int32_t index);
 
-  YChoiceValue value;
+  // First, as in the integer parameter.
   uint8_t options = 0;
+  YChoiceValue value;
 };
 
 // The common body of the switch and the on/off parameter: an 8-bit state, its changed flag
@@ -112,7 +114,10 @@ class YBinaryParameter : public YParameter {
   // absent attribute loads def. No flag is touched.
   void TransferBool(YArchive& archive, YString key, bool def);
 
+  // The bytes first, behind the base's last field.
   uint8_t own = 0;
+  uint8_t changed = 0;
+  uint8_t defaultOn = 0;
   uint8_t* variable = &own;
   // Counts the switches' moves on after the store (yswitchmoves): readers that keep what they
   // read of states until the count changes must see every store.
@@ -120,8 +125,6 @@ class YBinaryParameter : public YParameter {
     std::atomic_ref<uint8_t>(*variable).store(state, std::memory_order_relaxed);
     yswitchmoves::Note();
   }
-  uint8_t changed = 0;
-  uint8_t defaultOn = 0;
 
  protected:
   // Whether SetNormalized also runs NotifyChange.

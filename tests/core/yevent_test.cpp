@@ -551,6 +551,115 @@ TEST_F(EventTest, DestroyingAnEventRemovesItsQueueEntriesAndConnections) {
   EXPECT_EQ(log, (Log{"a.other:2"}));
 }
 
+// An event's only handler lies in the event's own word until something needs the lists: a
+// second handler, room asked for, a post, or the event becoming a receiver itself. Each way
+// keeps the handler first, connected and called, and either side may go first afterwards.
+TEST_F(EventTest, ALoneHandlerKeepsItsPlaceWhenTheEventMakesItsLists) {
+  enum class Way { kNone, kSecondHandler, kReserve, kPost, kReceiver };
+  for (const Way way : {Way::kNone, Way::kSecondHandler, Way::kReserve, Way::kPost, Way::kReceiver}) {
+    for (const bool receiverFirst : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(way) * 2 + (receiverFirst ? 1 : 0));
+      log.clear();
+      YEvent<> source;
+      auto a = std::make_unique<Listener>(&log, "a");
+      Listener b(&log, "b");
+      auto event = std::make_unique<RelayEvent>();
+      event->AddHandler(a.get(), &Listener::OnArgs);
+      EXPECT_TRUE(event->HasLists());
+      EXPECT_TRUE(a->IsConnectedTo(event.get()));
+      YEventArgs args = Args(3);
+      Log expected{"a:3"};
+      switch (way) {
+        case Way::kNone:
+          break;
+        case Way::kSecondHandler:
+          event->AddHandler(&b, &Listener::OnOther);
+          expected.push_back("b.other:3");
+          break;
+        case Way::kReserve:
+          event->ReserveHandlers(8);
+          break;
+        case Way::kPost:
+          ASSERT_TRUE(event->Post(&queue, &args));
+          EXPECT_EQ(event->GetPendingCount(), 1);
+          queue.ExecutePendingEvents();
+          EXPECT_EQ(log, (Log{"a:3"}));
+          log.clear();
+          break;
+        case Way::kReceiver:
+          source.AddHandler(event.get(), &RelayEvent::Relay);
+          EXPECT_TRUE(event->IsConnectedTo(&source));
+          break;
+      }
+      ASSERT_EQ(event->GetHandlerCount(), static_cast<int32_t>(expected.size()));
+      EXPECT_EQ(event->GetHandler(0).receiver, static_cast<YEventReceiver*>(a.get()));
+      EXPECT_TRUE(way == Way::kReceiver ? source.ExecuteImmediately(&args) : event->ExecuteImmediately(&args));
+      EXPECT_EQ(log, expected);
+      if (receiverFirst) {
+        a.reset();
+        EXPECT_EQ(event->GetHandlerCount(), static_cast<int32_t>(expected.size()) - 1);
+        // Without its handler the event still has had one.
+        EXPECT_TRUE(event->HasLists());
+        event.reset();
+      } else {
+        event.reset();
+        EXPECT_TRUE(a->GetConnections().IsEmpty());
+      }
+      EXPECT_TRUE(b.GetConnections().IsEmpty());
+      EXPECT_EQ(source.GetHandlerCount(), 0);
+      EXPECT_EQ(queue.GetCount(), 0);
+    }
+  }
+}
+
+// A list made for several handlers keeps them a word each while they fit that form; one
+// whose object lies apart from its receiver, or one past the room, moves them all into a
+// block of whole slots, and the room is used again once the block has emptied.
+TEST_F(EventTest, HandlersOfEveryFormKeepTheirOrderInTheRoomAndInTheBlockAfterIt) {
+  struct Case {
+    int32_t reserve;
+    // 'l' a plain listener, 'm' a receiver whose handler's object lies apart from it.
+    std::string added;
+  };
+  const Case cases[] = {{3, "lll"}, {3, "llll"}, {4, "llml"}, {2, "ml"}, {6, "lllllll"}, {2, "lm"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.added);
+    log.clear();
+    YEvent<> event;
+    std::vector<std::unique_ptr<Listener>> listeners;
+    std::vector<std::unique_ptr<Mixed>> mixed;
+    Log expected;
+    event.ReserveHandlers(c.reserve);
+    for (const char kind : c.added) {
+      if (kind == 'm') {
+        mixed.push_back(std::make_unique<Mixed>(&log));
+        event.AddHandler(mixed.back().get(), &Mixed::OnMixed);
+        expected.push_back("mixed.mixed:4");
+      } else {
+        listeners.push_back(std::make_unique<Listener>(&log, "l" + std::to_string(listeners.size())));
+        event.AddHandler(listeners.back().get(), &Listener::OnArgs);
+        expected.push_back(listeners.back()->name + ":1");
+      }
+    }
+    ASSERT_EQ(event.GetHandlerCount(), static_cast<int32_t>(c.added.size()));
+    YEventArgs args = Args(1);
+    EXPECT_TRUE(event.ExecuteImmediately(&args));
+    EXPECT_EQ(log, expected);
+    // Every receiver leaves, the first one first; then the list takes handlers again.
+    for (auto& l : listeners) event.RemoveHandlersOf(l.get());
+    for (auto& m : mixed) event.RemoveHandlersOf(m.get());
+    EXPECT_EQ(event.GetHandlerCount(), 0);
+    EXPECT_FALSE(event.ExecuteImmediately(&args));
+    log.clear();
+    for (auto& l : listeners) event.AddHandler(l.get(), &Listener::OnOther);
+    ASSERT_EQ(event.GetHandlerCount(), static_cast<int32_t>(listeners.size()));
+    EXPECT_EQ(event.ExecuteImmediately(&args), !listeners.empty());
+    ASSERT_EQ(log.size(), listeners.size());
+    for (std::size_t i = 0; i < listeners.size(); ++i) EXPECT_EQ(log[i], listeners[i]->name + ".other:1");
+    EXPECT_TRUE(listeners.empty() || listeners.front()->IsConnectedTo(&event));
+  }
+}
+
 TEST_F(EventTest, AddUniqueHandlerKeepsOneEntryPerReceiverAndMethod) {
   YEvent<> event;
   Listener a(&log, "a"), b(&log, "b");

@@ -167,8 +167,8 @@ class Analyzer : public AnalyzerCore {
   // The graph side, when there is one; not owned.
   AnalyzerDisplays* Displays = nullptr;
   // The labels of a logarithmic frequency axis over 20 Hz to 20 kHz, which every graph
-  // editor showing the analyzer lays its horizontal axis out by.
-  YFrequencyScale FrequencyScale{20, 20000};
+  // editor showing the analyzer lays its horizontal axis out by; the same for every analyzer.
+  YFrequencyScale& FrequencyScale = SharedFrequencyScale();
 
  private:
   // Clamps every setting read from a state or preset to what the analysis can run.

@@ -213,6 +213,11 @@ YDecibelScale::YDecibelScale(int32_t top) {
   }
 }
 
+YFrequencyScale& SharedFrequencyScale() {
+  static YFrequencyScale scale(20, 20000);
+  return scale;
+}
+
 YFrequencyScale::YFrequencyScale(int32_t low, int32_t high) {
   YLock guard(&lock, true, true);
   FrequencyRow rows[80];

@@ -127,6 +127,11 @@ class YFrequencyScale : public YScale {
   YFrequencyScale(int32_t low, int32_t high);
 };
 
+// The axis of 20 Hz to 20 kHz, made once for the process at its first use and gone with the
+// library: every analyzer and transformer lays its frequency axis out by the same labels
+// (hundreds of heap blocks each), and a layout holds the scale's lock.
+YFrequencyScale& SharedFrequencyScale();
+
 class YBarBeatScale : public YScale {
  public:
   YBarBeatScale();
