@@ -54,6 +54,7 @@ void YDelayRing::WriteBlock(const float* source, int32_t k) {
   const int32_t first = std::min(k, Length - WriteIndex);
   CopyFloats(ring + WriteIndex, source, first);
   CopyFloats(ring, source + first, k - first);
+  Written = true;
   WriteIndex += k;
   if (WriteIndex >= Length) WriteIndex -= Length;
 }
@@ -61,6 +62,14 @@ void YDelayRing::WriteBlock(const float* source, int32_t k) {
 void YDelayRing::Reset() {
   storage.Free();
   Length = 0;
+  WriteIndex = 0;
+  ReadIndex = 0;
+  Written = false;
+}
+
+void YDelayRing::Clear() {
+  if (Written && storage.count > 0) std::memset(storage.data, 0, static_cast<size_t>(storage.count) * sizeof(float));
+  Written = false;
   WriteIndex = 0;
   ReadIndex = 0;
 }

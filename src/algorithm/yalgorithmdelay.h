@@ -30,11 +30,17 @@ class YDelayRing {
   void WriteBlock(const float* source, int32_t k);
   // Releases the storage; length and both positions become 0.
   void Reset();
+  // Silences the ring in place at its length, both positions 0: what SetLength of the same
+  // length then gives equals a new ring's, without taking memory. A ring never written since
+  // its last clear is left untouched, so that pages a new ring has not touched stay so.
+  void Clear();
 
   YFloatArray storage;
   int32_t Length = 0;
   int32_t WriteIndex = 0;
   int32_t ReadIndex = 0;
+  // Set by WriteBlock, cleared by Clear and Reset.
+  bool Written = false;
 };
 
 // The delay-time item of a parameter text: milliseconds, at most 60 s. Returns the time in

@@ -20,9 +20,11 @@ void YAlgorithmFDN4::Prepare(const YAlgorithmSettings&, YAlgorithmCounts& counts
 }
 
 void YAlgorithmFDN4::Reset() {
+  // Cleared in place: the Update that follows every reset sets the same lengths again at
+  // unchanged settings, so a restart from silence takes no memory.
   for (int32_t c = 0; c < lines.GetCount(); ++c) {
     if (YFourRings* rings = lines.Get(c)) {
-      for (YDelayRing& ring : rings->line) ring.Reset();
+      for (YDelayRing& ring : rings->line) ring.Clear();
     }
   }
 }

@@ -194,7 +194,8 @@ void YAlgorithmReverbBase::Reset() {
   for (int32_t c = 0; c < channels.GetCount(); ++c) {
     Channel* state = channels.Get(c);
     if (state == nullptr) continue;
-    std::fill(state->buffer.begin(), state->buffer.end(), 0.0f);
+    // Segment blocks of a reverb that never ran still read zero as they came, untouched.
+    if (Mode >= 0) std::fill(state->buffer.begin(), state->buffer.end(), 0.0f);
     std::fill(state->lowStates.begin(), state->lowStates.end(), YBiquadState{});
     std::fill(state->highStates.begin(), state->highStates.end(), YBiquadState{});
   }

@@ -134,6 +134,21 @@ bool YAlgorithmChannelState::SameSettings(const YAlgorithmSettings& s) const {
          Near(s.DampHighGain, o.DampHighGain) && Near(s.PitchShift, o.PitchShift);
 }
 
+void YAlgorithmChannelState::Forget() {
+  settings = YAlgorithmSettings{};
+  DelayLengths.count = 0;
+  InputGains.count = 0;
+  OutputGains.count = 0;
+  nextDelay = 0;
+  claimedDelaySamples = 0;
+  nextInputGain = 0;
+  nextOutputGain = 0;
+  DecayPerSample = 0.0;
+  Random = 0;
+  std::fill(counts, counts + 3, 0);
+  fresh = true;
+}
+
 bool YAlgorithmChannelState::Update(YAlgorithmProcessor* root,
                                     const YAlgorithmSettings& newSettings,
                                     uint32_t channelSeed,

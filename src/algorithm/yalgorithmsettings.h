@@ -124,6 +124,9 @@ class YAlgorithmChannelState {
     return index >= 0 && index < DelayLengths.count ? DelayLengths[index] : 1;
   }
   int32_t GetNextDelayIndex() const { return nextDelay; }
+  // Makes the state as a new one is, its lists empty, while keeping their storage: the next
+  // Update regenerates exactly as a new state's first one does.
+  void Forget();
   int64_t GetClaimedDelaySamples() const { return claimedDelaySamples; }
 
   double RandomUniform() { return YAlgorithmRandom::Uniform(Random); }

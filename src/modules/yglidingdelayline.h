@@ -54,7 +54,6 @@ class YGlidingDelayLine {
   // When set, the next SetDelay first drops a glide in progress with the whole line.
   int32_t resetRequest = 0;
 
- private:
   // Every field but the buffer back to a line without a delay.
   void Forget();
 };

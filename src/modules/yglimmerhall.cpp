@@ -76,10 +76,15 @@ double YDepthParameter::ParseValue(const YString& text) {
 YGlimmerhallState::~YGlimmerhallState() = default;
 
 void YGlimmerhallState::Prepare(YGlimmerhall& module) {
-  processor.reset(YAlgorithm::Parse(YString("r"), 1));
-  modulationPhase = YGlimmerhall::kStartPhase;
   const int32_t channels = std::max(module.GetInternalChannelCount(), 0);
   const size_t c = static_cast<size_t>(channels);
+  // At the same channel count the network and its generators are kept and cleared in place
+  // (the processor's reset in Update, the generators forgetting what they drew), which leaves
+  // them as new ones: a restart from silence then takes no memory.
+  bool keep = processor != nullptr && generators.size() == c;
+  for (const auto& generator : generators) keep = keep && generator != nullptr;
+  if (!keep) processor.reset(YAlgorithm::Parse(YString("r"), 1));
+  modulationPhase = YGlimmerhall::kStartPhase;
   predelay.resize(c);
   modulation.resize(c);
   lowCut.assign(c, YBiquadState{});
@@ -92,11 +97,20 @@ void YGlimmerhallState::Prepare(YGlimmerhall& module) {
   const int32_t x = 2 * span < 2 ? 5 : 2 * span + 4;
   const int32_t length = PowerOfTwoAbove(x);
   for (size_t k = 0; k < c; ++k) {
-    generators[k] = std::make_unique<YAlgorithmChannelState>();
+    if (keep) {
+      generators[k]->Forget();
+    } else {
+      generators[k] = std::make_unique<YAlgorithmChannelState>();
+    }
     if (predelay[k] == nullptr) predelay[k] = std::make_unique<YGlidingDelayLine>();
     YGlidingDelayLine& line = *predelay[k];
-    line.Clear();
-    line.buffer.SetCapacity(predelayRoom);
+    // A ring of the room wanted is silenced in place rather than freed and taken again.
+    if (line.buffer.capacity == predelayRoom) {
+      line.Forget();
+    } else {
+      line.Clear();
+      line.buffer.SetCapacity(predelayRoom);
+    }
     line.buffer.count = predelayRoom;
     std::memset(line.buffer.data, 0, static_cast<size_t>(predelayRoom) * sizeof(float));
     ModulationLine& m = modulation[k];

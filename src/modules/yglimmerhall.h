@@ -74,8 +74,9 @@ class YGlimmerhallState : public YModuleState {
   explicit YGlimmerhallState(YAudioPlugin* module = nullptr) : YModuleState(module) {}
   ~YGlimmerhallState() override;
 
-  // A new processor from "r", every per-channel record sized and cleared, the generators
-  // rebuilt. Allocates.
+  // The processor from "r" (new at a new channel count, else reset in place), every
+  // per-channel record sized and cleared, the generators as new. Allocates only at changed
+  // sizes or settings.
   void Prepare(YGlimmerhall& module);
   // The generators of the channels whose settings changed, and the processor's update for
   // them; forced updates every channel after a processor reset. Allocates.
@@ -111,6 +112,8 @@ class YGlimmerhall : public YAudioPlugin {
   // next block.
   static void RequestRecalculate(YAudioPlugin* plugin);
   void ResetProcessing() override;
+  // The network, its generators and every ring are cleared in place at unchanged settings.
+  bool RestartIsRealTimeSafe() const override { return true; }
   void UpdateIfParametersChanged(int32_t sampleCount = 0) override;
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
   int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t sampleCount,

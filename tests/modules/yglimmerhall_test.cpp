@@ -1,6 +1,6 @@
 // The reverb module: decay time against Length by Schroeder integration at three rates, the
 // same output for every block size, the predelay as a pure delay (and silent after it was
-// off), texts, which parameters rebuild the network, a NaN input, the settings round trip and
+// off), a restart from silence as a new module, texts, which parameters rebuild the network, a NaN input, the settings round trip and
 // the module inside the modular host.
 #include "modules/yglimmerhall.h"
 
@@ -150,6 +150,61 @@ TEST(YGlimmerhall, PredelayDelaysTheReverbAndStartsSilentAfterItWasOff) {
 // two above the predelay set at the set-up, not one that holds the longest predelay. A longer
 // predelay grows the rings from the event drive: the blocks before it keep the delay they
 // had, and neither they nor those after it take memory.
+// A restart from silence after the reverb has played leaves it as a new one with the same
+// settings: the same output bit for bit afterwards. At unchanged settings it takes no memory;
+// a Complexity changed while it played still gives a new one's output.
+TEST(YGlimmerhall, ARestartFromSilenceLeavesItAsANewOne) {
+  std::vector<float> noise(12000, 0.0f);
+  uint32_t seed = 5;
+  for (size_t i = 0; i < 4000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    noise[i] = static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / (1 << 23);
+  }
+  const struct {
+    const char* what;
+    int32_t complexity;  // set after the first play, before the restart
+    double modulation;
+    bool clean;          // the restart takes no memory
+  } cases[] = {{"unchanged", 4, 0, true}, {"modulated", 4, 0.5, true}, {"Complexity changed", 6, 0, false}};
+  for (const auto& c : cases) {
+    auto set = [&c](Rig& rig, int32_t complexity) {
+      SetByValue(rig.R().DryWet, 1);
+      SetByValue(rig.R().Predelay, 0.01);
+      SetByValue(rig.R().Widening, 0.6);
+      SetByValue(rig.R().Modulation, c.modulation);
+      SetByValue(rig.R().Complexity, complexity);
+      GlobalEventQueue.ExecutePendingEvents();
+      rig.plugin->UpdateIfParametersChanged();
+    };
+    Rig played;
+    set(played, 4);
+    played.Run(noise, 480);
+    set(played, c.complexity);
+    played.Run(noise, 480);
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    ASSERT_TRUE(HeapWatch::Install());
+    const int64_t start = HeapWatch::allocations.load();
+    HeapWatch::watching = true;
+#endif
+    played.plugin->RestartFromSilence();
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    HeapWatch::watching = false;
+    if (c.clean) EXPECT_EQ(HeapWatch::allocations.load() - start, 0) << c.what;
+#endif
+    // The stages' ramps from their defaults run in one silent block in the new one; the same
+    // silence follows the restart.
+    Rig fresh;
+    set(fresh, c.complexity);
+    fresh.Run(std::vector<float>(480, 0.0f), 480);
+    played.Run(std::vector<float>(480, 0.0f), 480);
+    const auto expected = fresh.Run(noise, 480);
+    const auto y = played.Run(noise, 480);
+    EXPECT_EQ(y[0], expected[0]) << c.what;
+    EXPECT_EQ(y[1], expected[1]) << c.what;
+    EXPECT_NE(expected[0][6000], 0.0f) << c.what << ": the reverb is heard";
+  }
+}
+
 TEST(YGlimmerhall, PredelayRingsHoldThePredelaySetAndGrowOffTheAudioThread) {
   const struct {
     double rate;
