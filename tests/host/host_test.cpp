@@ -5,6 +5,8 @@
 // compute exactly.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -357,6 +359,33 @@ TEST(HostErrors, BadPluginsFilesAndOptionsGiveAClearError) {
     EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
+}
+
+// An output path that already names something other than a plain file is written to, never
+// replaced: a rename over it would turn /dev/null or a reader's pipe into a regular file.
+TEST(HostErrors, AnOutputThatIsNoPlainFileStaysWhatItWas) {
+  testutil::TempFolder folder;
+  const std::string pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Held open for reading, so the host's open for writing does not wait for a reader.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const Result result = RunHost({OMBRIVOX_TEST_GAIN_BUNDLE, "--signal", "noise", "--output", pipe});
+  close(reader);
+  // WAV needs a seekable file; the pipe is refused with the writer's reason.
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("Could not write the audio file"), std::string::npos) << result.output;
+  struct stat status{};
+  ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    EXPECT_EQ(entry.path().filename(), "pipe") << "left behind: " << entry.path();
+  }
+  // A device is written through.
+  const Result null = RunHost({OMBRIVOX_TEST_GAIN_BUNDLE, "--signal", "noise", "--output", "/dev/null"});
+  EXPECT_EQ(null.status, 0) << null.output;
+  ASSERT_EQ(lstat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 TEST(HostErrors, HelpDocumentsEveryOption) {

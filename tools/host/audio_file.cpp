@@ -1,6 +1,7 @@
 #include "audio_file.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,9 +49,25 @@ std::string ShortenedDataChunk(SNDFILE* file) {
   return std::string();
 }
 
-std::string Temporary(const std::string& path) { return path + ".tmp" + std::to_string(getpid()); }
+// A regular file is written beside its target and renamed over it, so that a failed render
+// leaves the old file whole. Anything else that already stands at the path (a device such as
+// /dev/null, a pipe a reader waits on) is written straight to: a rename would replace it with
+// a plain file, and no temporary can be made beside a device in its folder anyway.
+bool WritesInPlace(const std::string& path) {
+  struct stat status{};
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+std::string Temporary(const std::string& path) {
+  return WritesInPlace(path) ? path : path + ".tmp" + std::to_string(getpid());
+}
+
+void Discard(const std::string& temporary, const std::string& path) {
+  if (temporary != path) std::remove(temporary.c_str());
+}
 
 void Commit(const std::string& temporary, const std::string& path) {
+  if (temporary == path) return;
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     std::remove(temporary.c_str());
@@ -103,7 +120,7 @@ void WriteAudio(const std::string& path, const Audio& audio) {
   const sf_count_t written = sf_writef_float(file, audio.samples.data(), audio.frames());
   const int closed = sf_close(file);
   if (written != audio.frames() || closed != 0) {
-    std::remove(temporary.c_str());
+    Discard(temporary, path);
     throw HostError("Could not write all of the audio file \"" + path + "\".");
   }
   Commit(temporary, path);
@@ -146,7 +163,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.flush();
     if (!out) {
       out.close();
-      std::remove(temporary.c_str());
+      Discard(temporary, path);
       throw HostError("Could not write all of \"" + path + "\".");
     }
   }
