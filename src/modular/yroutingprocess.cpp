@@ -267,8 +267,9 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   bool fadeInputs = false;
   if (ReturnWeight < 1.0) fadeInputs = FadeReturningInputs(node, block, routedInputs, saved);
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
-    // The block's meter flags are the slot's meters found read just before.
-    if (!bypassed && hasInputs && (meters & kInputMetersLive) != 0) MeterInputs(inputs, n, ch);
+    // The block's meter flags are the slot's meters found read just before; nearly always
+    // they rest, and that is asked first.
+    if ((meters & kInputMetersLive) != 0 && !bypassed && hasInputs) MeterInputs(inputs, n, ch);
     const YTransportInfo& transport = m->Parent != nullptr ? m->Parent->transport : ModularHost->transport;
     // Inside this host's locked block, on the marked thread that ran its entry, the module
     // takes the core's lean road.
@@ -278,7 +279,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
       YAudioPluginBase::ProcessCore(m, hasInputs ? inputs : nullptr, outputs, n, transport);
     }
     if (Mute) ClearRoutedOutputs(outputs, n, ch, S, routedOutputs);
-    if (!bypassed && routedOutputs > 0 && (meters & kOutputMetersLive) != 0) MeterOutputs(outputs, n, ch);
+    if ((meters & kOutputMetersLive) != 0 && !bypassed && routedOutputs > 0) MeterOutputs(outputs, n, ch);
   });
   if (fadeInputs) {
     for (int32_t k = 0; k < fadedSlots; ++k) inputs[k] = saved[k];

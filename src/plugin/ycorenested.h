@@ -23,7 +23,8 @@ inline std::atomic<bool> sleepEnabled{true};
 
 // YAudioPlugin::MaySleep, beside the core that asks it once or twice for every module and
 // block, so that the core takes it in. The nested module's own flag first: nearly every module
-// of a chain may not sleep, and its block then reads one byte for the answer.
+// of a chain may not sleep, and its flags and its parent answer without the process-wide
+// switch's atomic load.
 [[gnu::always_inline]] inline bool SleepAllowed(const YAudioPlugin& p) {
   const uint8_t flags = p.RuntimeFlags;
   return ((flags & YAudioPlugin::kSleepWhenNested) != 0 || p.Parent == nullptr) &&
