@@ -66,6 +66,13 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   // silence (by the block that left it out, or by the event drive) and its readers told to
   // wait for its latency. False while the event drive is restarting it.
   bool Return(YRoutingNode& node, const YRoutingBlock& block);
+  // The slot's rare steps, out of line: its pointers set again for a new binding, the faded
+  // inputs of a returning module (saved keeps the node's own pointers; false when the copies
+  // do not fit), and the meters of a slot that someone reads.
+  void BindSlots(YRoutingNode& node, const YRoutingBlock& block, int32_t routedInputs, int32_t routedOutputs);
+  bool FadeReturningInputs(YRoutingNode& node, const YRoutingBlock& block, int32_t routedInputs, float** saved);
+  void MeterInputs(float** inputs, int32_t n, int32_t ch);
+  void MeterOutputs(float** outputs, int32_t n, int32_t ch);
   // The same on a state sub-record: 0, the module's result, 1 (nothing done) or 3 (failure).
   int32_t ProcessWithState(YRoutingNode& node, void* argument, YModuleState* state,
                            const YRoutingBlock& block, bool ownBuffers);

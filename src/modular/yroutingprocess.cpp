@@ -99,6 +99,39 @@ bool RestartInBlock(YAudioPlugin* module, bool restart) {
   return true;
 }
 
+// The rare steps of a slot's block are out of line: the block of every slot then keeps its
+// registers for the module's own road instead of spilling them around the steps it skips.
+
+// The first n samples of a slot's routed outputs silenced: a muted module's block, and what a
+// restarted module gives before its latency has passed, which is not its signal.
+[[gnu::noinline]] void ClearRoutedOutputs(float** outputs, int32_t n, int32_t ch, int32_t S, int32_t routedOutputs) {
+  for (int32_t o = 0; o < routedOutputs; ++o) {
+    for (int32_t j = 0; j < ch; ++j) Clear(outputs[o * S + j], n);
+  }
+}
+
+// The slot's outputs into the analyzer's tap it feeds.
+[[gnu::noinline]] void FeedAnalyzerTap(const YAudioPluginModular::Processor& p, float** outputs, int32_t n, int32_t ch) {
+  YAnalyzerTaps* taps = p.ModularHost->settings != nullptr ? p.ModularHost->settings->analyzerTaps.get() : nullptr;
+  if (p.FeedbackChannel < YAnalyzerTaps::kSlots && taps != nullptr) {
+    YAnalyzerTap& tap = taps->slots[p.FeedbackChannel];
+    const float g = static_cast<float>(p.FeedbackGain);
+    const bool overwrite = tap.Prepare(n, ch);
+    const int32_t count = overwrite ? tap.sampleCount : tap.Writable(n);
+    const int32_t channels = std::min(ch, tap.channelCount);
+    for (int32_t j = 0; j < channels; ++j) {
+      const float* from = outputs[j];
+      float* to = tap.channels[j];
+      if (from == nullptr || to == nullptr) continue;
+      if (overwrite) {
+        for (int32_t i = 0; i < count; ++i) to[i] = g * from[i];
+      } else {
+        for (int32_t i = 0; i < count; ++i) to[i] += g * from[i];
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool YAudioPluginModular::ClippedInputPeak(const float* left, const float* right, int32_t n, float& peak) const {
@@ -155,6 +188,58 @@ void YAudioPluginModular::Processor::BindHostSlots(YRoutingNode& node, const YRo
   }
 }
 
+// Out of line: nearly every block finds its slots pointed where the last one left them.
+[[gnu::noinline]] void YAudioPluginModular::Processor::BindSlots(YRoutingNode& node, const YRoutingBlock& block,
+                                                                int32_t routedInputs, int32_t routedOutputs) {
+  const int32_t ch = block.ChannelCount;
+  const int32_t S = block.Stride;
+  float** inputs = node.InputPointers.GetData();
+  float** outputs = node.OutputPointers.GetData();
+  // Beyond the host's slots only a mono block's second channels are filled in (as copies of
+  // the first), so most nodes have no pointer to set.
+  const bool listed = ch >= 2 && S == node.BoundStride;
+  if (listed && (node.InputBuses | node.OutputBuses) != 0) {
+    // The routed buses among the bound ones, every channel of each.
+    auto routed = [](uint32_t buses, int32_t count) {
+      return count >= 32 ? buses : count <= 0 ? 0 : buses & ((uint32_t{1} << count) - 1);
+    };
+    for (uint32_t left = routed(node.InputBuses, routedInputs); left != 0; left &= left - 1) {
+      const int32_t base = std::countr_zero(left) * S;
+      for (int32_t j = 0; j < ch; ++j) inputs[base + j] = HostInput(block, node.InputSources[base + j], ModularHost->silentBuffer_.GetData());
+    }
+    for (uint32_t left = routed(node.OutputBuses, routedOutputs); left != 0; left &= left - 1) {
+      const int32_t base = std::countr_zero(left) * S;
+      for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->scratchBuffer_.GetData());
+    }
+  } else if (!listed && (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2))) {
+    BindHostSlots(node, block, routedInputs, routedOutputs);
+  }
+  node.BoundBinding = block.Binding;
+  node.BoundInputs = routedInputs;
+  node.BoundOutputs = routedOutputs;
+}
+
+// The meters of a slot that someone reads, out of line: at rest, as nearly always, a slot
+// measures nothing. The inputs' peak is the clip's of the node run just before when they are
+// that node's outputs as it left them.
+[[gnu::noinline]] void YAudioPluginModular::Processor::MeterInputs(float** inputs, int32_t n, int32_t ch) {
+  const YRoutingNode* measured = ModularHost->measuredNode_;
+  if (ReadsMeasuredOutputs(measured, inputs, ch)) {
+    UpdateReadInputMeters(inputs, n, ch, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
+  } else {
+    UpdateReadInputMeters(inputs, n, ch);
+  }
+}
+
+// The clip after the module measured these channels already, unless they were muted since.
+[[gnu::noinline]] void YAudioPluginModular::Processor::MeterOutputs(float** outputs, int32_t n, int32_t ch) {
+  if (!Mute && Module->clippedPeakChannels == ch) {
+    UpdateReadOutputMeters(outputs, n, ch, Module->clippedOutputPeak);
+  } else {
+    UpdateReadOutputMeters(outputs, n, ch);
+  }
+}
+
 void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingBlock& block, uint8_t meters) {
   YAudioPlugin* m = Module;
   if (m == nullptr) return;
@@ -167,34 +252,11 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   float** outputs = node.OutputPointers.GetData();
   const int32_t routedInputs = RoutedSlots(RoutedInputCount, node.InputSources.count, std::max(S, 1));
   const int32_t routedOutputs = RoutedSlots(RoutedOutputCount, node.OutputTargets.count, std::max(S, 1));
-  // Beyond the host's slots only a mono block's second channels are filled in (as copies of
-  // the first), so most nodes have no pointer to set.
-  const bool listed = ch >= 2 && S == node.BoundStride;
   // The chunk was handed the buffers this node's slots were pointed at last, and the slots
   // are the same: nothing to point again.
   const bool bound = block.Binding != 0 && node.BoundBinding == block.Binding && node.BoundInputs == routedInputs &&
                      node.BoundOutputs == routedOutputs;
-  if (!bound) {
-    if (listed && (node.InputBuses | node.OutputBuses) != 0) {
-      // The routed buses among the bound ones, every channel of each.
-      auto routed = [](uint32_t buses, int32_t count) {
-        return count >= 32 ? buses : count <= 0 ? 0 : buses & ((uint32_t{1} << count) - 1);
-      };
-      for (uint32_t left = routed(node.InputBuses, routedInputs); left != 0; left &= left - 1) {
-        const int32_t base = std::countr_zero(left) * S;
-        for (int32_t j = 0; j < ch; ++j) inputs[base + j] = HostInput(block, node.InputSources[base + j], ModularHost->silentBuffer_.GetData());
-      }
-      for (uint32_t left = routed(node.OutputBuses, routedOutputs); left != 0; left &= left - 1) {
-        const int32_t base = std::countr_zero(left) * S;
-        for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->scratchBuffer_.GetData());
-      }
-    } else if (!listed && (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2))) {
-      BindHostSlots(node, block, routedInputs, routedOutputs);
-    }
-    node.BoundBinding = block.Binding;
-    node.BoundInputs = routedInputs;
-    node.BoundOutputs = routedOutputs;
-  }
+  if (!bound) BindSlots(node, block, routedInputs, routedOutputs);
 
   const bool hasInputs = routedInputs > 0 && node.InputPointers.count > 0;
   ++ProcessedBlocks;
@@ -203,36 +265,11 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   float* saved[kMaximumChunkSlots];
   const int32_t fadedSlots = routedInputs * S;
   bool fadeInputs = false;
-  if (ReturnWeight < 1.0) {
-    fadeInputs = fadedSlots <= kMaximumChunkSlots && fadedSlots <= node.InputPointers.count &&
-                 static_cast<int64_t>(routedInputs) * ch * n <= node.ReturnInputs.count;
-    float* silent = ModularHost->silentBuffer_.GetData();
-    const double step = ModularHost->SwitchFadeStep();
-    double weight = ReturnWeight;
-    if (fadeInputs) {
-      for (int32_t k = 0; k < fadedSlots; ++k) saved[k] = inputs[k];
-      for (int32_t i = 0; i < routedInputs; ++i) {
-        for (int32_t j = 0; j < ch; ++j) {
-          float* copy = node.ReturnInputs.GetData() + static_cast<int64_t>(i * ch + j) * n;
-          Copy(inputs[i * S + j], copy, n);
-          weight = Crossfade(copy, silent, n, 0, ReturnWeight, step);
-          inputs[i * S + j] = copy;
-          if (ch == 1 && S >= 2) inputs[i * S + 1] = copy;
-        }
-      }
-    }
-    ReturnWeight = fadeInputs ? weight : std::min(1.0, ReturnWeight + step * n);
-  }
+  if (ReturnWeight < 1.0) fadeInputs = FadeReturningInputs(node, block, routedInputs, saved);
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
-    if (!bypassed && hasInputs && (meters & kInputMetersLive) != 0) {
-      const YRoutingNode* measured = ModularHost->measuredNode_;
-      // The block's meter flags are the slot's meters found read just before.
-      if (ReadsMeasuredOutputs(measured, inputs, ch)) {
-        UpdateReadInputMeters(inputs, n, ch, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
-      } else {
-        UpdateReadInputMeters(inputs, n, ch);
-      }
-    }
+    // The block's meter flags are the slot's meters found read just before; nearly always
+    // they rest, and that is asked first.
+    if ((meters & kInputMetersLive) != 0 && !bypassed && hasInputs) MeterInputs(inputs, n, ch);
     const YTransportInfo& transport = m->Parent != nullptr ? m->Parent->transport : ModularHost->transport;
     // Inside this host's locked block, on the marked thread that ran its entry, the module
     // takes the core's lean road.
@@ -241,51 +278,50 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     } else {
       YAudioPluginBase::ProcessCore(m, hasInputs ? inputs : nullptr, outputs, n, transport);
     }
-    if (Mute) {
-      for (int32_t o = 0; o < routedOutputs; ++o) {
-        for (int32_t j = 0; j < ch; ++j) Clear(outputs[o * S + j], n);
-      }
-    }
-    if (!bypassed && routedOutputs > 0 && (meters & kOutputMetersLive) != 0) {
-      // The clip after the module measured these channels already, unless they were muted since.
-      if (!Mute && m->clippedPeakChannels == ch) {
-        UpdateReadOutputMeters(outputs, n, ch, m->clippedOutputPeak);
-      } else {
-        UpdateReadOutputMeters(outputs, n, ch);
-      }
-    }
+    if (Mute) ClearRoutedOutputs(outputs, n, ch, S, routedOutputs);
+    if ((meters & kOutputMetersLive) != 0 && !bypassed && routedOutputs > 0) MeterOutputs(outputs, n, ch);
   });
   if (fadeInputs) {
     for (int32_t k = 0; k < fadedSlots; ++k) inputs[k] = saved[k];
   }
   if (ReturnHold > 0) {
-    // Whatever a restarted module gives before its latency has passed is not its signal.
     const int32_t hold = std::min(ReturnHold, n);
-    for (int32_t o = 0; o < routedOutputs; ++o) {
-      for (int32_t j = 0; j < ch; ++j) Clear(outputs[o * S + j], hold);
-    }
+    ClearRoutedOutputs(outputs, hold, ch, S, routedOutputs);
     ReturnHold -= hold;
   }
+  if (FeedbackChannel >= 0 && routedOutputs > 0) FeedAnalyzerTap(*this, outputs, n, ch);
+  if (node.LatencyCompensation != nullptr) node.LatencyCompensation->Apply(block);
+}
 
-  YAnalyzerTaps* taps = FeedbackChannel >= 0 && ModularHost->settings != nullptr ? ModularHost->settings->analyzerTaps.get() : nullptr;
-  if (FeedbackChannel < YAnalyzerTaps::kSlots && taps != nullptr && routedOutputs > 0) {
-    YAnalyzerTap& tap = taps->slots[FeedbackChannel];
-    const float g = static_cast<float>(FeedbackGain);
-    const bool overwrite = tap.Prepare(n, ch);
-    const int32_t count = overwrite ? tap.sampleCount : tap.Writable(n);
-    const int32_t channels = std::min(ch, tap.channelCount);
-    for (int32_t j = 0; j < channels; ++j) {
-      const float* from = outputs[j];
-      float* to = tap.channels[j];
-      if (from == nullptr || to == nullptr) continue;
-      if (overwrite) {
-        for (int32_t i = 0; i < count; ++i) to[i] = g * from[i];
-      } else {
-        for (int32_t i = 0; i < count; ++i) to[i] += g * from[i];
+// Out of line, as the slot's other rare steps: a module on its way back reads its inputs faded
+// in, from copies; saved keeps the node's own pointers, which come back after the block. False
+// when the copies do not fit, and the weight moves on alone.
+[[gnu::noinline]] bool YAudioPluginModular::Processor::FadeReturningInputs(YRoutingNode& node, const YRoutingBlock& block,
+                                                                          int32_t routedInputs, float** saved) {
+  const int32_t n = block.SampleCount;
+  const int32_t ch = block.ChannelCount;
+  const int32_t S = block.Stride;
+  float** inputs = node.InputPointers.GetData();
+  const int32_t fadedSlots = routedInputs * S;
+  const bool fadeInputs = fadedSlots <= kMaximumChunkSlots && fadedSlots <= node.InputPointers.count &&
+                          static_cast<int64_t>(routedInputs) * ch * n <= node.ReturnInputs.count;
+  float* silent = ModularHost->silentBuffer_.GetData();
+  const double step = ModularHost->SwitchFadeStep();
+  double weight = ReturnWeight;
+  if (fadeInputs) {
+    for (int32_t k = 0; k < fadedSlots; ++k) saved[k] = inputs[k];
+    for (int32_t i = 0; i < routedInputs; ++i) {
+      for (int32_t j = 0; j < ch; ++j) {
+        float* copy = node.ReturnInputs.GetData() + static_cast<int64_t>(i * ch + j) * n;
+        Copy(inputs[i * S + j], copy, n);
+        weight = Crossfade(copy, silent, n, 0, ReturnWeight, step);
+        inputs[i * S + j] = copy;
+        if (ch == 1 && S >= 2) inputs[i * S + 1] = copy;
       }
     }
   }
-  if (node.LatencyCompensation != nullptr) node.LatencyCompensation->Apply(block);
+  ReturnWeight = fadeInputs ? weight : std::min(1.0, ReturnWeight + step * n);
+  return fadeInputs;
 }
 
 uint64_t YAudioPluginModular::Processor::HostBlock() const {

@@ -246,7 +246,7 @@ void YAudioPlugin::StartRampsAtTargets() {
     }
   }
 
-  lastProcessingTime_ = Parent != nullptr ? GetRoot()->lastProcessingTime_ : GetTickMillisecondTime();
+  lastProcessingTime_ = Parent != nullptr ? Parent->lastProcessingTime_ : GetTickMillisecondTime();
   if ((processingFlags_ & kNoBlockProcessed) != 0) StartRampsAtTargets();
   processingFlags_ &= static_cast<uint8_t>(~kNoBlockProcessed);
   PrepareBlock(inputs, outputs, n);
@@ -492,9 +492,10 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
 }
 
 void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) {
-  // A nested module runs inside its root's block, whose time the root has just taken: one
-  // clock read per host block rather than one per module.
-  lastProcessingTime_ = Parent != nullptr ? GetRoot()->lastProcessingTime_ : GetTickMillisecondTime();
+  // A nested module runs inside its parent's sub-block, which took its root's time for this
+  // block before it ran its modules: one clock read per host block rather than one per module,
+  // and no walk up to the root for every module.
+  lastProcessingTime_ = Parent != nullptr ? Parent->lastProcessingTime_ : GetTickMillisecondTime();
   if ((processingFlags_ & kNoBlockProcessed) != 0) StartRampsAtTargets();
   processingFlags_ &= static_cast<uint8_t>(~kNoBlockProcessed);
   if (n <= 0) return;

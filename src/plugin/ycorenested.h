@@ -22,11 +22,14 @@ namespace ycore {
 inline std::atomic<bool> sleepEnabled{true};
 
 // YAudioPlugin::MaySleep, beside the core that asks it once or twice for every module and
-// block, so that the core takes it in.
+// block, so that the core takes it in. The nested module's own flag first: nearly every module
+// of a chain may not sleep, and its flags and its parent answer without the process-wide
+// switch's atomic load.
 [[gnu::always_inline]] inline bool SleepAllowed(const YAudioPlugin& p) {
-  return sleepEnabled.load(std::memory_order_relaxed) && p.SleepOnSilence &&
-         (p.RuntimeFlags & YAudioPlugin::kSleepActive) != 0 &&
-         ((p.RuntimeFlags & YAudioPlugin::kSleepWhenNested) != 0 || p.Parent == nullptr);
+  const uint8_t flags = p.RuntimeFlags;
+  return ((flags & YAudioPlugin::kSleepWhenNested) != 0 || p.Parent == nullptr) &&
+         (flags & YAudioPlugin::kSleepActive) != 0 && p.SleepOnSilence &&
+         sleepEnabled.load(std::memory_order_relaxed);
 }
 
 // Every module of a chain clips its outputs each block, so this runs in vector lanes.
