@@ -5,11 +5,13 @@ and counts the real-time renders that differ from the offline one and where they
 
   scripts/realtime_offline_sweep.py [--build build/release] [--runs 10] [--jobs 6]
                                     [--modes 0,1,...] [--kinds vst3,vst2] [--seconds 3]
-                                    [--ab ends|mid] [--no-switches] [--keep FOLDER]
+                                    [--ab ends|mid] [--fast] [--no-switches] [--keep FOLDER]
 
 Each render starts in its mode at A/B 0.5; A/B moves every 20 ms (with --ab ends it touches 0
 and 1, where one input's path goes unheard), and "Mode" goes to another mode and back three
-times, each return 0.3 to 0.4 s after the switch (--no-switches leaves "Mode" alone). With
+times, each return 0.3 to 0.4 s after the switch (--no-switches leaves "Mode" alone); with
+--fast it then goes away once more and comes back 10 ms later, while the chain it left still
+fades out. With
 --keep, the offline renders are kept in FOLDER and later offline renders are compared with
 them ("OFFLINE CHANGED"), so that a change can be checked to leave offline renders as they
 were. Needs an optimised build of the plug-in and the host (scripts/run makes one).
@@ -78,13 +80,13 @@ def read_wav(path):
     raise RuntimeError("no data in " + path)
 
 
-def render(host, plugin, mode, offline, seconds, out, ends, switches=True):
+def render(host, plugin, mode, offline, seconds, out, ends, switches=True, fast=False):
     args = [host, plugin, "--signal", "sine:220", "--sidechain-signal", "noise", "--seconds", str(seconds),
             "--block", str(BLOCK), "--rate", str(RATE), "--param", "Mode=%r" % (mode / 15.0), "--param", "A/B=0.5",
             "--output", out]
     if offline:
         args.append("--offline")
-    for name, value, frame in automation(mode, seconds, ends, switches=switches):
+    for name, value, frame in automation(mode, seconds, ends, fast=fast, switches=switches):
         args += ["--param-at", "%s=%r@%d" % (name, value, frame)]
     result = subprocess.run(args, capture_output=True, text=True)
     if result.returncode != 0:
@@ -111,6 +113,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=3.0)
     parser.add_argument("--ab", default="ends", choices=["ends", "mid"],
                         help="A/B automation that touches 0 and 1, or stays inside")
+    parser.add_argument("--fast", action="store_true",
+                        help="also away and back 10 ms later, before the switch's crossfade has ended")
     parser.add_argument("--no-switches", action="store_true", help="A/B automation alone, no Mode changes")
     parser.add_argument("--keep", default="", help="a folder for the offline renders (compared if present)")
     o = parser.parse_args()
@@ -133,13 +137,16 @@ def sweep(o, host, bundle, work):
         for kind in kinds:
             for mode in modes:
                 out = os.path.join(work, "%s-%d-off.wav" % (kind, mode))
-                offline, _ = render(host, plugins[kind], mode, True, o.seconds, out, ends, not o.no_switches)
-                again, _ = render(host, plugins[kind], mode, True, o.seconds, out + ".2.wav", ends, not o.no_switches)
+                offline, _ = render(host, plugins[kind], mode, True, o.seconds, out, ends, not o.no_switches, o.fast)
+                again, _ = render(host, plugins[kind], mode, True, o.seconds, out + ".2.wav", ends, not o.no_switches,
+                                  o.fast)
                 note = ""
                 if first_difference(offline, again) >= 0:
                     note = " OFFLINE NOT REPRODUCIBLE"
                 if o.keep:
-                    kept = os.path.join(o.keep, "%s%s-%s-%d.npy" % (o.ab, "-a" if o.no_switches else "", kind, mode))
+                    kept = os.path.join(o.keep, "%s%s%s-%s-%d.npy" % (o.ab, "-a" if o.no_switches else "",
+                                                                      "-fast" if o.fast and not o.no_switches else "",
+                                                                      kind, mode))
                     if os.path.exists(kept):
                         if first_difference(np.load(kept), offline) >= 0:
                             note += " OFFLINE CHANGED"
@@ -148,7 +155,7 @@ def sweep(o, host, bundle, work):
                         np.save(kept, offline)
                 jobs = [pool.submit(render, host, plugins[kind], mode, False, o.seconds,
                                     os.path.join(work, "%s-%d-rt%d.wav" % (kind, mode, r)), ends,
-                                    not o.no_switches)
+                                    not o.no_switches, o.fast)
                         for r in range(o.runs)]
                 starts = []
                 logs = []

@@ -93,6 +93,18 @@ bool CanTakeLinesOver(const YLatencyLines& made, int32_t set, const YOwnedPointe
   return true;
 }
 
+// Whether a line's storage holds the ring of its delay, so that it can start from silence
+// without allocating.
+bool CanStartFromSilence(const YDelayBuffer& line) { return line.samples.count >= LineLength(line.requested); }
+
+// The line as a set-up makes it at its delay: a silent ring from its start, whatever it held.
+void StartFromSilence(YDelayBuffer& line) {
+  if (line.samples.count > 0) std::fill(line.samples.data, line.samples.data + line.samples.count, 0.0f);
+  line.position = 0;
+  line.length = 0;
+  line.SetDelay(line.requested);
+}
+
 // The playing line's ring, oldest first, then the new delay, as SetDelay changes a line in
 // place; then the lists change places.
 void TakeLinesOver(YOwnedPointerArray<YDelayBuffer>& lines, YOwnedPointerArray<YDelayBuffer>& playing) {
@@ -762,15 +774,16 @@ bool YAudioPluginModular::ReplanRetimedRouting(RetimedRouting& record, bool repl
         if (!HasRoom(made.playingLengths[set], lines.count) || !HasRoom(made.playingRequests[set], lines.count)) return false;
         // A routing made ready beside the lines that played made its lines up to their count
         // to take their history over, the others from silence at their delay: those the
-        // playing ones no longer cover get their delay now, as the others did, where their
-        // room holds it.
+        // playing ones no longer cover start from silence at their delay now, as the others
+        // did, where their storage holds it. Such a line holds room alone, or a ring: the silent
+        // one it was made with beside fewer playing lines than it was planned against since,
+        // or one that played before a take-over kept it for a switch back.
         const int32_t uncovered = replaced ? 0 : std::min(made.playingCount[set], made.lines[set].count);
         for (int32_t i = lines.count; i < uncovered; ++i) {
-          const YDelayBuffer& line = *made.lines[set][i];
-          if (line.length != 0 || line.position != 0 || line.SetDelayNeedsStorage(line.requested)) return false;
+          if (!CanStartFromSilence(*made.lines[set][i])) return false;
         }
         if (pass == 0) continue;
-        for (int32_t i = lines.count; i < uncovered; ++i) made.lines[set][i]->SetDelay(made.lines[set][i]->requested);
+        for (int32_t i = lines.count; i < uncovered; ++i) StartFromSilence(*made.lines[set][i]);
         made.playingData[set] = lines.data;
         made.playingCount[set] = lines.count;
         made.playingLengths[set].count = lines.count;

@@ -81,6 +81,9 @@ struct Rendered {
   // "Mode" as hosts and controls see it after the blocks, and whether a change still waited.
   double mode = -1;
   bool kept = true;
+  // Whether every change's switch was still the block's to take once the drive had drained
+  // what the change posted (the incoming mode's chain still ready in its slot).
+  bool leftToBlock = true;
 };
 
 using hosttest::MultiRow;
@@ -240,10 +243,23 @@ intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, floa
   return answer;
 }
 
+// Whether the chain of a "Mode" value is ready in its slot, not yet taken by a switch.
+bool IsReady(YAudioPlugin* plugin, double mode) {
+  YLock settings(plugin->GetSettingsLock(), true, true);
+  auto* root = dynamic_cast<YAudioPluginModular*>(plugin);
+  YAudioPluginWithFX::Effect* row = root != nullptr ? root->FindModuleById(YString("Wet A/B")) : nullptr;
+  auto* modes = row != nullptr ? dynamic_cast<YAudioPluginModular*>(row->Module) : nullptr;
+  const auto index = static_cast<int32_t>(std::lround(mode * 15));
+  if (modes == nullptr || index < 0 || index >= modes->Effects.count) return false;
+  return modes->IsModePrepared(static_cast<YAudioPluginModular::Processor*>(modes->Effects[index]));
+}
+
 // With asHost, a real-time render goes as a host drives it: the set-up and the starting mode
 // from the host's own thread (the user level), the blocks at once after them, with no wait
-// for the event drive anywhere.
-Rendered RenderVST2Driven(const Change& c, Plan plan, bool offline, bool held, bool asHost) {
+// for the event drive anywhere. With driveBetween, a change goes in on the rendering thread
+// as a host sets it there, the thread marked by nothing but the blocks it runs, and a round of
+// the drive comes between the change and its block, as it may on a loaded machine.
+Rendered RenderVST2Driven(const Change& c, Plan plan, bool offline, bool held, bool asHost, bool driveBetween = false) {
   const double from = c.from;
   const double to = c.to;
   asHost = asHost && !offline;
@@ -285,7 +301,12 @@ Rendered RenderVST2Driven(const Change& c, Plan plan, bool offline, bool held, b
       const bool there = plan != Plan::kNone && block == kChangeBlock;
       const bool changes = there || (plan == Plan::kBack && block == kBackBlock);
       if (held && !offline && changes) busy = std::make_unique<testhost::LockHeldElsewhere>(plugin->GetSettingsLock());
-      if (changes) {
+      if (changes && driveBetween) {
+        const double incoming = there ? to : from;
+        effect->setParameter(effect, row, static_cast<float>(incoming));
+        EXPECT_TRUE(yeventpump::AwaitRound(kDriveBound));
+        if (!offline) rendered.leftToBlock = rendered.leftToBlock && IsReady(plugin, incoming);
+      } else if (changes) {
         // As a VST2 host that hands automation over on its audio thread, just before the block.
         const YAudioThreadScope audio;
         effect->setParameter(effect, row, static_cast<float>(there ? to : from));
@@ -313,6 +334,10 @@ Rendered RenderVST2(const Change& c, Plan plan, bool offline, bool held) {
 
 Rendered RenderVST2AsAHost(const Change& c, Plan plan, bool offline, bool held) {
   return RenderVST2Driven(c, plan, offline, held, true);
+}
+
+Rendered RenderVST2WithTheDriveBetween(const Change& c, Plan plan, bool offline, bool held) {
+  return RenderVST2Driven(c, plan, offline, held, false, true);
 }
 
 double LargestDifference(const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to) {
@@ -455,6 +480,18 @@ TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST3) {
 
 TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST2) {
   ExpectLandsAtItsBlock(&RenderVST2, kChanges[0]);
+}
+
+// A VST2 host sets its changes on its audio thread, between its blocks, where the plug-in
+// knows that thread only as the one that runs them: the switch a change brings is still the
+// next block's to take when the drive drains its posts first, as on a loaded machine, and the
+// drive does not route it beside the blocks.
+TEST(ModeChangeInABlock, LandsAtItsBlockWhenTheDriveComesBetweenAVST2HostsChangeAndItsBlock) {
+  for (const Change& c : {kChanges[0], kLatencyChanges[0], kLatencyChanges[1]}) {
+    ExpectLandsAtItsBlock(&RenderVST2WithTheDriveBetween, c);
+    EXPECT_TRUE(RenderVST2WithTheDriveBetween(c, Plan::kBack, false, false).leftToBlock) << c.name;
+  }
+  ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2WithTheDriveBetween, kLatencyChanges[0]);
 }
 
 TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksInRealTimeAsOfflineThroughVST3) {

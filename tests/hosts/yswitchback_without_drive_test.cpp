@@ -104,7 +104,9 @@ double LargestDifference(const std::vector<float>& a, const std::vector<float>& 
 
 // Away and back, the back after the crossfade has ended (about ten blocks, after the incoming
 // latency); away, on to a third mode while the first still fades out, and back to the first;
-// the same between modes of other latency; and on through three latencies.
+// the same between modes of other latency; on through three latencies; and away to a second
+// latency and back, then on to a third and back (the routing above retimed for the third was
+// planned against the lines of the second, which the return left behind).
 const Plan kPlans[] = {
     {"FilterToStereoAndBack", Mode(0), {{20, Mode(3)}, {44, Mode(0)}}},
     {"PanToReduxAndBackTwice", Mode(4), {{20, Mode(15)}, {44, Mode(4)}, {68, Mode(15)}, {92, Mode(4)}}},
@@ -113,6 +115,7 @@ const Plan kPlans[] = {
     {"FilterToSpectrumAndBackTwice", Mode(0), {{20, Mode(1)}, {44, Mode(0)}, {68, Mode(1)}, {92, Mode(0)}}},
     {"SpectrumToFilterToBlurWhileFadingAndBack", Mode(1), {{20, Mode(0)}, {22, Mode(12)}, {48, Mode(1)}}},
     {"FilterToSpectrumToLiquidAndBack", Mode(0), {{16, Mode(1)}, {40, Mode(8)}, {84, Mode(0)}}},
+    {"ReduxToSpectrumAndBackThenToLiquidAndBack", Mode(15), {{8, Mode(1)}, {30, Mode(15)}, {46, Mode(8)}, {100, Mode(15)}}},
 };
 
 TEST(SwitchBackWithoutTheDrive, LandsAtItsBlockAsOfflineThroughVST3) {

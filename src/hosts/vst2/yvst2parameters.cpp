@@ -1,9 +1,11 @@
 // The VST2 adapter's parameters, their texts and key names, and the plug-in's calls of its
 // host: gestures, automation, latency and name changes.
 #include <cmath>
+#include <thread>
 
 #include "core/yexception.h"
 #include "core/yintlimits.h"
+#include "core/yrealtime.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "hosts/vst2/yvst2text.h"
 #include "plugin/yaudioplugin.h"
@@ -36,6 +38,16 @@ void YAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
     const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
     if (index >= 0 && index < valueCacheSize) {
       valueCache[index].store(clamped, std::memory_order_relaxed);
+    }
+    if (std::this_thread::get_id() == processThread.load(std::memory_order_acquire)) {
+      // On the thread that runs the blocks, a host hands its automation over just before the
+      // block it belongs to: the change goes in as one inside a block does, and what it posts
+      // is the audio thread's, so that a switch it brings stays the next block's to take even
+      // when the event drive drains the posts first (routed by the drive, it held the
+      // processing lock beside the block, which passed dry).
+      const YAudioThreadScope audioThread;
+      p->SetParameterFromHost(kNoPosition, index, clamped);
+      return;
     }
     p->SetParameterFromHost(kNoPosition, index, clamped);
     // Set from the host's own thread (not while it processes), the change takes effect now:
