@@ -578,16 +578,10 @@ TEST(YConvolutionEngine, RestartsInPlaceOnlyWhereASetupWouldBuildTheSame) {
   setUp.Setup(2, 48000.0, true);
   Stream expected(2, 512 * 20);
   Stream restarted(2, 512 * 20);
-#if defined(OMBRIVOX_ALLOCATION_HOOKS)
-  ASSERT_TRUE(HeapWatch::Install());
-  const int64_t start = HeapWatch::allocations.load();
-  HeapWatch::watching = true;
-#endif
-  engine.Restart();
-#if defined(OMBRIVOX_ALLOCATION_HOOKS)
-  HeapWatch::watching = false;
-  EXPECT_EQ(HeapWatch::allocations.load() - start, 0);
-#endif
+  const int64_t allocations = AllocationsIn([&] { engine.Restart(); });
+  if (allocations >= 0) {
+    EXPECT_EQ(allocations, 0);
+  }
   for (size_t at = 0; at < 512 * 20; at += 256) {
     expected.Process(setUp, at, 256);
     restarted.Process(engine, at, 256);
@@ -754,16 +748,10 @@ TEST(YConvolutionFilter, ARestartedStateGivesANewOnesOutputBitForBit) {
     if (!held) {
       for (YConvolution::FFTStage* stage : state.stages) stage->WaitForRun();
     }
-#if defined(OMBRIVOX_ALLOCATION_HOOKS)
-    ASSERT_TRUE(HeapWatch::Install());
-    const int64_t start = HeapWatch::allocations.load();
-    HeapWatch::watching = true;
-#endif
-    YConvolution::RestartState(state);
-#if defined(OMBRIVOX_ALLOCATION_HOOKS)
-    HeapWatch::watching = false;
-    EXPECT_EQ(HeapWatch::allocations.load() - start, 0);
-#endif
+    const int64_t allocations = AllocationsIn([&] { YConvolution::RestartState(state); });
+    if (allocations >= 0) {
+      EXPECT_EQ(allocations, 0);
+    }
     bool pending = false;
     for (const YConvolution::FFTStage* stage : state.stages) pending = pending || stage->IsRestartPending();
     EXPECT_EQ(pending, held) << "a stage waits for its run only while one is out";

@@ -298,18 +298,10 @@ TEST(YBrumolt, ARestartFromSilenceLeavesItAsANewOne) {
       played.plugin->UpdateIfParametersChanged();
     }
     EXPECT_EQ(played.plugin->RestartIsRealTimeSafe(), c.inPlace) << c.what;
-#if defined(OMBRIVOX_ALLOCATION_HOOKS)
-    ASSERT_TRUE(HeapWatch::Install());
-    const int64_t start = HeapWatch::allocations.load();
-    HeapWatch::watching = true;
-#endif
-    played.plugin->RestartFromSilence();
-#if defined(OMBRIVOX_ALLOCATION_HOOKS)
-    HeapWatch::watching = false;
-    if (c.inPlace) {
-      EXPECT_EQ(HeapWatch::allocations.load() - start, 0) << c.what;
+    const int64_t allocations = AllocationsIn([&] { played.plugin->RestartFromSilence(); });
+    if (c.inPlace && allocations >= 0) {
+      EXPECT_EQ(allocations, 0) << c.what;
     }
-#endif
     // As a set-up leaves a new one: reset, then the parameters taken in.
     Rig fresh;
     set(fresh, c.after);
