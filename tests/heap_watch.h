@@ -29,6 +29,23 @@ struct HeapWatch {
 };
 #endif
 
+// The allocations the calling thread makes in f(); -1 where the hooks do not exist or could
+// not be installed (f still runs), which a caller that holds f to none skips.
+template <typename F>
+int64_t AllocationsIn(F&& f) {
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+  if (HeapWatch::Install()) {
+    const int64_t start = HeapWatch::allocations.load();
+    HeapWatch::watching = true;
+    f();
+    HeapWatch::watching = false;
+    return HeapWatch::allocations.load() - start;
+  }
+#endif
+  f();
+  return -1;
+}
+
 // The bytes the heap holds for the whole process: the sanitizer's allocator when it stands in
 // for malloc, the C library's count otherwise. Set-up sizes are read as differences of it.
 #if defined(__SANITIZE_ADDRESS__)

@@ -33,6 +33,10 @@ void FreeBlocks(YArray<float*>& blocks) {
 // The pool priority of stage s >= 1: the nearest deadline first.
 int32_t StagePriority(int32_t stage) { return stage == 1 ? 4 : (stage == 2 ? 3 : 2); }
 
+// What a restarted stage reads while its last run is still out: the silence its ring will hold
+// (a call reads at most one partition of the first stage).
+alignas(32) const float kSilentRing[YConvolution::kFirstPartition] = {};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -152,6 +156,12 @@ void YConvolution::ClearState(State& state) {
   state.stages.Clear();
 }
 
+void YConvolution::RestartState(State& state) {
+  std::memset(state.input, 0, sizeof(state.input));
+  state.fill = kDirectTaps;
+  for (FFTStage* stage : state.stages) stage->Restart();
+}
+
 void YConvolution::InitializeState(const Filter& filter, State& state) {
   GuardedRun("YConvolution::InitializeState", [&] {
     ClearState(state);
@@ -215,6 +225,36 @@ void YConvolution::FFTStage::ReleaseBuffers() {
   collector = accumulator = outputRing = nullptr;
   FreeBlocks(spectra);
   FreeBlocks(delayRing);
+}
+
+void YConvolution::FFTStage::ClearRunState() {
+  const size_t n = size_t(2) * size_t(length);
+  std::memset(accumulator, 0, n * 4);
+  std::memset(outputRing, 0, size_t(3) * size_t(length) * 4);
+  for (float* block : spectra) std::memset(block, 0, n * 4);
+  spectrumIndex = 0;
+  writePosition = 2 * length;
+}
+
+void YConvolution::FFTStage::Restart() {
+  std::memset(collector, 0, size_t(2) * size_t(length) * 4);
+  collected = 0;
+  if (stageIndex >= 1) {
+    const size_t delayed = size_t(PartitionLength(stageIndex - 1));
+    for (float* block : delayRing) std::memset(block, 0, delayed * 4);
+  }
+  delayIndex = 0;
+  readPosition = 0;
+  // A worker's run counts itself complete and then leaves the stage idle: with both seen, no
+  // run touches the stage any more. A run still queued or under way is not waited for; it
+  // finishes into buffers that the next wait for it clears, and until then nothing the
+  // audio thread reads comes from them.
+  if (GetState() != kIdle || completedRuns.load(std::memory_order_acquire) != handedRuns) {
+    restartPending = true;
+    return;
+  }
+  ClearRunState();
+  restartPending = false;
 }
 
 void YConvolution::FFTStage::Run(YThreadPool*, YThreadPoolWorker*) { Run(); }
@@ -282,7 +322,18 @@ void YConvolution::FFTStage::WaitForRun() {
     }
     WaitUntilIdle(false);
   }
-  if (completedRuns.load(std::memory_order_acquire) != handedRuns) Run();
+  if (completedRuns.load(std::memory_order_acquire) != handedRuns) {
+    // A run that never started is made up for here, unless a restart discards its result.
+    if (restartPending) {
+      completedRuns.store(handedRuns, std::memory_order_release);
+    } else {
+      Run();
+    }
+  }
+  if (restartPending) {
+    ClearRunState();
+    restartPending = false;
+  }
 }
 
 void YConvolution::FFTStage::Start(YThreadPool* pool, int32_t priority) {
@@ -316,7 +367,9 @@ void YConvolution::ProcessChannel(const Filter& filter, State& state, const floa
     if (stageCount > 0) {
       for (int32_t s = 0; s < stageCount; ++s) {
         FFTStage& stage = *stages[s];
-        const float* ring = stage.outputRing + stage.readPosition;
+        // A restarted stage whose last run is still out reads as its silent ring: the first
+        // run after the restart is handed over only after the wait that clears the ring.
+        const float* ring = stage.IsRestartPending() ? kSilentRing : stage.outputRing + stage.readPosition;
         if (s == 0) {
           std::memcpy(out, ring, size_t(m) * 4);
         } else {
@@ -459,6 +512,32 @@ void YConvolution::Setup(int32_t channels, double rate, bool build) {
     InitializeAllStates(*standby);
     SwapSets();
   }
+}
+
+bool YConvolution::CanRestartInPlace(int32_t channels, double rate) const {
+  if (crossfading || rebuildPending.load(std::memory_order_acquire) ||
+      rebuildDone.load(std::memory_order_acquire) || rebuildRequested.load(std::memory_order_acquire)) {
+    return false;
+  }
+  if (std::max(channels, int32_t{0}) != channelCount || !(rate == sampleRate)) return false;
+  const StateSet& set = *current;
+  if (set.filters.count != channelCount || set.states.count != channelCount ||
+      fadeOutputs.count != channelCount) {
+    return false;
+  }
+  // A state whose build stopped part-way is built again by Setup.
+  for (int32_t c = 0; c < channelCount; ++c) {
+    if (set.states[c]->stages.count != set.filters[c]->stageCount) return false;
+  }
+  return true;
+}
+
+void YConvolution::Restart() {
+  fadeGain = 0.0f;
+  fadeStep = 0.0f;
+  fadeRemaining = 0;
+  for (float*& output : fadeOutputs) output = nullptr;
+  for (State* channelState : current->states) RestartState(*channelState);
 }
 
 void YConvolution::ProcessSet(StateSet& set, const float* const* inputs, float* const* outputs,

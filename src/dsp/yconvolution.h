@@ -90,6 +90,13 @@ class YConvolution : public YThreadPoolTask {
     void WaitForRun();
     // Runs the stage here, or hands it to the pool at a priority.
     void Start(YThreadPool* pool, int32_t priority);
+    // Back to silence at its sizes, as a new stage, without taking memory or waiting (audio
+    // thread): what only the audio thread touches is cleared now; what a run writes is
+    // cleared now when no run is outstanding, else by the next WaitForRun, once the run has
+    // ended. Until then the stage reads as the silent ring it will be.
+    void Restart();
+    // Whether a restart's clearing waits for an outstanding run.
+    bool IsRestartPending() const { return restartPending; }
 
     int32_t length;  // L
     float* collector = nullptr;  // 2L values
@@ -115,10 +122,15 @@ class YConvolution : public YThreadPoolTask {
     // start there; the counts tell, and the caller then runs it itself.
     uint32_t handedRuns = 0;
     std::atomic<uint32_t> completedRuns{0};
+    // Set by Restart while a run was outstanding: the run's buffers are cleared once it ends.
+    bool restartPending = false;
     // The multiply-accumulate build for this processor, chosen off the audio thread.
     ykernels::AccumulatePartitionProductsFn* accumulate;
 
     void ReleaseBuffers();
+    // What a run writes, as a new stage has it: silent spectra, accumulator and ring, the
+    // positions at their first values.
+    void ClearRunState();
   };
 
   // One channel's running state.
@@ -141,6 +153,9 @@ class YConvolution : public YThreadPoolTask {
   static void InitializeState(const Filter& filter, State& state);
   // Stops every stage and destroys them all.
   static void ClearState(State& state);
+  // The state as InitializeState leaves it for the same filter, in place: silent history,
+  // every stage restarted (FFTStage::Restart). Audio thread; takes no memory, never waits.
+  static void RestartState(State& state);
   static void ClearFilter(Filter& filter);
   // Convolves sampleCount samples; out may be in. The output is overwritten.
   static void ProcessChannel(const Filter& filter, State& state, const float* in, float* out,
@@ -185,6 +200,16 @@ class YConvolution : public YThreadPoolTask {
   virtual void InitializeAllStates(StateSet& set) = 0;
   // One block of channelCount channels; outputs are overwritten and must not be the inputs.
   virtual void Process(const float* const* inputs, float* const* outputs, int32_t sampleCount);
+
+  // Whether Restart may stand in for Setup(channels, rate, true) at an unchanged impulse: the
+  // engine is set up for these channels and this rate with a built current set, and no
+  // rebuild is requested, under way or fading in. The owner tells whether the impulse's
+  // source changed.
+  bool CanRestartInPlace(int32_t channels, double rate) const;
+  // Leaves the current set as Setup(channels, rate, true) would build it anew from the same
+  // impulse, in place: every state restarted, the filters kept. Only where
+  // CanRestartInPlace; takes no memory and never waits, so the audio thread may run it.
+  void Restart();
 
   // The rebuild task: builds the standby set, then marks it done.
   void Run(YThreadPool* pool, YThreadPoolWorker* worker) override;

@@ -184,28 +184,38 @@ void YDynamicsProcessor::InitSideChain(YAudioPlugin* owner) { sideChain.Init(own
 
 void YDynamicsProcessor::SetSampleRate(double rate) { sideChain.SetSampleRate(rate); }
 
-void YDynamicsProcessor::SetSettings(YDynamicsProcessorSettings& s) {
+void YDynamicsProcessor::SetSettings(YDynamicsProcessorSettings& s) { ApplySettings(s, true); }
+
+void YDynamicsProcessor::SetSettingsKeepingCurves(YDynamicsProcessorSettings& s) { ApplySettings(s, false); }
+
+void YDynamicsProcessor::ApplySettings(YDynamicsProcessorSettings& s, bool convert) {
   YDynamicsDetector::SetSettings(s);
   amount = s.Amount;
   dryShare = 1.0 - amount;
   inputGain = s.InputGain;
   makeUp = s.OutputGain;
-  if (s.AutoMakeup > 1e-8 && s.Curve.GetPointCount() > 0) {
+  // Read before the curve goes into its domain; a kept curve keeps the value read with it.
+  if (convert && s.AutoMakeup > 1e-8) {
+    curveAtFullScale = s.Curve.GetPointCount() > 0 ? std::max(s.Curve.Evaluate(1.0), 0.00001) : -1.0;
+  }
+  if (s.AutoMakeup > 1e-8 && curveAtFullScale > 0.0) {
     // Full automatic make-up restores a full-scale input to full scale.
-    const double atFullScale = std::max(s.Curve.Evaluate(1.0), 0.00001);
-    makeUp *= s.AutoMakeup / atFullScale + 1.0 - s.AutoMakeup;
+    makeUp *= s.AutoMakeup / curveAtFullScale + 1.0 - s.AutoMakeup;
   }
   const double e = inputGain * s.GainScale * makeUp;
   gainScale = s.Invert ? -(amount * e) : amount * e;
   inverseGain = 1.0 / e;
 
   curveDomain = s.CurveDomain;
-  ConvertCurve(s.Curve, curveDomain);
-  if (s.UseSecondCurve) ConvertCurve(s.SecondCurve, curveDomain);
+  if (convert) {
+    ConvertCurve(s.Curve, curveDomain);
+    if (s.UseSecondCurve) ConvertCurve(s.SecondCurve, curveDomain);
+  }
   curveGain = GainFunction<&YDynamicsProcessor::curveEvaluator>(curveDomain);
   secondCurveGain = GainFunction<&YDynamicsProcessor::secondCurveEvaluator>(curveDomain);
 
-  curveEvaluator.Update(s.Curve, false, true);
+  // Kept curves have an unchanged envelope, on which an update without force rebuilds nothing.
+  curveEvaluator.Update(s.Curve, false, convert);
   if (s.UseSecondCurve) {
     if (s.SecondCurve.GetPointCount() == 0) s.SecondCurve.Assign(s.Curve);
     secondCurveEvaluator.Update(s.SecondCurve, false, false);

@@ -58,6 +58,11 @@ class YDynamicsProcessor : public YDynamicsDetector {
   // Derives the gain stage; converts the settings' curves into their domain in place, so the
   // owner rebuilds the curves before every call.
   void SetSettings(YDynamicsProcessorSettings& settings);
+  // SetSettings for the settings object of the last call, whose curves have not changed since
+  // (they are in their domain already) and whose automatic make-up was on then if it is now:
+  // the curves are kept as they are, and the evaluators, whose envelopes did not change,
+  // rebuild nothing. Takes no memory.
+  void SetSettingsKeepingCurves(YDynamicsProcessorSettings& settings);
   // The owner's entry after any parameter change; PrepareChannel follows on every channel.
   void Recalculate(YDynamicsProcessorSettings& settings);
   void PrepareChannel(YDynamicsProcessorChannel& channel);
@@ -102,6 +107,12 @@ class YDynamicsProcessor : public YDynamicsDetector {
   bool delayActive = false;
 
  private:
+  // The curve's output for a full-scale input as the last conversion with automatic make-up
+  // found it (before the curve went into its domain); -1 for an empty curve.
+  double curveAtFullScale = -1.0;
+  // SetSettings's steps; with convert the curves are converted into their domain and the
+  // evaluators rebuilt from them.
+  void ApplySettings(YDynamicsProcessorSettings& settings, bool convert);
   // ProcessChannels with the gains applied to sources into the outputs (sources may be the
   // outputs), so that an undelayed signal is read once instead of copied first.
   void ApplyGains(float** keys, float* const* sources, float** outputs, int32_t count,

@@ -68,6 +68,7 @@ void YBrumoltConvolution::BuildImpulse(StateSet& set) {
       loadedRate = rate;
       response.Clear();
       lastError = YString();
+      lastLoadFailed = false;
       if (!owner.File.customPath && LeavesLibrary(owner.File.path)) {
         throw YException(YString("YBrumoltConvolution"),
                          YString("The impulse response path leaves the impulse library."), 0);
@@ -98,6 +99,7 @@ void YBrumoltConvolution::BuildImpulse(StateSet& set) {
     response.Clear();
     loadedPath = YString();
     lastError = e.message;
+    lastLoadFailed = true;
   }
   const int32_t length = response.HasFrames() ? response.GetFrameCount() : 0;
   if (length <= 0) {
@@ -125,9 +127,13 @@ void YBrumoltState::Prepare(YBrumolt& module) {
     module.compressor.PrepareChannel(*compressor[k]);
     module.compressor.ResetChannel(*compressor[k]);
   }
+  // Kept at an unchanged count and cleared, as new ones start (a channel's EQ state, made the
+  // first time the EQ runs, is kept and cleared too).
   auto sideChains = [&](std::vector<YSideChainChannel>& list) {
-    std::vector<YSideChainChannel> fresh(c);
-    list.swap(fresh);
+    if (list.size() != c) {
+      std::vector<YSideChainChannel> fresh(c);
+      list.swap(fresh);
+    }
     for (YSideChainChannel& s : list) module.sideChain.ClearState(s);
   };
   sideChains(processedSideChain);
@@ -346,11 +352,19 @@ void YBrumolt::UpdateParameters() {
   processedFollower.SetSettings(processedSettings);
   referenceFollower.SetSettings(referenceSettings);
 
-  YDynamicsProcessorSettings c;
+  // The settings object is kept, with its curve: a new one with the curve built anew (and
+  // taken into its domain) only when the threshold or the ratio changed.
+  const double ratio = CompRatio.GetProcessing();
+  const double curveRatio = std::fabs(ratio - 20) < kEqual ? 1.7e308 : ratio;
+  const double t = CompThreshold.GetProcessing();
+  // Compared as values: a NaN never matches, and builds the curve again.
+  const bool keepCurve = compressorSettings != nullptr && t * t == curveThreshold && curveRatio == curveRatioBuilt;
+  if (!keepCurve) compressorSettings = std::make_unique<YDynamicsProcessorSettings>();
+  YDynamicsProcessorSettings& c = *compressorSettings;
+  static_cast<YDynamicsDetectorSettings&>(c) = YDynamicsDetectorSettings();
   c.SampleRate = rate;
   c.Attack = CompAttack.GetProcessing();
   c.Release = CompRelease.GetProcessing();
-  const double t = CompThreshold.GetProcessing();
   c.Threshold = t * t;
   c.AttackMode = 3;
   c.ReleaseMode = 3;
@@ -362,18 +376,23 @@ void YBrumolt::UpdateParameters() {
   c.AutoMakeup = 0;
   c.Invert = false;
   c.CurveDomain = 2;
-  YTransferCurveRow row;
-  row.threshold = t * t;
-  const double ratio = CompRatio.GetProcessing();
-  row.ratio = std::fabs(ratio - 20) < kEqual ? 1.7e308 : ratio;
-  row.smoothing = 0;
-  row.range = 96;
-  row.compress = true;
-  BuildTransferCurve(&row, 1, nullptr, c.Curve, 20, false);
   compressor.channelLink = 1.0;
   compressor.externalKey = true;
   compressor.externalKeyChoice = true;
-  compressor.SetSettings(c);
+  if (keepCurve) {
+    compressor.SetSettingsKeepingCurves(c);
+  } else {
+    YTransferCurveRow row;
+    row.threshold = t * t;
+    row.ratio = curveRatio;
+    row.smoothing = 0;
+    row.range = 96;
+    row.compress = true;
+    BuildTransferCurve(&row, 1, nullptr, c.Curve, 20, false);
+    compressor.SetSettings(c);
+    curveThreshold = t * t;
+    curveRatioBuilt = curveRatio;
+  }
   if (HasConvolution()) {
     processedFollower.PrepareState(ownState.processedFollower);
     referenceFollower.PrepareState(ownState.referenceFollower);
@@ -388,12 +407,41 @@ void YBrumolt::UpdateParameters() {
   }
 }
 
+bool YBrumolt::ConvolutionRestartsInPlace(int32_t channels, double rate) const {
+  // A load that failed is tried again by a set-up; while the stage is off nobody hears the
+  // response, and the restart leaves that retry to the next set-up rather than reading a
+  // file.
+  return convolution.CanRestartInPlace(channels, rate) && File.path == requestedPath &&
+         Resampling.IsOn() == requestedResampling && !(convolution.lastLoadFailed && Convolution.IsOn());
+}
+
+bool YBrumolt::RestartIsRealTimeSafe() const {
+  if (!HasConvolution()) return true;
+  const double rate = SampleRate > 0 ? SampleRate : 44100.0;
+  return ConvolutionRestartsInPlace(std::max(GetInternalChannelCount(), 0), rate);
+}
+
+void YBrumolt::RestartFromSilence() {
+  struct Restarting {
+    bool& flag;
+    ~Restarting() { flag = false; }
+  } restart{restarting};
+  restarting = true;
+  YAudioPlugin::RestartFromSilence();
+}
+
 void YBrumolt::ResetProcessing() {
   YAudioPlugin::ResetProcessing();
   const double rate = SampleRate > 0 ? SampleRate : 44100.0;
   amp.Reset(rate);
   const int32_t channels = std::max(GetInternalChannelCount(), 0);
-  if (HasConvolution()) convolution.Setup(channels, rate, true);
+  if (HasConvolution()) {
+    if (restarting && ConvolutionRestartsInPlace(channels, rate)) {
+      convolution.Restart();
+    } else {
+      convolution.Setup(channels, rate, true);
+    }
+  }
   compressor.SetSampleRate(rate);
   sideChain.SetSampleRate(rate);
   lowPassStates.assign(static_cast<size_t>(channels), YBiquadState{});

@@ -57,6 +57,8 @@ class YBrumoltConvolution : public YConvolutionEngine<6> {
   double loadedRate = 0;
   // The message of the last load that failed, empty after a good one.
   YString lastError;
+  // Whether the last load failed (lastError names why); the worker's while a rebuild runs.
+  bool lastLoadFailed = false;
 
  private:
   YBrumolt& owner;
@@ -95,6 +97,13 @@ class YBrumolt : public YAudioPlugin {
   // source is requested here too.
   void UpdateParameters() override;
   void ResetProcessing() override;
+  // A restart from silence keeps the convolution's impulse and clears its states in place.
+  void RestartFromSilence() override;
+  // True unless the convolution would have to be set up again: its impulse's source, the
+  // rate or the channel count changed, a new response is loading or fading in, or the last
+  // load failed while the stage plays (a restart tries the file again, which only the event
+  // drive's restart may do).
+  bool RestartIsRealTimeSafe() const override;
   void UpdateIfParametersChanged(int32_t sampleCount = 0) override;
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
   int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t sampleCount,
@@ -166,6 +175,17 @@ class YBrumolt : public YAudioPlugin {
   // The inputs of a block as they were before Drive overwrote a buffer shared with them.
   float** KeepInputs(YBrumoltState& state, float** in, float** out, int32_t n, float** room);
 
+  // Whether the convolution restarts in place (a restart from silence where nothing it was
+  // built from changed) instead of being set up again.
+  bool ConvolutionRestartsInPlace(int32_t channels, double rate) const;
+
+  // Set while RestartFromSilence runs the reset.
+  bool restarting = false;
+  // The compressor's settings, kept with the transfer curve built from the threshold (as a
+  // power) and the ratio recorded beside them; null until the first update.
+  std::unique_ptr<YDynamicsProcessorSettings> compressorSettings;
+  double curveThreshold = 0;
+  double curveRatioBuilt = 0;
   // The source of the loaded response, as last asked for.
   YString requestedPath;
   bool requestedResampling = false;

@@ -15,6 +15,7 @@
 
 #include "core/yexception.h"
 #include "dsp/yconvolution_test_peer.h"
+#include "heap_watch.h"
 #include "noise.h"
 #include "reference_script.h"
 
@@ -540,6 +541,54 @@ TEST(YConvolutionEngine, FailedRebuildKeepsTheOldImpulse) {
   EXPECT_FALSE(YConvolutionTestPeer::RebuildPending(engine));
 }
 
+// An engine restarts in place only where a set-up with the same impulse would build what it
+// has: set up for those channels and that rate, no new impulse asked for, building or fading
+// in. Its output afterwards is that of a set-up's bit for bit.
+TEST(YConvolutionEngine, RestartsInPlaceOnlyWhereASetupWouldBuildTheSame) {
+  TestEngine<6> engine;
+  EXPECT_FALSE(engine.CanRestartInPlace(2, 48000.0)) << "never set up";
+  engine.impulses = {testutil::Noise<float>(12000, 61), testutil::Noise<float>(7000, 62)};
+  engine.Setup(2, 48000.0, true);
+  const struct {
+    int32_t channels;
+    double rate;
+    bool can;
+  } cases[] = {{2, 48000.0, true}, {1, 48000.0, false}, {3, 48000.0, false}, {2, 44100.0, false}, {2, std::nan(""), false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine.CanRestartInPlace(c.channels, c.rate), c.can) << c.channels << " channels at " << c.rate;
+  }
+  Stream stream(2, 512 * 40);
+  for (size_t at = 0; at < 512 * 7; at += 512) stream.Process(engine, at, 512);
+  engine.rebuildRequested = true;
+  EXPECT_FALSE(engine.CanRestartInPlace(2, 48000.0)) << "a new impulse asked for";
+  stream.Process(engine, 512 * 7, 512);
+  EXPECT_FALSE(engine.CanRestartInPlace(2, 48000.0)) << "building";
+  ASSERT_TRUE(WaitForRebuild(engine));
+  EXPECT_FALSE(engine.CanRestartInPlace(2, 48000.0)) << "built";
+  stream.Process(engine, 512 * 8, 512);
+  ASSERT_TRUE(engine.IsCrossfading());
+  EXPECT_FALSE(engine.CanRestartInPlace(2, 48000.0)) << "fading in";
+  for (size_t at = 512 * 9; at < 512 * 16; at += 512) stream.Process(engine, at, 512);
+  ASSERT_FALSE(engine.IsCrossfading());
+  ASSERT_TRUE(engine.CanRestartInPlace(2, 48000.0));
+  stream.Process(engine, 512 * 16, 300);
+
+  TestEngine<6> setUp;
+  setUp.impulses = engine.impulses;
+  setUp.Setup(2, 48000.0, true);
+  Stream expected(2, 512 * 20);
+  Stream restarted(2, 512 * 20);
+  const int64_t allocations = AllocationsIn([&] { engine.Restart(); });
+  if (allocations >= 0) {
+    EXPECT_EQ(allocations, 0);
+  }
+  for (size_t at = 0; at < 512 * 20; at += 256) {
+    expected.Process(setUp, at, 256);
+    restarted.Process(engine, at, 256);
+  }
+  EXPECT_EQ(restarted.output, expected.output);
+}
+
 // Below 20 Hz the crossfade has no samples: the new set replaces the block that starts it.
 TEST(YConvolutionEngine, NoCrossfadeAtVeryLowRates) {
   TestEngine<3> engine;
@@ -640,6 +689,77 @@ TEST(YConvolutionFilter, StagesStillQueuedAtTheirDeadlineRunOnTheCaller) {
   for (const auto& task : busy) task->release.store(true);
   for (const auto& task : busy) task->WaitUntilIdle(false);
   for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(taken[i], inline_[i], 1e-6) << i;
+}
+
+// Every worker held, until the object goes.
+struct BusyPool {
+  BusyPool() {
+    YThreadPool& pool = YConvolution::EnsureWorkerPool();
+    for (int32_t i = 0; i < pool.GetThreadCount(); ++i) {
+      busy.push_back(std::make_unique<BusyTask>());
+      pool.Submit(busy.back().get(), 4, false);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const auto& task : busy) {
+      while (!task->running.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    }
+  }
+  ~BusyPool() {
+    for (const auto& task : busy) task->release.store(true);
+    for (const auto& task : busy) task->WaitUntilIdle(false);
+  }
+  BusyPool(const BusyPool&) = delete;
+  BusyPool& operator=(const BusyPool&) = delete;
+  std::vector<std::unique_ptr<BusyTask>> busy;
+};
+
+// A state restarted in place after it played gives a new state's output bit for bit, and the
+// restart takes no memory: with the last stage runs collected, and with them still queued on
+// a pool whose workers are all held (the restart leaves them, and the wait for each discards
+// it). The restart falls in the middle of a partition of every stage, and the blocks of 64
+// send every stage above the first to the pool.
+TEST(YConvolutionFilter, ARestartedStateGivesANewOnesOutputBitForBit) {
+  const int32_t length = 30000;  // four stages, up to 8192
+  const std::vector<float> h = testutil::Noise<float>(size_t(length), 51);
+  const std::vector<float> before = testutil::Noise<float>(20037, 52);
+  const std::vector<float> x = testutil::Noise<float>(40000, 53);
+  YConvolution::Filter filter(6);
+  YConvolution::Initialize(filter, h.data(), length, true);
+  ASSERT_EQ(filter.stageCount, 4);
+  auto play = [&filter](YConvolution::State& state, const std::vector<float>& in, int32_t block) {
+    std::vector<float> y(in.size());
+    for (size_t at = 0; at < in.size(); at += size_t(block)) {
+      const int32_t n = int32_t(std::min(in.size() - at, size_t(block)));
+      YConvolution::ProcessChannel(filter, state, in.data() + at, y.data() + at, n);
+    }
+    return y;
+  };
+  YConvolution::State fresh;
+  YConvolution::InitializeState(filter, fresh);
+  const std::vector<float> expected = play(fresh, x, 64);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "runs queued" : "runs collected");
+    YConvolution::State state;
+    YConvolution::InitializeState(filter, state);
+    std::unique_ptr<BusyPool> busy;
+    if (held) busy = std::make_unique<BusyPool>();
+    play(state, before, 64);
+    // Each stage's last run collected, as a later block would.
+    if (!held) {
+      for (YConvolution::FFTStage* stage : state.stages) stage->WaitForRun();
+    }
+    const int64_t allocations = AllocationsIn([&] { YConvolution::RestartState(state); });
+    if (allocations >= 0) {
+      EXPECT_EQ(allocations, 0);
+    }
+    bool pending = false;
+    for (const YConvolution::FFTStage* stage : state.stages) pending = pending || stage->IsRestartPending();
+    EXPECT_EQ(pending, held) << "a stage waits for its run only while one is out";
+    EXPECT_FALSE(state.stages[0]->IsRestartPending()) << "the first stage runs on the caller";
+    const std::vector<float> y = play(state, x, 64);
+    busy.reset();
+    EXPECT_EQ(y, expected);
+  }
 }
 
 }  // namespace

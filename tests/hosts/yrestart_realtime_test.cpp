@@ -222,12 +222,11 @@ struct ModeCase {
   int64_t waits;
 };
 
-// In the order of "Mode"'s banks. Not clean yet: Follower's reset sets its convolution up
-// again (the worker pool's locks, a wait for a running rebuild, the impulse built anew, a load
-// tried again after a failed one) and builds its compressor's transfer curve anew.
+// In the order of "Mode"'s banks. Every mode is clean now; a mode that takes memory or waits
+// again is told here with the counts measured, so that the test says what it still takes.
 constexpr ModeCase kModes[] = {
     {"Filter", 0, 0},      {"Spectrum", 0, 0}, {"Morph", 0, 0},      {"Stereo", 0, 0},
-    {"Pan", 0, 0},         {"Transients", 0, 0}, {"Dynamics", 0, 0}, {"Follower", 74, 10},
+    {"Pan", 0, 0},         {"Transients", 0, 0}, {"Dynamics", 0, 0}, {"Follower", 0, 0},
     {"Liquid", 0, 0},      {"Multi", 0, 0},    {"Diffuser", 0, 0},   {"Wash", 0, 0},
     {"Blur", 0, 0},        {"Pitch", 0, 0},    {"Shift", 0, 0},      {"Redux", 0, 0},
 };

@@ -111,10 +111,6 @@ size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
   return first;
 }
 
-// Follower's return still differs now and then in real time (about one whole run in three),
-// from the block A/B moves; why is not found yet, so it is left out here.
-constexpr int32_t kFollower = 7;
-
 // The path played, went unheard for a few blocks and comes back, while the drive never comes:
 // its restart has to happen in the blocks. A path that resumed where it paused would differ
 // from the return's block on.
@@ -129,7 +125,6 @@ constexpr int32_t kRenders = 4;
 
 TEST(UnheardPathReturn, ComesBackInRealTimeAsOfflineInEveryMode) {
   for (int32_t m = 0; m < 16; ++m) {
-    if (m == kFollower) continue;
     const double mode = m / 15.0;
     const Rendered offline = Render(mode, true, kPlayedAndBack, false);
     ASSERT_EQ(offline.samples.size(), static_cast<size_t>(2 * kBlocks * kBlock)) << "mode " << m;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dsp/yloudnessgain.h"
+#include "heap_watch.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "module_rig.h"
@@ -245,6 +246,72 @@ TEST(YBrumolt, ANewResponseFadesInOverFiftyMilliseconds) {
   for (size_t i = start + 1; i < end; ++i) ASSERT_LT(y[i], y[i - 1]);
   std::remove((a.path + ".wav").c_str());
   std::remove((b.path + ".wav").c_str());
+}
+
+// A restart from silence after the module played leaves it as a new one with the same
+// settings: its output afterwards is a new one's bit for bit, with the amp, the convolution
+// (a response long enough for stages on the worker pool) and the compressor in the chain.
+// Where nothing the convolution was built from changed, the restart keeps the response, takes
+// no memory and says so (the blocks may run it); a failed load while the stage is off is left
+// to the next set-up. It says it cannot where the convolution is set up again: a new file
+// chosen, or a failed load while the stage plays, which the restart tries again.
+TEST(YBrumolt, ARestartFromSilenceLeavesItAsANewOne) {
+  const testutil::TempFolder folder;
+  std::vector<float> ir(30000);
+  for (size_t i = 0; i < ir.size(); ++i) ir[i] = static_cast<float>(std::exp(-static_cast<double>(i) / 6000) * std::cos(0.01 * i));
+  const std::string response = folder / "response.wav";
+  const std::string other = folder / "other.wav";
+  testutil::WriteFile(response, WavBytes(ir, 48000));
+  ir.resize(9000);
+  testutil::WriteFile(other, WavBytes(ir, 48000));
+  const std::string missing = folder / "missing.wav";
+  const struct {
+    const char* what;
+    std::string file;        // played with
+    std::string after;       // chosen after playing, before the restart
+    bool convolution;
+    bool inPlace;            // says the blocks may run it, and it takes no memory
+  } cases[] = {
+      {"a response", response, response, true, true},
+      {"a failed load, the stage off", missing, missing, false, true},
+      {"a failed load, the stage on", missing, missing, true, false},
+      {"another file chosen", response, other, true, false},
+  };
+  const std::vector<float> before = Noise(12000, 21);
+  const std::vector<float> x = Noise(24000, 22);
+  for (const auto& c : cases) {
+    auto set = [&c](Rig& rig, const std::string& file) {
+      rig.OnlyConvolution(file);
+      SetByValue(rig.B().Amp, 1);
+      SetByValue(rig.B().Compressor, 1);
+      SetByValue(rig.B().CompThreshold, 0.3);
+      SetByValue(rig.B().Dynamics, 1);
+      SetByValue(rig.B().Convolution, c.convolution ? 1 : 0);
+      rig.Settle();
+    };
+    Rig played;
+    set(played, c.file);
+    played.Run(before, 480);
+    if (c.after != c.file) {
+      played.B().File.path = testutil::U(c.after);
+      SetByValue(played.B().Resampling, 0);  // marks the module, as a change of the file does
+      played.plugin->UpdateIfParametersChanged();
+    }
+    EXPECT_EQ(played.plugin->RestartIsRealTimeSafe(), c.inPlace) << c.what;
+    const int64_t allocations = AllocationsIn([&] { played.plugin->RestartFromSilence(); });
+    if (c.inPlace && allocations >= 0) {
+      EXPECT_EQ(allocations, 0) << c.what;
+    }
+    // As a set-up leaves a new one: reset, then the parameters taken in.
+    Rig fresh;
+    set(fresh, c.after);
+    fresh.B().UpdateParameters();
+    EXPECT_EQ(played.B().convolution.lastLoadFailed, fresh.B().convolution.lastLoadFailed) << c.what;
+    const std::vector<float> expected = fresh.Run(x, 480);
+    const std::vector<float> y = played.Run(x, 480);
+    EXPECT_EQ(y, expected) << c.what;
+    EXPECT_TRUE(played.plugin->RestartIsRealTimeSafe() || (c.convolution && c.file == missing)) << c.what;
+  }
 }
 
 // The module sets its gain-output flag, so the plug-in core's hook receives the gain curve
