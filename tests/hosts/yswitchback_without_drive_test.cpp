@@ -124,20 +124,23 @@ const Plan kPlans[] = {
     {"ReduxToSpectrumAndBackThenToLiquidAndBack", Mode(15), {{8, Mode(1)}, {30, Mode(15)}, {46, Mode(8)}, {100, Mode(15)}}},
 };
 
+// The real-time render of the plan equals the offline one bit for bit, and its last change
+// back is heard: without it the render goes on otherwise.
+void ExpectLandsAtItsBlockAsOffline(const Plan& plan) {
+  SCOPED_TRACE(plan.name);
+  const std::vector<float> offline = Render(plan, true, plan.steps.size());
+  const std::vector<float> realtime = Render(plan, false, plan.steps.size());
+  const size_t all = static_cast<size_t>(kBlocks) * kBlock;
+  ASSERT_EQ(offline.size(), all);
+  ASSERT_EQ(realtime.size(), all);
+  const std::vector<float> without = Render(plan, true, plan.steps.size() - 1);
+  const size_t back = static_cast<size_t>(plan.steps.back().block) * kBlock;
+  EXPECT_GT(LargestDifference(offline, without, back), 1e-3) << FirstDifference(offline, without) / kBlock;
+  EXPECT_EQ(FirstDifference(realtime, offline), all) << "from block " << FirstDifference(realtime, offline) / kBlock;
+}
+
 TEST(SwitchBackWithoutTheDrive, LandsAtItsBlockAsOfflineThroughVST3) {
-  for (const Plan& plan : kPlans) {
-    SCOPED_TRACE(plan.name);
-    const std::vector<float> offline = Render(plan, true, plan.steps.size());
-    const std::vector<float> realtime = Render(plan, false, plan.steps.size());
-    const size_t all = static_cast<size_t>(kBlocks) * kBlock;
-    ASSERT_EQ(offline.size(), all);
-    ASSERT_EQ(realtime.size(), all);
-    // The last change back is heard: without it the render goes on otherwise.
-    const std::vector<float> without = Render(plan, true, plan.steps.size() - 1);
-    const size_t back = static_cast<size_t>(plan.steps.back().block) * kBlock;
-    EXPECT_GT(LargestDifference(offline, without, back), 1e-3) << FirstDifference(offline, without) / kBlock;
-    EXPECT_EQ(FirstDifference(realtime, offline), all) << "from block " << FirstDifference(realtime, offline) / kBlock;
-  }
+  for (const Plan& plan : kPlans) ExpectLandsAtItsBlockAsOffline(plan);
 }
 
 // The largest step from one sample to the next in [from, to).
@@ -167,19 +170,7 @@ const Plan kBackWhileFading[] = {
 };
 
 TEST(SwitchBackWithoutTheDrive, BackWhileFadingTurnsTheCrossfadeRoundAsOffline) {
-  for (const Plan& plan : kBackWhileFading) {
-    SCOPED_TRACE(plan.name);
-    const std::vector<float> offline = Render(plan, true, plan.steps.size());
-    const std::vector<float> realtime = Render(plan, false, plan.steps.size());
-    const size_t all = static_cast<size_t>(kBlocks) * kBlock;
-    ASSERT_EQ(offline.size(), all);
-    ASSERT_EQ(realtime.size(), all);
-    const size_t back = static_cast<size_t>(plan.steps.back().block) * kBlock;
-    // The change back is heard: without it the render goes on otherwise.
-    const std::vector<float> without = Render(plan, true, plan.steps.size() - 1);
-    EXPECT_GT(LargestDifference(offline, without, back), 1e-3) << FirstDifference(offline, without) / kBlock;
-    EXPECT_EQ(FirstDifference(realtime, offline), all) << "from block " << FirstDifference(realtime, offline) / kBlock;
-  }
+  for (const Plan& plan : kBackWhileFading) ExpectLandsAtItsBlockAsOffline(plan);
 }
 
 // No sample jumps where the crossfade turns round: around the change back, the output steps
