@@ -759,6 +759,17 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // room for it. No allocation, no lock. False (nothing changed) otherwise: the drive
   // collects it and prepares the mode again, as before.
   bool ReturnFadeToSlot();
+  // On the audio thread: a switch back to the mode whose routing still fades out. That routing
+  // plays again and the one that was fading in fades out, the crossfade turned round where it
+  // stands, so that no sample jumps and the returning chain's modules go on as they were (they
+  // never stopped playing). No allocation, no lock. False (nothing changed) when it cannot be:
+  // a chain of other latency whose routing above is no longer kept retimed back, a routing
+  // made for other row buffers or in an earlier round; the switch then takes the path it took
+  // before.
+  bool ReverseSwitchFade(int32_t index, uint64_t modes);
+  // Whether the host above holds the routing it played before this row's last switch, kept
+  // as the one retimed back for this latency, and nothing stands in the way of taking it.
+  bool CanRetimeBack(int32_t latency) const;
   // On the audio thread, as a switch moves the playing routing into the fade: the record
   // beside the outgoing mode's slot takes the routing's description, so that the routing may
   // go back into the slot at the fade's end.

@@ -331,8 +331,10 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   };
   if (!modeRow.load(std::memory_order_acquire) || !std::has_single_bit(modes)) return refuse();
   const int32_t index = std::countr_zero(modes);
+  // Back to the routing that still fades out: the crossfade turns round.
+  if (ReverseSwitchFade(index, modes)) return;
   // A routing still fading out that goes back into its own slot needs nothing of the drive;
-  // one switched back to while it fades is the drive's to route, as before.
+  // one switched back to while it fades, where it cannot turn round, is the drive's to route.
   const bool returning = !fading.nodes.IsEmpty() && fading.record != nullptr && fading.index != index;
   if (!fading.nodes.IsEmpty() && retiredPending.load(std::memory_order_acquire) && !returning) return;
   if (!(SampleRate > 0) || processedVersion < 0 || IsSleeping()) return refuse();
@@ -402,6 +404,91 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
     if (OversamplingFactor <= 1) AskParentToRetime(ready->latency);
   }
   preparationRequests.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool YAudioPluginModular::ReverseSwitchFade(int32_t index, uint64_t modes) {
+  if (fading.nodes.IsEmpty() || !(fadeWeight < 1.0) || fading.index != index || fading.record == nullptr) return false;
+  if (!(SampleRate > 0) || processedVersion < 0 || IsSleeping()) return false;
+  std::atomic<PreparedRouting*>* slots = prepared.load(std::memory_order_acquire);
+  const uint64_t playing = routedModes.load(std::memory_order_relaxed);
+  if (slots == nullptr || !std::has_single_bit(playing) || RoutingNodes.IsEmpty()) return false;
+  const int32_t from = std::countr_zero(playing);
+  if (from == index || from >= Effects.count || from >= kMaximumModes) return false;
+  // The returning routing's description, kept beside its slot since the switch away; the
+  // playing one's, which the switch took from its slot.
+  PreparedRouting* back = fading.record;
+  const PreparedRouting* away = spentStorage[from].load(std::memory_order_relaxed);
+  if (spentStorage[index].load(std::memory_order_relaxed) != back || back->processor != Effects[index] ||
+      away == nullptr || away->processor != Effects[from]) {
+    return false;
+  }
+  // Made against the row buffers and the round of preparation as they are: each routing may
+  // then still go back into its slot when its fade ends.
+  if (fading.round != preparationRound_ || playingRound_ != preparationRound_ || fadeGeneration != rowBufferGeneration_ ||
+      back->generation != rowBufferGeneration_ || away->generation != rowBufferGeneration_) {
+    return false;
+  }
+  // A chain of other latency had the rows above retimed for it at the block it landed: the
+  // routing they played before must be there still, kept as the one retimed back, for the end
+  // of this block to take it again. Of one latency, the routing above stays as it is.
+  if (away->latency != GetLatency() || retimeProcessor.load(std::memory_order_acquire) != nullptr) return false;
+  if (back->latency != GetLatency() && !CanRetimeBack(back->latency)) return false;
+  if (back->mixes.count != fading.mixes.count || back->directInputRows.count != DirectInputRows.count) return false;
+  for (const YRoutingNode* node : fading.nodes) {
+    if (node->Processor != Effects[index]) return false;
+  }
+  // The mode left now waits beside its slot for the end of the fade, as any outgoing one.
+  DescribeOutgoingRouting(playing);
+  // The lists change places by their blocks: the room each has stays the room a switch needs.
+  SwapLists(fading.nodes, RoutingNodes);
+  SwapLists(fading.mixes, OutputMixes);
+  for (YRoutingNode* node : RoutingNodes) static_cast<Processor*>(node->Processor)->KeepModuleState = false;
+  for (YRoutingNode* node : fading.nodes) static_cast<Processor*>(node->Processor)->KeepModuleState = true;
+  fading.direct = DirectInputRows.count == 0 || DirectInputRows[0] != 0;
+  fading.clearBeforeMix = ClearOutputBeforeMix;
+  fading.directOutputs = directOutputBuses_;
+  for (int32_t k = 0; k < DirectInputRows.count; ++k) DirectInputRows[k] = back->directInputRows[k];
+  ClearOutputBeforeMix = back->clearBeforeMix;
+  directOutputBuses_ = back->directOutputs;
+  // The weight the returning routing had is where its own rises from: the output goes on
+  // from the very sample the last block ended with. Inside the hold before the fade only the
+  // returning routing was heard: it simply goes on.
+  fadeWeight = 1.0 - fadeWeight;
+  fadeHold = 0;
+  playingModes.store(modes, std::memory_order_relaxed);
+  routedModes.store(modes, std::memory_order_relaxed);
+  busyModes.store(modes | Bit(from), std::memory_order_release);
+  landedSwitch.store((static_cast<int64_t>(back->latency) << 32) | (index + 1), std::memory_order_release);
+  RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
+  if (back->latency != GetLatency()) {
+    std::atomic_ref<int32_t>(ChainLatency).store(back->latency, std::memory_order_relaxed);
+    latencyLanded.store(true, std::memory_order_release);
+    AskParentToRetime(back->latency);
+  }
+  preparationRequests.fetch_add(1, std::memory_order_acq_rel);
+  return true;
+}
+
+bool YAudioPluginModular::CanRetimeBack(int32_t latency) const {
+  auto* parent = dynamic_cast<YAudioPluginModular*>(Parent);
+  if (parent == nullptr || OversamplingFactor > 1) return false;
+  if (parent->retimeProcessor.load(std::memory_order_acquire) != nullptr ||
+      parent->spentRetimed.load(std::memory_order_acquire) != nullptr || !parent->fading.nodes.IsEmpty()) {
+    return false;
+  }
+  const Processor* p = nullptr;
+  for (Effect* effect : parent->Effects) {
+    if (effect->Module == this) p = static_cast<const Processor*>(effect);
+  }
+  if (p == nullptr) return false;
+  const int32_t version = parent->RoutingVersion.load(std::memory_order_acquire);
+  for (const std::atomic<RetimedRouting*>& slot : parent->retimedSlots) {
+    const RetimedRouting* record = slot.load(std::memory_order_acquire);
+    if (record != nullptr && record->processor == p && record->processorLatency == latency && record->version == version) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void YAudioPluginModular::AskParentToRetime(int32_t latency) {
