@@ -6,21 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <numbers>
-#include <vector>
 
 #include "core/yexception.h"
 
 namespace {
-
-// Count n with the capacity refitted to it in both directions; new values are not set.
-void ResizeFitted(YFloatArray& array, int32_t n) {
-  if (n < 0) n = 0;
-  if (array.count > n) array.count = n;
-  array.SetCapacity(YFloatArray::FittedCapacity(n));
-  array.count = n;
-}
 
 double KaiserBeta(double attenuation) {
   return attenuation < 20.0 ? 0.0 : 0.1102 * attenuation - 0.95874;
@@ -79,40 +71,41 @@ void ApplyKitWindow(float* w, int32_t type, int32_t N) {
 
 // Windows made before, by their length, type, form and parameter. Every spectral module of
 // every mode's chain and of every further instance makes the same few long windows at its
-// set-up, each a cosine or a Bessel series per value: a copy of one made before gives the same
-// values for a small part of the cost. Windows too short to matter are not kept, and the
-// oldest go once the kept ones pass a bound.
+// set-up, each a cosine or a Bessel series per value, and never writes them: they all hold the
+// one copy (less to make, and far less resident memory). Windows too short to matter are not
+// shared, and the oldest leave the list once the listed ones pass a bound; a window that left
+// it lives on while some window still holds it.
 struct KeptWindow {
-  int32_t length;
-  int32_t type;
-  bool complementary;
-  double parameter;
-  std::vector<float> values;
-  float sum;
-  float sumOfSquares;
+  int32_t length = 0;
+  int32_t type = 0;
+  bool complementary = false;
+  double parameter = 0.0;
+  YFloatArray values;
+  float sum = 0.0f;
+  float sumOfSquares = 0.0f;
 };
 
 struct KeptWindows {
   static constexpr int32_t kShortest = 256;
   static constexpr size_t kMostValues = size_t{1} << 18;
   std::mutex lock;
-  std::deque<KeptWindow> windows;
+  std::deque<std::shared_ptr<const KeptWindow>> windows;
   size_t values = 0;
 
-  const KeptWindow* Find(int32_t n, int32_t type, bool complementary, double parameter) const {
-    for (const KeptWindow& w : windows) {
-      if (w.length == n && w.type == type && w.complementary == complementary &&
-          std::memcmp(&w.parameter, &parameter, sizeof parameter) == 0) {
-        return &w;
+  std::shared_ptr<const KeptWindow> Find(int32_t n, int32_t type, bool complementary, double parameter) const {
+    for (const std::shared_ptr<const KeptWindow>& w : windows) {
+      if (w->length == n && w->type == type && w->complementary == complementary &&
+          std::memcmp(&w->parameter, &parameter, sizeof parameter) == 0) {
+        return w;
       }
     }
     return nullptr;
   }
-  void Keep(KeptWindow window) {
-    values += window.values.size();
+  void Keep(std::shared_ptr<const KeptWindow> window) {
+    values += static_cast<size_t>(window->length);
     windows.push_back(std::move(window));
     while (values > kMostValues && windows.size() > 1) {
-      values -= windows.front().values.size();
+      values -= static_cast<size_t>(windows.front()->length);
       windows.pop_front();
     }
   }
@@ -125,26 +118,62 @@ KeptWindows& Kept() {
 
 }  // namespace
 
+float* YWindowCoefficients::UseOwn(int32_t n) {
+  shared.reset();
+  if (n < 0) n = 0;
+  if (own.count > n) own.count = n;
+  own.SetCapacity(YFloatArray::FittedCapacity(n));
+  own.count = n;
+  data = own.data;
+  count = n;
+  capacity = own.capacity;
+  return own.data;
+}
+
+void YWindowCoefficients::UseShared(std::shared_ptr<const void> holder, const float* values, int32_t n) {
+  own.Free();
+  shared = std::move(holder);
+  data = values;
+  count = n;
+  capacity = n;
+}
+
+void YWindowCoefficients::Free() {
+  own.Free();
+  shared.reset();
+  data = nullptr;
+  count = 0;
+  capacity = 0;
+}
+
 void YSignalWindow::Create(int32_t n, int32_t newType, bool complementary) {
   sum = 0.0f;
   type = newType;
   length = n;
-  ResizeFitted(coefficients, n);
-  if (n < 1) return;
-  if (newType < kWindowRectangular || newType > kWindowKaiser) {
-    ThrowYException("Unknown signal window type.", kErrorGeneral);
-  }
-  float* w = coefficients.data;
-  const bool keep = n >= KeptWindows::kShortest;
+  const bool known = newType >= kWindowRectangular && newType <= kWindowKaiser;
+  const bool keep = known && n >= KeptWindows::kShortest;
+  std::shared_ptr<KeptWindow> made;
+  float* w = nullptr;
   if (keep) {
     KeptWindows& kept = Kept();
-    const std::lock_guard<std::mutex> hold(kept.lock);
-    if (const KeptWindow* known = kept.Find(n, newType, complementary, parameter)) {
-      std::memcpy(w, known->values.data(), static_cast<size_t>(n) * sizeof(float));
-      sum = known->sum;
-      sumOfSquares = known->sumOfSquares;
-      return;
+    {
+      const std::lock_guard<std::mutex> hold(kept.lock);
+      if (std::shared_ptr<const KeptWindow> found = kept.Find(n, newType, complementary, parameter)) {
+        sum = found->sum;
+        sumOfSquares = found->sumOfSquares;
+        const float* values = found->values.data;
+        coefficients.UseShared(std::move(found), values, n);
+        return;
+      }
     }
+    made = std::make_shared<KeptWindow>();
+    made->values.SetCapacity(n);
+    made->values.count = n;
+    w = made->values.data;
+  } else {
+    w = coefficients.UseOwn(n);
+    if (n < 1) return;
+    if (!known) ThrowYException("Unknown signal window type.", kErrorGeneral);
   }
   if (n == 1) {
     // Types whose formula divides by N - 1 would give 0/0 here.
@@ -172,11 +201,25 @@ void YSignalWindow::Create(int32_t n, int32_t newType, bool complementary) {
   sum = static_cast<float>(total);
   sumOfSquares = static_cast<float>(squares);
   if (keep) {
+    made->length = n;
+    made->type = newType;
+    made->complementary = complementary;
+    made->parameter = parameter;
+    made->sum = sum;
+    made->sumOfSquares = sumOfSquares;
     KeptWindows& kept = Kept();
-    const std::lock_guard<std::mutex> hold(kept.lock);
-    if (kept.Find(n, newType, complementary, parameter) == nullptr) {
-      kept.Keep(KeptWindow{n, newType, complementary, parameter, std::vector<float>(w, w + n), sum, sumOfSquares});
+    std::shared_ptr<const KeptWindow> use;
+    {
+      const std::lock_guard<std::mutex> hold(kept.lock);
+      // Another thread may have listed the same window meanwhile: its values are these.
+      use = kept.Find(n, newType, complementary, parameter);
+      if (use == nullptr) {
+        use = made;
+        kept.Keep(use);
+      }
     }
+    const float* values = use->values.data;
+    coefficients.UseShared(std::move(use), values, n);
   }
 }
 

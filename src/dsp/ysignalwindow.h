@@ -3,6 +3,7 @@
 // small numeric helpers: the modified Bessel function I0 of the Kaiser window and the sample
 // count of 10 milliseconds.
 #include <cstdint>
+#include <memory>
 
 #include "core/yarray.h"
 
@@ -17,6 +18,38 @@ enum YSignalWindowType : int32_t {
   kWindowBartlett = 6,     // 2n / (N-1) up to the middle, 2 - 2n / (N-1) after; N < 3 stays 1
   kWindowGaussian = 7,     // exp(-t^2 / 2), t = (n - (N-1)/2) * 5 / (N-1), from -2.5 to 2.5
   kWindowKaiser = 8,       // I0(beta sqrt(1 - 4 (n - N/2)^2 / N^2)) / I0(beta), N/2 an integer
+};
+
+// The values of a window, read-only: a short window keeps its own array, a long one shares
+// the process-wide copy that every window of the same settings uses (each spectral module of
+// every mode's chain and of every instance makes the same few long windows, and none writes
+// them). The shared copy lives while any window holds it.
+class YWindowCoefficients {
+ public:
+  YWindowCoefficients() = default;
+  YWindowCoefficients(const YWindowCoefficients&) = delete;
+  YWindowCoefficients& operator=(const YWindowCoefficients&) = delete;
+
+  float operator[](int32_t i) const { return data[i]; }
+  const float* begin() const { return data; }
+  const float* end() const { return data + count; }
+  // Lets go of the values: count and capacity 0.
+  void Free();
+
+  const float* data = nullptr;
+  int32_t count = 0;
+  // The own array's capacity (the next power of two of the count); a shared copy's count.
+  int32_t capacity = 0;
+
+ private:
+  friend class YSignalWindow;
+  // Count n in the own array, its capacity refitted to n in both directions (new values not
+  // set), the shared copy let go; returns the array to fill.
+  float* UseOwn(int32_t n);
+  void UseShared(std::shared_ptr<const void> holder, const float* values, int32_t n);
+
+  YFloatArray own;
+  std::shared_ptr<const void> shared;
 };
 
 class YSignalWindow {
@@ -38,7 +71,7 @@ class YSignalWindow {
 
   const float* GetData() const { return coefficients.data; }
 
-  YFloatArray coefficients;
+  YWindowCoefficients coefficients;
   int32_t type = kWindowRectangular;
   int32_t length = 0;
   // Sum of the coefficients and of their squares, accumulated in double.

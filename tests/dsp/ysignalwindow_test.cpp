@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/yexception.h"
@@ -108,6 +110,65 @@ TEST(YSignalWindowTest, AWindowMadeBeforeIsTakenOnlyForTheSameSettings) {
   for (int32_t i = 0; i < n; ++i) ASSERT_EQ(again.coefficients[i], plain.coefficients[i]) << i;
   EXPECT_EQ(again.sum, plain.sum);
   EXPECT_EQ(again.sumOfSquares, plain.sumOfSquares);
+}
+
+// Windows of the same long settings hold one copy of the values; short ones and other
+// settings keep their own. The copy outlives the window that made it and its leaving the list
+// of windows made before (many other long windows push it out), and windows made at once on
+// several threads agree.
+TEST(YSignalWindowTest, LongWindowsOfTheSameSettingsShareOneCopy) {
+  struct Case {
+    int32_t n;
+    int32_t type;
+    bool complementary;
+    bool shared;
+  };
+  for (const Case& c : {Case{4096, kWindowHann, true, true}, Case{1024, kWindowKaiser, false, true},
+                        Case{300, kWindowSine, false, true}, Case{255, kWindowHann, true, false},
+                        Case{64, kWindowBlackman, false, false}}) {
+    YSignalWindow a;
+    YSignalWindow b;
+    a.Create(c.n, c.type, c.complementary);
+    b.Create(c.n, c.type, c.complementary);
+    ASSERT_EQ(b.coefficients.count, c.n);
+    EXPECT_EQ(a.GetData() == b.GetData(), c.shared) << c.n;
+    for (int32_t i = 0; i < c.n; ++i) ASSERT_EQ(a.coefficients[i], b.coefficients[i]) << c.n << " " << i;
+    YSignalWindow other;
+    other.Create(c.n, c.type, !c.complementary);
+    EXPECT_NE(other.GetData(), a.GetData());
+  }
+
+  auto first = std::make_unique<YSignalWindow>(kWindowKaiser, 123.0);
+  first->Create(4096, kWindowKaiser, false);
+  const std::vector<float> values(first->coefficients.begin(), first->coefficients.end());
+  YSignalWindow holder(kWindowKaiser, 123.0);
+  holder.Create(4096, kWindowKaiser, false);
+  EXPECT_EQ(holder.GetData(), first->GetData());
+  first.reset();
+  for (int32_t k = 0; k < 80; ++k) {
+    YSignalWindow pushing(kWindowKaiser, 40.0 + k);
+    pushing.Create(4096, kWindowKaiser, false);
+  }
+  for (int32_t i = 0; i < 4096; ++i) ASSERT_EQ(holder.coefficients[i], values[static_cast<size_t>(i)]) << i;
+  YSignalWindow remade(kWindowKaiser, 123.0);
+  remade.Create(4096, kWindowKaiser, false);
+  for (int32_t i = 0; i < 4096; ++i) ASSERT_EQ(remade.coefficients[i], values[static_cast<size_t>(i)]) << i;
+  // Made short again, the window fills its own array again.
+  remade.Create(100, kWindowHann, false);
+  EXPECT_EQ(remade.coefficients.capacity, 128);
+  remade.Create(0, kWindowHann, false);
+  EXPECT_EQ(remade.coefficients.count, 0);
+  EXPECT_EQ(remade.GetData(), nullptr);
+
+  std::vector<std::unique_ptr<YSignalWindow>> made;
+  for (int32_t t = 0; t < 4; ++t) made.push_back(std::make_unique<YSignalWindow>(kWindowKaiser, 77.0));
+  std::vector<std::thread> threads;
+  for (auto& w : made) threads.emplace_back([&w] { w->Create(2048, kWindowKaiser, true); });
+  for (auto& t : threads) t.join();
+  for (auto& w : made) {
+    ASSERT_EQ(w->coefficients.count, 2048);
+    for (int32_t i = 0; i < 2048; ++i) ASSERT_EQ(w->coefficients[i], made[0]->coefficients[i]) << i;
+  }
 }
 
 TEST(YSignalWindowTest, LengthOneIsOneForEveryType) {
