@@ -3,6 +3,7 @@
 #include "control/yparametermodulation.h"
 #include "core/yexception.h"
 #include "core/yrealtime.h"
+#include "core/ytextfilter.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yautomation.h"
 #include "plugin/yeditorhook.h"
@@ -151,8 +152,28 @@ void YParameter::SetValueAndNotify(bool reportValue, bool applyDirectly, bool po
   if (postChanged) PostChange(GetNormalized());
 }
 
-void YParameter::SetNames(YAudioPlugin* newOwner, const YString& newName,
-                          const YString& newShortName, const YString& newHelpText) {
+namespace {
+
+// Every instance names its parameters alike, and a name longer than a parameter's own room
+// took a heap block in each parameter of each instance: such a name of 8-bit units is
+// borrowed from the process's pool instead, which keeps one copy for all of them.
+YString Pooled(const YString& text) {
+  const int32_t length = text.GetLength();
+  if (text.IsNarrow() || length <= YShortString::kInlineMax || length >= YStringSet::kBlockSize) return text;
+  for (int32_t i = 0; i < length; ++i) {
+    if (text.GetAt(i) > 0xFF) return text;
+  }
+  YString pooled;
+  pooled.SetLiteral(YSharedStringSet::AddText(text));
+  return pooled;
+}
+
+}  // namespace
+
+void YParameter::SetNames(YAudioPlugin* newOwner, const YString& givenName,
+                          const YString& givenShortName, const YString& givenHelpText) {
+  const YString newName = Pooled(givenName);
+  const YString newShortName = Pooled(givenShortName);
   const bool unstored = newShortName.GetLength() == 1 && newShortName.GetAt(0) == u'~';
   if (unstored) {
     name = newName;
@@ -161,7 +182,7 @@ void YParameter::SetNames(YAudioPlugin* newOwner, const YString& newName,
     name = newName;
     shortName = newShortName.IsEmpty() ? newName : newShortName;
   }
-  helpText = newHelpText;
+  helpText = Pooled(givenHelpText);
   if (newOwner != nullptr) {
     owner = newOwner;
     newOwner->ownParameters.Add(this);

@@ -169,14 +169,8 @@ bool YParameterSchedule::ReserveForRows(int32_t rows, int32_t initial) {
   initial = std::clamp(initial, 0, kInitialNodes);
   lowNodes = std::min(kLowNodes, initial / 2);
   topUpNodes = std::min(kTopUpNodes, initial);
-  // Without nodes nothing is ever applied from the schedule.
-  if (initial > 0 && applied.capacity() < static_cast<std::size_t>(rowCount)) {
-    try {
-      applied.reserve(static_cast<std::size_t>(rowCount));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
+  // A step records one value per active node, so the room Reserve and Adopt make for the
+  // nodes is all it needs (room for every row of the table was mostly never touched).
   const bool made = Reserve(std::min(rowCount, initial));
   // A table rebuilt while a top-up was asked for may already have enough.
   topUpRequest.store(0, std::memory_order_release);

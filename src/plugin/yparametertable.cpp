@@ -65,33 +65,46 @@ uint32_t SlotHash(const char* key) {
 
 }  // namespace
 
+std::vector<YParameterNameIndex::Entry>& YParameterNameIndex::OwnSlots() {
+  if (slots == nullptr) {
+    slots = std::make_shared<std::vector<Entry>>();
+  } else if (slots.use_count() > 1) {
+    slots = std::make_shared<std::vector<Entry>>(*slots);
+  }
+  return *slots;
+}
+
 void YParameterNameIndex::Size(int32_t rows) {
   // Two thirds full at most, so a probe ends after a slot or two (half full at most took
   // 256 KiB for the product's 4300 rows, where 128 KiB keep them 53 % full).
   const uint32_t n = BucketsFor(rows < 8 ? 16 : rows + (rows + 1) / 2);
-  if (n <= slots.size()) return;
-  std::vector<Entry> old(n, Entry{0, -1});
-  old.swap(slots);
+  if (n <= static_cast<uint32_t>(GetBucketCount())) return;
+  auto grown = std::make_shared<std::vector<Entry>>(n, Entry{0, -1});
+  std::vector<Entry>& to = *grown;
   mask = n - 1;
   used = 0;
-  for (const Entry& e : old) {
-    if (e.row < 0) continue;
-    uint32_t at = e.hash & mask;
-    while (slots[at].row >= 0) at = (at + 1) & mask;
-    slots[at] = e;
-    ++used;
+  if (slots != nullptr) {
+    for (const Entry& e : *slots) {
+      if (e.row < 0) continue;
+      uint32_t at = e.hash & mask;
+      while (to[at].row >= 0) at = (at + 1) & mask;
+      to[at] = e;
+      ++used;
+    }
   }
+  slots = std::move(grown);
 }
 
 void YParameterNameIndex::Grow() { Size(used + 1 > 8 ? used + 1 : 8); }
 
 void YParameterNameIndex::Insert(const char* key, int32_t row) {
   if (key == nullptr || row < 0) return;
-  if (3 * (used + 1) > 2 * static_cast<int32_t>(slots.size())) Grow();
+  if (3 * (used + 1) > 2 * GetBucketCount()) Grow();
+  std::vector<Entry>& own = OwnSlots();
   const uint32_t hash = SlotHash(key);
   uint32_t at = hash & mask;
-  while (slots[at].row >= 0) {
-    Entry& e = slots[at];
+  while (own[at].row >= 0) {
+    Entry& e = own[at];
     if (e.hash == hash && std::strcmp(keyOf(context, e.row), key) == 0) {
       e.row = row;
       ++count;
@@ -99,16 +112,17 @@ void YParameterNameIndex::Insert(const char* key, int32_t row) {
     }
     at = (at + 1) & mask;
   }
-  slots[at] = Entry{hash, row};
+  own[at] = Entry{hash, row};
   ++used;
   ++count;
 }
 
 int32_t YParameterNameIndex::Find(const char* key) const {
-  if (slots.empty() || key == nullptr) return -1;
+  if (slots == nullptr || slots->empty() || key == nullptr) return -1;
+  const std::vector<Entry>& in = *slots;
   const uint32_t hash = SlotHash(key);
   for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
-    const Entry& e = slots[at];
+    const Entry& e = in[at];
     if (e.row < 0) return -1;
     if (e.hash == hash && std::strcmp(keyOf(context, e.row), key) == 0) return e.row;
   }
@@ -122,8 +136,7 @@ void YParameterNameIndex::CopySlotsFrom(const YParameterNameIndex& other) {
 }
 
 void YParameterNameIndex::Clear() {
-  slots.clear();
-  slots.shrink_to_fit();
+  slots.reset();
   mask = 0;
   count = 0;
   used = 0;
@@ -775,7 +788,8 @@ class SharedNameIndexes {
   // Tables of fewer rows index themselves: their index is quickly made.
   static constexpr int32_t kFromRows = 256;
 
-  // Copies a listed index of the table's names into its index; false when none is listed.
+  // Gives the table's index the slots of a listed index of its names (one array for every
+  // instance's table until the table changes); false when none is listed.
   bool CopyInto(YParameterTable& table, uint64_t fingerprint) {
     std::lock_guard<std::mutex> lock(mutex);
     for (const std::unique_ptr<Entry>& entry : entries) {
@@ -786,7 +800,7 @@ class SharedNameIndexes {
     return false;
   }
 
-  // Lists a copy of the table's index, just made.
+  // Lists the table's index, just made (its slots, shared with the table's).
   void Add(YParameterTable& table, uint64_t fingerprint) {
     auto entry = std::make_unique<Entry>();
     entry->fingerprint = fingerprint;

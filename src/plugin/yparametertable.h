@@ -103,15 +103,21 @@ class YParameterNameIndex {
   int32_t Find(const char* key) const;
   void Clear();
   // The slots of other, an index of rows of the same names in the same order (its keys are
-  // read through this index's own KeyOf from then on).
+  // read through this index's own KeyOf from then on). Both read one array until either
+  // changes: every instance's large tables index the same names in the same order.
   void CopySlotsFrom(const YParameterNameIndex& other);
   int32_t GetCount() const { return count; }
-  int32_t GetBucketCount() const { return static_cast<int32_t>(slots.size()); }
+  int32_t GetBucketCount() const { return slots != nullptr ? static_cast<int32_t>(slots->size()) : 0; }
+  // Whether other reads the same array of slots as this one.
+  bool SharesSlotsWith(const YParameterNameIndex& other) const { return slots != nullptr && slots == other.slots; }
 
  private:
   void Grow();
+  // The slots to write: a copy of their own first when another index reads them too. Only
+  // CopySlotsFrom shares them, so a count of one means nobody else can take them meanwhile.
+  std::vector<Entry>& OwnSlots();
 
-  std::vector<Entry> slots;
+  std::shared_ptr<std::vector<Entry>> slots;
   KeyOf keyOf;
   const void* context;
   uint32_t mask = 0;

@@ -137,6 +137,32 @@ TEST(YParameter, SetNamesRules) {
   EXPECT_TRUE(named.GetName(false) == YString("Mix"));
 }
 
+TEST(YParameter, NamesAreTheTextsGivenAndEveryInstancesLongNameIsOneCopy) {
+  const struct {
+    YString name;
+    bool shared;  // two parameters named alike read one copy
+  } cases[] = {
+      {YString::ConstructFromAscii("Custom morph"), true},
+      {YString(u"D\u00e9part \u00c0 gauche"), true},  // units below 256 keep their exact value
+      {YString(u"\u0160um"), false},                   // a unit of 256 or more keeps its own copy
+      {YString::ConstructFromAscii("Mix"), false},     // fits the parameter's own room
+  };
+  for (const auto& c : cases) {
+    PlainParameter first;
+    PlainParameter second;
+    for (PlainParameter* p : {&first, &second}) p->SetNames(nullptr, c.name, c.name, c.name);
+    for (PlainParameter* p : {&first, &second}) {
+      EXPECT_TRUE(p->GetName(false) == c.name);
+      EXPECT_TRUE(YString(p->shortName) == c.name);
+      EXPECT_TRUE(p->GetHelpText() == c.name);
+    }
+    const bool oneCopy = first.name.IsNarrow() && second.name.IsNarrow() &&
+                         first.name.GetNarrow() == second.name.GetNarrow() &&
+                         first.helpText.GetNarrow() == second.helpText.GetNarrow();
+    EXPECT_EQ(oneCopy, c.shared) << c.name.GetLength();
+  }
+}
+
 TEST(YParameter, StoreKeys) {
   struct Case {
     const char* shortName;

@@ -255,6 +255,38 @@ TEST(YParameterTable, TheNameIndexFindsTheLastRowOfANameWhateverItsSize) {
   }
 }
 
+TEST(YParameterTable, ACopiedNameIndexKeepsItsRowsWhenEitherSideChanges) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) names.push_back("Row " + std::to_string(i));
+  auto nameOf = [](const void* list, int32_t row) {
+    return (*static_cast<const std::vector<std::string>*>(list))[static_cast<size_t>(row)].c_str();
+  };
+  // Each side changes in turn: an insert into the copy, an insert into the original, a
+  // clear of the copy, a clear of the original.
+  for (int32_t change = 0; change < 4; ++change) {
+    YParameterNameIndex original(nameOf, &names);
+    for (int32_t row = 0; row < 300; ++row) original.Insert(names[static_cast<size_t>(row)].c_str(), row);
+    YParameterNameIndex copy(nameOf, &names);
+    copy.CopySlotsFrom(original);
+    EXPECT_TRUE(copy.SharesSlotsWith(original));
+    YParameterNameIndex& changed = change % 2 == 0 ? copy : original;
+    const YParameterNameIndex& kept = change % 2 == 0 ? original : copy;
+    if (change < 2) {
+      // Past the room for 300, so the changed side also grows.
+      for (int32_t row = 300; row < 400; ++row) changed.Insert(names[static_cast<size_t>(row)].c_str(), row);
+      EXPECT_EQ(changed.Find(names[350].c_str()), 350);
+      EXPECT_EQ(changed.Find(names[5].c_str()), 5);
+    } else {
+      changed.Clear();
+      EXPECT_EQ(changed.Find(names[5].c_str()), -1);
+    }
+    EXPECT_FALSE(copy.SharesSlotsWith(original)) << change;
+    EXPECT_EQ(kept.GetCount(), 300) << change;
+    for (int32_t row = 0; row < 300; ++row) ASSERT_EQ(kept.Find(names[static_cast<size_t>(row)].c_str()), row) << change;
+    EXPECT_EQ(kept.Find(names[350].c_str()), -1) << change;
+  }
+}
+
 TEST(YParameterTable, JoinedRowNamesArePooledAsTheJoinedTextWouldBe) {
   static const char kBorrowed[] = "Gain";
   const YString wide(u"\u0160um \u0100");
