@@ -160,11 +160,16 @@ namespace {
 YString Pooled(const YString& text) {
   const int32_t length = text.GetLength();
   if (text.IsNarrow() || length <= YShortString::kInlineMax || length >= YStringSet::kBlockSize) return text;
+  // One pass over the units: the 8-bit form the pool keeps, or the text itself at the first
+  // unit that has none (or a NUL, which would end the borrowed text early).
+  char folded[YStringSet::kBlockSize];
+  const char16_t* units = text.GetWide();
   for (int32_t i = 0; i < length; ++i) {
-    if (text.GetAt(i) > 0xFF) return text;
+    if (units[i] > 0xFF || units[i] == 0) return text;
+    folded[i] = static_cast<char>(units[i]);
   }
   YString pooled;
-  pooled.SetLiteral(YSharedStringSet::AddText(text));
+  pooled.SetLiteral(YSharedStringSet::AddBytes(folded, length));
   return pooled;
 }
 

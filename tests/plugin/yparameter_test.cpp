@@ -145,6 +145,7 @@ TEST(YParameter, NamesAreTheTextsGivenAndEveryInstancesLongNameIsOneCopy) {
       {YString::ConstructFromAscii("Custom morph"), true},
       {YString(u"D\u00e9part \u00c0 gauche"), true},  // units below 256 keep their exact value
       {YString(u"\u0160um"), false},                   // a unit of 256 or more keeps its own copy
+      {YString(u"Gain\0 left", 10), false},            // a NUL inside stays a unit of the name
       {YString::ConstructFromAscii("Mix"), false},     // fits the parameter's own room
   };
   for (const auto& c : cases) {
