@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <emmintrin.h>
+
 #include "core/yexception.h"
 #include "core/ylock.h"
 #include "dsp/yfftfilter.h"
@@ -257,10 +259,20 @@ void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, 
         for (int32_t i = 0; i < taps; ++i) h[i + a / 4] = complement[static_cast<size_t>(i)];
       } else {
         const std::vector<double>& low = lowPasses[static_cast<size_t>(b)];
+        // Two taps a step: each sum still takes its products in the order of i, a product
+        // and a sum rounded apiece as before, so the kernel keeps its bits (the design's
+        // taps^2 steps were most of a first set-up's time in this module).
+        const double* c = complement.data();
         for (int32_t i = 0; i < taps; ++i) {
           const double x = low[static_cast<size_t>(i)];
           if (x == 0.0) continue;
-          for (int32_t j = 0; j < taps; ++j) h[i + j] += x * complement[static_cast<size_t>(j)];
+          double* to = h + i;
+          const __m128d scale = _mm_set1_pd(x);
+          int32_t j = 0;
+          for (; j + 2 <= taps; j += 2) {
+            _mm_storeu_pd(to + j, _mm_add_pd(_mm_loadu_pd(to + j), _mm_mul_pd(scale, _mm_loadu_pd(c + j))));
+          }
+          for (; j < taps; ++j) to[j] += x * c[j];
         }
       }
     }
