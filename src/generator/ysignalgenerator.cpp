@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "core/ykeywordtable.h"
 #include "core/yrandom.h"
 #include "generator/yshapecatalogue.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int32_t kN = YSignalGenerator::kTableSize;
+static_assert(kN % 4 == 0, "the table is rendered four samples a step");
 const char* const kModeNames[2] = {"Normal", "Harmonics"};
 
 // lerp over a periodic table: k and k + 1 taken modulo the period.
@@ -437,13 +440,29 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings, YShapeC
     }
   }
   // 10: normalisation.
+  // Four samples a step: the largest magnitude of floats is the float of the largest one, a
+  // sample that is not a number is passed over as before (the maximum keeps its second
+  // operand then), and each sample is divided in double as before. Nearly all of a render of
+  // the default wave went to these two passes, one render per modulator at every load.
   double g = 1.0;
   if (Normalize) {
-    double peak = 0;
-    for (int32_t i = 0; i < kN; ++i) peak = std::max(peak, static_cast<double>(std::fabs(B[i])));
-    g = std::max(peak, 0.1);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 largest = _mm_setzero_ps();
+    for (int32_t i = 0; i < kN; i += 4) largest = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(B + i), magnitude), largest);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, largest);
+    const float peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    g = std::max(static_cast<double>(peak), 0.1);
+    const __m128d divisor = _mm_set1_pd(g);
+    for (int32_t i = 0; i < kN; i += 4) {
+      const __m128 x = _mm_loadu_ps(B + i);
+      const __m128 low = _mm_cvtpd_ps(_mm_div_pd(_mm_cvtps_pd(x), divisor));
+      const __m128 high = _mm_cvtpd_ps(_mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), divisor));
+      _mm_storeu_ps(out + i, _mm_movelh_ps(low, high));
+    }
+  } else {
+    std::copy(B, B + kN, out);
   }
-  for (int32_t i = 0; i < kN; ++i) out[i] = Normalize ? static_cast<float>(B[i] / g) : B[i];
   // 11: the value map.
   if (AmplitudeTransformEnable) {
     {

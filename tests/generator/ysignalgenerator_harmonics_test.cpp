@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <string>
 
@@ -347,3 +348,37 @@ TEST(YSignalGeneratorStore, OlderAndDamagedForms) {
 }
 
 }  // namespace
+
+TEST(YSignalGeneratorSample, NormalisationDividesByTheLargestMagnitudeAndPassesOverNaN) {
+  // The table is the custom sample divided (in double) by its largest magnitude, at least
+  // 0.1; a sample that is not a number takes no part in the largest one.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float peakAt100, at7;  // two chosen samples of a quiet wave
+    bool nanAt3;
+  } cases[] = {{-1.75f, 0.5f, false}, {0.03f, -0.04f, false}, {-0.0f, 0.02f, false}, {1.3f, -2.5f, true}};
+  for (const auto& c : cases) {
+    YSamples s;
+    s.Setup(1, 48000, kN, false);
+    YSignalGenerator g;
+    g.SetCustomSample(s);
+    for (int i = 0; i < kN; ++i) g.CustomSampleTable[i] = 0.01f * static_cast<float>(std::sin(kTwoPi * i / kN));
+    g.CustomSampleTable[100] = c.peakAt100;
+    g.CustomSampleTable[7] = c.at7;
+    if (c.nanAt3) g.CustomSampleTable[3] = nan;
+    g.EditedSettings.CustomSampleDepth = 1;
+    g.CommitSettings();
+    g.UpdateTable();
+    double peak = 0;
+    for (int i = 0; i < kN; ++i) peak = std::max(peak, static_cast<double>(std::fabs(g.CustomSampleTable[i])));
+    const double divisor = std::max(peak, 0.1);
+    for (int i = 0; i < kN; ++i) {
+      const float want = static_cast<float>(g.CustomSampleTable[i] / divisor);
+      if (std::isnan(want)) {
+        ASSERT_TRUE(std::isnan(g.Table[i])) << i;
+      } else {
+        ASSERT_EQ(g.Table[i], want) << i << " " << c.peakAt100;
+      }
+    }
+  }
+}
