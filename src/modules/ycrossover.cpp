@@ -696,6 +696,44 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
       full[k] = (all << 1) == 0;
       if (!full[k]) ExpDoubles(e, e, m);
     }
+    const int32_t pairs = m / 2;
+    if (bandCount == 2) {
+      // The usual two bands: each vector's sum and both quotients in one pass.
+      const auto shares = [&](auto firstFull, auto secondFull) __attribute__((always_inline)) {
+        float* g0 = gains[0] + j0;
+        float* g1 = gains[1] + j0;
+        const auto at = [&](int32_t v, int32_t k) {
+          return (k == 0 ? decltype(firstFull)::value : decltype(secondFull)::value) ? one
+                                                                                     : _mm_load_pd(exponents[k] + 2 * v);
+        };
+        for (int32_t v = 0; v < vectors; ++v) {
+          const __m128d e0 = at(v, 0);
+          const __m128d e1 = at(v, 1);
+          const __m128d total = _mm_add_pd(e0, e1);
+          const __m128 q0 = _mm_cvtpd_ps(_mm_div_pd(e0, total));
+          const __m128 q1 = _mm_cvtpd_ps(_mm_div_pd(e1, total));
+          if (v < pairs) {
+            _mm_storel_pi(reinterpret_cast<__m64*>(g0 + 2 * v), q0);
+            _mm_storel_pi(reinterpret_cast<__m64*>(g1 + 2 * v), q1);
+          } else {
+            _mm_store_ss(g0 + 2 * v, q0);
+            _mm_store_ss(g1 + 2 * v, q1);
+          }
+        }
+      };
+      if (full[0]) {
+        if (full[1]) {
+          shares(std::true_type{}, std::true_type{});
+        } else {
+          shares(std::true_type{}, std::false_type{});
+        }
+      } else if (full[1]) {
+        shares(std::false_type{}, std::true_type{});
+      } else {
+        shares(std::false_type{}, std::false_type{});
+      }
+      continue;
+    }
     // Each sample's sum in band order, as a sample at a time adds them, a band at a time over
     // the stretch.
     if (full[0]) {
@@ -713,7 +751,6 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
         }
       }
     }
-    const int32_t pairs = m / 2;
     for (int32_t k = 0; k < bandCount; ++k) {
       const double* e = exponents[k];
       float* g = gains[k] + j0;
