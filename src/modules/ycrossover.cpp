@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
+
+#include <emmintrin.h>
 
 #include "core/yglobals.h"
 #include "core/yvalueformat.h"
 #include "core/yvariant.h"
+#include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "dsp/ysignalwindow.h"
 #include "io/yxmlitem.h"
@@ -543,82 +547,227 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
                                     float (*gains)[256], int32_t count) const {
   // The shares of LevelShares at every sample of the glide (the target itself once it has
   // passed), a stretch at a time: the logarithms and exponentials of a stretch run through the
-  // block forms, which cost a fraction of the runtime's call per sample.
+  // block forms, which cost a fraction of the runtime's call per sample. A modulated split
+  // glides over every cell of 32 samples, so the steps around them run two samples a step in
+  // vector lanes, each lane with the operations of LevelShares in its order (a vector step's
+  // lanes round as the scalar step does), and a band at its full share all through a stretch
+  // is the constant 1 in the sums and quotients rather than a stretch of ones. An odd stretch's
+  // last vector works out a lane past its end, whose values no output and no test reads.
   constexpr int32_t kStretch = 64;
-  double level[kStretch];
-  double exponents[kMaxBands][kStretch];
-  const double edge = 6 / levelSlope;
   const int32_t thresholds = static_cast<int32_t>(levelThresholds.size());
+  if (bandCount < 1 || bandCount > kMaxBands || thresholds > kMaxBands) return;
+  alignas(16) double level[kStretch];
+  alignas(16) double exponents[kMaxBands][kStretch];
+  alignas(16) double sum[kStretch];
+  bool full[kMaxBands];
+  const double edge = 6 / levelSlope;
+  double upper[kMaxBands];
+  double lower[kMaxBands];
+  for (int32_t i = 0; i < thresholds; ++i) {
+    const double t = levelThresholds[static_cast<size_t>(i)];
+    upper[i] = t + edge;
+    lower[i] = t - edge;
+  }
   // The positions and the glide's length as doubles (exact: both lie far below 2^53), so that
-  // the steps below run in vector lanes with the same operations, in the same order, as the
-  // integer forms.
+  // the steps run in vector lanes with the same operations, in the same order, as the integer
+  // forms.
   const double span = to - from;
   const double lengthD = length;
+  // A modulated split glides over cells of a power of two (32 samples as a rule).
+  const bool powerOfTwo = length > 0 && (length & (length - 1)) == 0;
+  const double reciprocal = 1.0 / lengthD;
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d smallest = _mm_set1_pd(0.0001);
+  const __m128d slope = _mm_set1_pd(levelSlope);
+  // std::fmax is a call into the runtime in this build; the selection gives its result (a NaN
+  // square takes the floor, as there).
+  const auto floored = [](double v) {
+    const double square = v * v;
+    return square > 0.0001 ? square : 0.0001;
+  };
+  const auto flooredLanes = [&](__m128d v) {
+    const __m128d square = _mm_mul_pd(v, v);
+    const __m128d above = _mm_cmpgt_pd(square, smallest);
+    return _mm_or_pd(_mm_and_pd(above, square), _mm_andnot_pd(above, smallest));
+  };
+  // min(x, 0) as the selection x < 0 ? x : 0, which gives 0 for NaN.
+  const auto negativePart = [&](__m128d x) { return _mm_and_pd(_mm_cmplt_pd(x, zero), x); };
+  const double target = floored(to);
   for (int32_t j0 = 0; j0 < count; j0 += kStretch) {
     const int32_t m = std::min(kStretch, count - j0);
+    const int32_t vectors = (m + 1) / 2;
     const double start = static_cast<double>(position + j0);
     // The samples before the glide's end, then the target's.
     const int32_t gliding = std::clamp(length - (position + j0), 0, m);
-    for (int32_t j = 0; j < gliding; ++j) level[j] = from + span * (start + j) / lengthD;
-    std::fill(level + gliding, level + m, to);
-    for (int32_t j = 0; j < m; ++j) {
-      // std::fmax is a call into the runtime in this build; the selection gives its result
-      // (a NaN square takes the floor, as there).
-      const double square = level[j] * level[j];
-      level[j] = square > 0.0001 ? square : 0.0001;
+    {
+      const __m128d fromLanes = _mm_set1_pd(from);
+      const __m128d spanLanes = _mm_set1_pd(span);
+      const __m128d lengthLanes = _mm_set1_pd(lengthD);
+      const __m128d startLanes = _mm_set1_pd(start);
+      __m128d index = _mm_set_pd(1.0, 0.0);
+      int32_t j = 0;
+      if (powerOfTwo) {
+        // The quotient by a power of two is the product by its reciprocal, exactly.
+        const __m128d reciprocalLanes = _mm_set1_pd(reciprocal);
+        for (; j + 2 <= gliding; j += 2) {
+          const __m128d at = _mm_add_pd(startLanes, index);
+          _mm_store_pd(level + j,
+                       flooredLanes(_mm_add_pd(fromLanes, _mm_mul_pd(_mm_mul_pd(spanLanes, at), reciprocalLanes))));
+          index = _mm_add_pd(index, _mm_set1_pd(2.0));
+        }
+      } else {
+        for (; j + 2 <= gliding; j += 2) {
+          const __m128d at = _mm_add_pd(startLanes, index);
+          _mm_store_pd(level + j, flooredLanes(_mm_add_pd(fromLanes, _mm_div_pd(_mm_mul_pd(spanLanes, at), lengthLanes))));
+          index = _mm_add_pd(index, _mm_set1_pd(2.0));
+        }
+      }
+      for (; j < gliding; ++j) level[j] = floored(from + span * (start + j) / lengthD);
+      for (; j < 2 * vectors; ++j) level[j] = target;
     }
     LogDoubles(level, level, m);
-    for (int32_t j = 0; j < m; ++j) level[j] *= kLogToDecibel;
+    const __m128d toDecibels = _mm_set1_pd(kLogToDecibel);
+    for (int32_t v = 0; v < vectors; ++v) _mm_store_pd(level + 2 * v, _mm_mul_pd(_mm_load_pd(level + 2 * v), toDecibels));
+    const __m128d toExponent = _mm_set1_pd(kDecibelToExponent);
     for (int32_t k = 0; k < bandCount; ++k) {
       double* e = exponents[k];
-      std::fill(e, e + m, 0.0);
-      // The terms of LevelGainDb in its order, min(x, 0) as a selection (x is never NaN here).
-      for (int32_t i = 0; i < thresholds; ++i) {
-        const double t = levelThresholds[static_cast<size_t>(i)];
-        if (i < k) {
-          const double upper = t + edge;
-          for (int32_t j = 0; j < m; ++j) {
-            const double x = (level[j] - upper) * levelSlope;
-            e[j] += x < 0.0 ? x : 0.0;
+      // The terms of LevelGainDb in its order, a threshold at a time over the stretch (a sum
+      // from 0 starts from its first term, the same value: no term is -0), the last one
+      // scaled to an exponent. The band's exponents are all 0 (of either sign) exactly when no
+      // bit but the sign is set in any of them.
+      __m128i bits = _mm_setzero_si128();
+      const auto pass = [&](auto above, auto first, auto last, int32_t i) __attribute__((always_inline)) {
+        const __m128d edgeLanes = _mm_set1_pd(decltype(above)::value ? upper[i] : lower[i]);
+        for (int32_t v = 0; v < vectors; ++v) {
+          const __m128d l = _mm_load_pd(level + 2 * v);
+          const __m128d x = decltype(above)::value ? _mm_mul_pd(_mm_sub_pd(l, edgeLanes), slope)
+                                                   : _mm_mul_pd(_mm_sub_pd(edgeLanes, l), slope);
+          __m128d g = negativePart(x);
+          if constexpr (!decltype(first)::value) g = _mm_add_pd(_mm_load_pd(e + 2 * v), g);
+          if constexpr (decltype(last)::value) {
+            g = _mm_mul_pd(g, toExponent);
+            // An odd stretch's last vector has a lane past its end, which does not count.
+            if (2 * v + 2 <= m) bits = _mm_or_si128(bits, _mm_castpd_si128(g));
           }
+          _mm_store_pd(e + 2 * v, g);
+        }
+      };
+      using Yes = std::true_type;
+      using No = std::false_type;
+      if (thresholds == 0) {
+        std::fill(e, e + 2 * vectors, 0.0);
+      } else if (thresholds == 1) {
+        if (k > 0) {
+          pass(Yes{}, Yes{}, Yes{}, 0);
         } else {
-          const double lower = t - edge;
-          for (int32_t j = 0; j < m; ++j) {
-            const double x = (lower - level[j]) * levelSlope;
-            e[j] += x < 0.0 ? x : 0.0;
+          pass(No{}, Yes{}, Yes{}, 0);
+        }
+      } else {
+        for (int32_t i = 0; i < thresholds; ++i) {
+          const bool first = i == 0;
+          const bool last = i + 1 == thresholds;
+          if (i < k) {
+            if (first) {
+              pass(Yes{}, Yes{}, No{}, i);
+            } else if (last) {
+              pass(Yes{}, No{}, Yes{}, i);
+            } else {
+              pass(Yes{}, No{}, No{}, i);
+            }
+          } else if (first) {
+            pass(No{}, Yes{}, No{}, i);
+          } else if (last) {
+            pass(No{}, No{}, Yes{}, i);
+          } else {
+            pass(No{}, No{}, No{}, i);
           }
         }
       }
-      // The band's exponents are all 0 (of either sign) exactly when no bit but the sign is set
-      // in any of them: an OR of their bits runs in vector lanes, where a test per sample stays
-      // scalar.
-      uint64_t bits = 0;
-      for (int32_t j = 0; j < m; ++j) {
-        e[j] *= kDecibelToExponent;
+      alignas(16) uint64_t lanes[2];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), bits);
+      uint64_t all = lanes[0] | lanes[1];
+      if ((m & 1) != 0) {
         uint64_t b;
-        std::memcpy(&b, &e[j], sizeof b);
-        bits |= b;
+        std::memcpy(&b, &e[m - 1], sizeof b);
+        all |= b;
       }
-      const bool full = (bits << 1) == 0;
       // A band at its full share all through the stretch has e^0, exactly 1 either way.
-      if (full) {
-        std::fill(e, e + m, 1.0);
-      } else {
-        ExpDoubles(e, e, m);
-      }
+      full[k] = (all << 1) == 0;
+      if (!full[k]) ExpDoubles(e, e, m);
     }
-    // Each sample's sum in band order, as a sample at a time would add them, but a band at a
-    // time over the stretch, which runs in vector lanes.
-    double sum[kStretch];
-    std::fill(sum, sum + m, 0.0);
-    for (int32_t k = 0; k < bandCount; ++k) {
+    const int32_t pairs = m / 2;
+    if (bandCount == 2) {
+      // The usual two bands: each vector's sum and both quotients in one pass.
+      const auto shares = [&](auto firstFull, auto secondFull) __attribute__((always_inline)) {
+        float* g0 = gains[0] + j0;
+        float* g1 = gains[1] + j0;
+        const auto at = [&](int32_t v, int32_t k) {
+          return (k == 0 ? decltype(firstFull)::value : decltype(secondFull)::value) ? one
+                                                                                     : _mm_load_pd(exponents[k] + 2 * v);
+        };
+        for (int32_t v = 0; v < vectors; ++v) {
+          const __m128d e0 = at(v, 0);
+          const __m128d e1 = at(v, 1);
+          const __m128d total = _mm_add_pd(e0, e1);
+          const __m128 q0 = _mm_cvtpd_ps(_mm_div_pd(e0, total));
+          const __m128 q1 = _mm_cvtpd_ps(_mm_div_pd(e1, total));
+          if (v < pairs) {
+            _mm_storel_pi(reinterpret_cast<__m64*>(g0 + 2 * v), q0);
+            _mm_storel_pi(reinterpret_cast<__m64*>(g1 + 2 * v), q1);
+          } else {
+            _mm_store_ss(g0 + 2 * v, q0);
+            _mm_store_ss(g1 + 2 * v, q1);
+          }
+        }
+      };
+      if (full[0]) {
+        if (full[1]) {
+          shares(std::true_type{}, std::true_type{});
+        } else {
+          shares(std::true_type{}, std::false_type{});
+        }
+      } else if (full[1]) {
+        shares(std::false_type{}, std::true_type{});
+      } else {
+        shares(std::false_type{}, std::false_type{});
+      }
+      continue;
+    }
+    // Each sample's sum in band order, as a sample at a time adds them, a band at a time over
+    // the stretch.
+    if (full[0]) {
+      for (int32_t v = 0; v < vectors; ++v) _mm_store_pd(sum + 2 * v, one);
+    } else {
+      std::copy(exponents[0], exponents[0] + 2 * vectors, sum);
+    }
+    for (int32_t k = 1; k < bandCount; ++k) {
       const double* e = exponents[k];
-      for (int32_t j = 0; j < m; ++j) sum[j] += e[j];
+      if (full[k]) {
+        for (int32_t v = 0; v < vectors; ++v) _mm_store_pd(sum + 2 * v, _mm_add_pd(_mm_load_pd(sum + 2 * v), one));
+      } else {
+        for (int32_t v = 0; v < vectors; ++v) {
+          _mm_store_pd(sum + 2 * v, _mm_add_pd(_mm_load_pd(sum + 2 * v), _mm_load_pd(e + 2 * v)));
+        }
+      }
     }
     for (int32_t k = 0; k < bandCount; ++k) {
       const double* e = exponents[k];
       float* g = gains[k] + j0;
-      for (int32_t j = 0; j < m; ++j) g[j] = static_cast<float>(e[j] / sum[j]);
+      const auto share = [&](int32_t v) {
+        return _mm_cvtpd_ps(_mm_div_pd(full[k] ? one : _mm_load_pd(e + 2 * v), _mm_load_pd(sum + 2 * v)));
+      };
+      if (full[k]) {
+        for (int32_t v = 0; v < pairs; ++v) {
+          _mm_storel_pi(reinterpret_cast<__m64*>(g + 2 * v), _mm_cvtpd_ps(_mm_div_pd(one, _mm_load_pd(sum + 2 * v))));
+        }
+      } else {
+        for (int32_t v = 0; v < pairs; ++v) {
+          _mm_storel_pi(reinterpret_cast<__m64*>(g + 2 * v),
+                        _mm_cvtpd_ps(_mm_div_pd(_mm_load_pd(e + 2 * v), _mm_load_pd(sum + 2 * v))));
+        }
+      }
+      if (pairs < vectors) _mm_store_ss(g + 2 * pairs, share(pairs));
     }
   }
 }
@@ -694,8 +843,10 @@ void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
     for (int32_t k = bandCount - 1; k >= 0; --k) {
       if (Mute[k] != 0) continue;
       float** bus = outputs + k * ChannelStride;
+      // The kernel's product by 1 leaves each sample's product with its gain as it is; it reads
+      // each element before it writes it, so band 0 may be the input's buffer.
       for (int32_t c = 0; c < channels; ++c) {
-        for (int32_t j = 0; j < count; ++j) bus[c][first + j] = inputs[c][first + j] * gains[k][j];
+        YVectorKernels::MultiplyScaled(bus[c] + first, inputs[c] + first, gains[k], count, 1.0f);
       }
     }
   }

@@ -157,21 +157,26 @@ TEST(YCrossover, LevelTypeRoutesByTheLevelValue) {
 
 // Wherever the level stands, held or moving through a block, the bands add up to the input:
 // the soft thresholds alone made them up to 1.9 dB hot a threshold's edge away from it.
+// Blocks of odd lengths glide over stretches whose last vector of two samples is half used,
+// and over lengths that are no power of two.
 TEST(YCrossover, LevelTypeBandsAddUpToTheInput) {
-  const int32_t n = 96;
-  CrossoverRig rig(3);
-  YCrossover& x = rig.X();
-  SplitLevelsAtMinus40AndMinus12(x);
-  rig.Type(4);
-  ModuleRig::Buses in(1, n), out(3, n);
-  for (int32_t i = 0; i < n; ++i) in[0][i] = in[1][i] = std::sin(0.05f * i);
-  for (double db : {-80.0, -44.4, -40.0, -35.6, -24.0, -16.4, -12.0, -7.6, 0.0, -30.0}) {
-    SetValue(x.LevelValue, std::pow(10.0, db / 40));
-    rig.Process(in.Get(), out.Get(), n);
-    for (int32_t c = 0; c < 2; ++c) {
-      for (int32_t i = 0; i < n; ++i) {
-        const float total = out[static_cast<size_t>(c)][i] + out[2 + static_cast<size_t>(c)][i] + out[4 + static_cast<size_t>(c)][i];
-        ASSERT_NEAR(total, in[static_cast<size_t>(c)][i], 1e-6) << db << " dB, channel " << c << ", sample " << i;
+  for (const int32_t n : {96, 37, 1, 65}) {
+    CrossoverRig rig(3);
+    YCrossover& x = rig.X();
+    SplitLevelsAtMinus40AndMinus12(x);
+    rig.Type(4);
+    ModuleRig::Buses in(1, n), out(3, n);
+    for (int32_t i = 0; i < n; ++i) in[0][i] = in[1][i] = std::sin(0.05f * i + 0.3f);
+    for (double db : {-80.0, -44.4, -40.0, -35.6, -24.0, -16.4, -12.0, -7.6, 0.0, -30.0}) {
+      SetValue(x.LevelValue, std::pow(10.0, db / 40));
+      rig.Process(in.Get(), out.Get(), n);
+      for (int32_t c = 0; c < 2; ++c) {
+        for (int32_t i = 0; i < n; ++i) {
+          const float total =
+              out[static_cast<size_t>(c)][i] + out[2 + static_cast<size_t>(c)][i] + out[4 + static_cast<size_t>(c)][i];
+          ASSERT_NEAR(total, in[static_cast<size_t>(c)][i], 1e-6)
+              << n << " samples, " << db << " dB, channel " << c << ", sample " << i;
+        }
       }
     }
   }
