@@ -72,9 +72,10 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
   const auto keep = [memory](int32_t at, __m256d v) {
     _mm_storeu_pd(memory + at, _mm256_castpd256_pd128(_mm256_permute4x64_pd(v, 0x08)));
   };
+  // [l, l, r, r] from two broadcasting loads and a blend: the loads take no shuffle, where two
+  // unpacks stood on the one shuffle unit beside the chain's own moves.
   const auto widen = [](const float* l, const float* r) {
-    const __m128 both = _mm_unpacklo_ps(_mm_load_ss(l), _mm_load_ss(r));
-    return _mm256_cvtps_pd(_mm_unpacklo_ps(both, both));
+    return _mm256_cvtps_pd(_mm_blend_ps(_mm_broadcast_ss(l), _mm_broadcast_ss(r), 0xc));
   };
   __m256d fb = fetch(kFeedback);
   __m256d x1 = fetch(kX1);
