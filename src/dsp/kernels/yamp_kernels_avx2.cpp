@@ -72,9 +72,10 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
   const auto keep = [memory](int32_t at, __m256d v) {
     _mm_storeu_pd(memory + at, _mm256_castpd256_pd128(_mm256_permute4x64_pd(v, 0x08)));
   };
+  // [l, l, r, r] from two broadcasting loads and a blend: the loads take no shuffle, where two
+  // unpacks stood on the one shuffle unit beside the chain's own moves.
   const auto widen = [](const float* l, const float* r) {
-    const __m128 both = _mm_unpacklo_ps(_mm_load_ss(l), _mm_load_ss(r));
-    return _mm256_cvtps_pd(_mm_unpacklo_ps(both, both));
+    return _mm256_cvtps_pd(_mm_blend_ps(_mm_broadcast_ss(l), _mm_broadcast_ss(r), 0xc));
   };
   __m256d fb = fetch(kFeedback);
   __m256d x1 = fetch(kX1);
@@ -87,6 +88,11 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
   const __m256d stepLane = _mm256_set1_pd(step);
   const __m256d one = _mm256_set1_pd(1.0);
   __m256d at = _mm256_set1_pd(static_cast<double>(first));
+  // Without a ramp (a step of zero, the mix held) every sample's wet + step i is the first's:
+  // step i is then a zero of the step's sign for every i from a first at or above zero. The
+  // three steps a sample stood beside the chain, whose pace they slowed.
+  const bool ramps = !(step == 0.0 && first >= 0);
+  const __m256d held = _mm256_add_pd(wetLane, _mm256_mul_pd(stepLane, at));
   // The samples in runs up to the ring's end, so that its place moves on with the sample
   // instead of a test and a wrap each.
   for (int32_t i = first, end = first + n; i < end;) {
@@ -99,24 +105,39 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
     if (place >= ringLength) place = 0;
     i += run;
     // Sample k, with w taken as it is for kWithin; then true when w lies within +-1000.
-    const auto sample = [&](int32_t k, auto withinTag) __attribute__((always_inline)) {
+    const auto sample = [&](int32_t k, auto withinTag, auto rampTag) __attribute__((always_inline)) {
       constexpr bool kWithin = decltype(withinTag)::value;
-      const __m256d blend = _mm256_add_pd(wetLane, _mm256_mul_pd(stepLane, at));
-      at = _mm256_add_pd(at, one);
+      constexpr bool kRamps = decltype(rampTag)::value;
+      __m256d blend = held;
+      if constexpr (kRamps) {
+        blend = _mm256_add_pd(wetLane, _mm256_mul_pd(stepLane, at));
+        at = _mm256_add_pd(at, one);
+      }
       const __m256d d = widen(backLeft + k, backRight + k);
       const __m256d in = widen(outLeft + k, outRight + k);
       const __m256d u =
           _mm256_add_pd(_mm256_add_pd(in, _mm256_mul_pd(delayedLane, d)), _mm256_mul_pd(tLane, fb));
       const __m256d u2 = _mm256_mul_pd(u, u);
       // The eight segments' values, two of each channel in each register (segments 0 and 7 are
-      // lines); the loop unrolled, as -O2 left its count and branch in every sample.
+      // lines), each (c0 u + c1) u^2 + (c2 u + c3) as before. The three cubics' upper halves
+      // lead the chain and go first: the processor takes the oldest step that is ready, and
+      // with the lower halves written among them (the compiler's order) their products waited
+      // behind those. The empty statements hold that order.
+      __m256d high[4];
+#pragma GCC unroll 3
+      for (int32_t r = 1; r < 4; ++r) high[r] = _mm256_mul_pd(c[0][r], u);
+      __asm__("" : "+x"(high[1]), "+x"(high[2]), "+x"(high[3]));
+      __m256d square = u2;
+      __asm__("" : "+x"(square));
+#pragma GCC unroll 3
+      for (int32_t r = 1; r < 4; ++r) high[r] = _mm256_add_pd(high[r], c[1][r]);
+      __asm__("" : "+x"(high[1]), "+x"(high[2]), "+x"(high[3]));
       __m256d p[4];
       p[0] = _mm256_add_pd(_mm256_mul_pd(c[2][0], u), c[3][0]);
 #pragma GCC unroll 3
       for (int32_t r = 1; r < 4; ++r) {
-        const __m256d high = _mm256_add_pd(_mm256_mul_pd(c[0][r], u), c[1][r]);
         const __m256d low = _mm256_add_pd(_mm256_mul_pd(c[2][r], u), c[3][r]);
-        p[r] = _mm256_add_pd(_mm256_mul_pd(high, u2), low);
+        p[r] = _mm256_add_pd(_mm256_mul_pd(high[r], square), low);
       }
       const __m256d at2 = _mm256_cmp_pd(u, reaches2, _CMP_GE_OQ);
       const __m256d at3 = _mm256_cmp_pd(u, reaches3, _CMP_GE_OQ);
@@ -127,12 +148,14 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
       const __m256d rim = _mm256_blendv_pd(p[3], p[0], outer);
       const __m256d s = _mm256_blendv_pd(inner, rim, _mm256_or_pd(at3, outer));
       const __m256d odd = _mm256_xor_pd(at2, at3);
-      // Per channel, in both its lanes: the second lane holds u's segment. Its bit 1 takes that
-      // lane's value into both, one step on the chain instead of a swap and a blend (the
-      // choice reads no other bit of the mask, so the mask goes in as it is).
+      // Per channel, in both its lanes: the second lane holds u's segment. Every lane of the
+      // mask is all ones or all zeros (comparisons and their exclusive ors), and the blend
+      // takes the first lane's value twice or the second's twice by it: a variable permute by
+      // the same mask picked the same lanes, but it and its passage between the units took
+      // several cycles more on the chain than the two fixed copies and the blend.
       const __m256d upper = _mm256_xor_pd(_mm256_xor_pd(odd, _mm256_permute_pd(odd, 0x5)),
                                           _mm256_cmp_pd(u, edge2, _CMP_GE_OQ));
-      const __m256d picked = _mm256_permutevar_pd(s, _mm256_castpd_si256(upper));
+      const __m256d picked = _mm256_blendv_pd(_mm256_movedup_pd(s), _mm256_permute_pd(s, 0xf), upper);
       const __m256d y = _mm256_mul_pd(picked, overB0);
       const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b1, x1), _mm256_mul_pd(b2, x2)),
                                         _mm256_add_pd(_mm256_mul_pd(fa1, y1), _mm256_mul_pd(fa2, y2)));
@@ -170,18 +193,25 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
     };
     // Two samples a turn, so that the section's memories trade registers by their names: w as
     // it is up to the first w beyond +-1000, then that sample's clamps and the clamped steps.
-    int32_t k = 0;
+    const auto turns = [&](auto rampTag) __attribute__((always_inline)) {
+      int32_t k = 0;
 #pragma GCC unroll 2
-    for (; k < run; ++k) {
-      if (__builtin_expect(!sample(k, std::true_type{}), 0)) break;
-    }
-    if (k < run) {
-      clampAt(k++);
-      for (; k + 2 <= run; k += 2) {
-        sample(k, std::false_type{});
-        sample(k + 1, std::false_type{});
+      for (; k < run; ++k) {
+        if (__builtin_expect(!sample(k, std::true_type{}, rampTag), 0)) break;
       }
-      if (k < run) sample(k, std::false_type{});
+      if (k < run) {
+        clampAt(k++);
+        for (; k + 2 <= run; k += 2) {
+          sample(k, std::false_type{}, rampTag);
+          sample(k + 1, std::false_type{}, rampTag);
+        }
+        if (k < run) sample(k, std::false_type{}, rampTag);
+      }
+    };
+    if (ramps) {
+      turns(std::true_type{});
+    } else {
+      turns(std::false_type{});
     }
   }
   keep(kFeedback, fb);

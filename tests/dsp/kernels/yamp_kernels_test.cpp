@@ -106,6 +106,8 @@ TEST(AmpLoopPairTest, BuildsAndRunsAgreeBitForBit) {
       {256, 256, 0, 0.9, 0.05, 1.0, 0.0, 2.3, {}, true},
       {255, 255, 0, 0.3, 0.05, 0.7, 0.001, 6.0, {2, 63, 1}, true},
       {201, 201, 0, 0.9, 0.1, 1.0, 0.0, 10.0, {100}, true},
+      // A held mix of zero by a step of -0: every sample's blend is +0 + -0 i, the first's.
+      {96, 50, 3, 0.6, 0.2, 0.0, -0.0, 1.0, {10, 40}},
   };
   std::vector<std::pair<std::string, AmpLoop*>> builds = {{"baseline", &ykernels::baseline::AmpLoopPair}};
   if (GetProcessorLevel() >= 8) builds.emplace_back("avx2", &ykernels::avx2::AmpLoopPair);
