@@ -248,8 +248,12 @@ void Analyzer::BuildPrefilterTable() {
     prefilterOn_.store(false, std::memory_order_release);
     return;
   }
+  if (ownedPrefilterTables_ == nullptr) {
+    ownedPrefilterTables_ = std::make_unique<PrefilterTables>();
+    prefilterTables_.store(ownedPrefilterTables_.get(), std::memory_order_release);
+  }
   const int32_t next = 1 - prefilterIndex_.load(std::memory_order_acquire);
-  float* table = prefilterTables_[next];
+  float* table = ownedPrefilterTables_->values[next];
   std::fill(table, table + kDisplayPoints, 0.0f);
   YEnvelopeEvaluator evaluator;
   evaluator.Update(Prefilter, false, true);
@@ -266,7 +270,9 @@ void Analyzer::BuildPrefilterTable() {
 
 void Analyzer::ApplyPrefilter(float* values) {
   if (!(Active || SonogramActive) || !prefilterOn_.load(std::memory_order_acquire)) return;
-  const float* table = prefilterTables_[prefilterIndex_.load(std::memory_order_acquire)];
+  const PrefilterTables* tables = prefilterTables_.load(std::memory_order_acquire);
+  if (tables == nullptr) return;
+  const float* table = tables->values[prefilterIndex_.load(std::memory_order_acquire)];
   for (int32_t i = 0; i < kDisplayPoints; ++i) values[i] *= table[i];
 }
 

@@ -13,6 +13,7 @@
 // a set-up, and Setup, UpdateChannels and UpdateSmoothing hold it while they change buffers.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dsp/analysis/yanalyzercore.h"
@@ -180,8 +181,14 @@ class Analyzer : public AnalyzerCore {
 
   // The prefilter gain per display point; the audio thread reads the table the index names,
   // and a rebuild fills the other one before it switches, so no reader sees a half-built
-  // table.
-  float prefilterTables_[2][kDisplayPoints] = {};
+  // table. Made by the first rebuild that has a curve to apply (only a set-up analyzer
+  // rebuilds) and kept until the analyzer goes, so that an unread analyzer, or one whose
+  // prefilter is flat, holds no table.
+  struct PrefilterTables {
+    float values[2][kDisplayPoints] = {};
+  };
+  std::unique_ptr<PrefilterTables> ownedPrefilterTables_;
+  std::atomic<PrefilterTables*> prefilterTables_{nullptr};
   std::atomic<int32_t> prefilterIndex_{0};
   std::atomic<bool> prefilterOn_{false};
 };

@@ -130,6 +130,10 @@ void AnalyzerCore::ApplyPostFilter(float*) {}
 
 void AnalyzerCore::Setup(double hostRate, int32_t n, int32_t topFrequency,
                          double timeResolution) {
+  // Set-up runs off the audio thread with the feed kept out; a first one fills the block
+  // before it is published, so the audio thread never sees it half made.
+  if (ownedReaderState_ == nullptr) ownedReaderState_ = std::make_unique<AnalyzerReaderState>();
+  AnalyzerReaderState& state = *ownedReaderState_;
   sampleRate = hostRate;
   decimation = 1;
   if (hostRate > kDecimateAbove) {
@@ -143,7 +147,7 @@ void AnalyzerCore::Setup(double hostRate, int32_t n, int32_t topFrequency,
     if (hostRate / d < 50000) d /= 2;
     decimation = std::max(d, 1);
     const double filterRate = static_cast<float>(hostRate);
-    SetupLowPass(antiAliasFilters, kAntiAliasFrequency, filterRate);
+    SetupLowPass(state.antiAliasFilters, kAntiAliasFrequency, filterRate);
   }
   workingRate = hostRate / decimation;
 
@@ -164,14 +168,14 @@ void AnalyzerCore::Setup(double hostRate, int32_t n, int32_t topFrequency,
   yanalysis::GrowTo(magnitudeBuffer, n / 2);
   yanalysis::GrowTo(antiAliasBuffer, kAnalyzerFeedPiece);
   yanalysis::GrowTo(cascadeBuffer, n);
-  for (AnalyzerReadout* readout : {&guiReadout_, &feedReadout_}) {
+  for (AnalyzerReadout* readout : {&state.guiReadout, &state.feedReadout}) {
     yanalysis::GrowTo(readout->magnitudes, n / 2);
     yanalysis::GrowTo(readout->work, n / 2);
     yanalysis::GrowTo(readout->harmonics, n / 2);
   }
 
   fullMapper.Setup(n, kDisplayPoints, workingRate, 20.0, topFrequency);
-  SetupLowPass(halfBandFilters, 1.0, 4.0);
+  SetupLowPass(state.halfBandFilters, 1.0, 4.0);
   double rate = workingRate;
   for (int32_t k = 0; k < kAnalyzerLevels; ++k) {
     const int32_t s = LevelFirstPoint(k);
@@ -180,6 +184,7 @@ void AnalyzerCore::Setup(double hostRate, int32_t n, int32_t topFrequency,
                           fullMapper.GetFrequency(last));
     rate /= 2;
   }
+  readerState_.store(&state, std::memory_order_release);
 }
 
 void AnalyzerCore::ConfigureChannel(AnalyzerChannel& channel, const AnalyzerChannelConfig& config) {
@@ -228,6 +233,8 @@ void AnalyzerCore::ResetChannel(AnalyzerChannel& channel) {
 
 void AnalyzerCore::FeedChannel(AnalyzerChannel& channel, const float* samples, int32_t n) {
   if (!channel.IsSetUp() || samples == nullptr) return;
+  AnalyzerReaderState* state = readerState_.load(std::memory_order_acquire);
+  if (state == nullptr) return;
   if (decimation < 2) {
     AppendToLevel0(channel, samples, n);
     return;
@@ -237,7 +244,7 @@ void AnalyzerCore::FeedChannel(AnalyzerChannel& channel, const float* samples, i
   while (n > 0) {
     const int32_t piece = std::min(n, kAnalyzerFeedPiece);
     CopySane(samples, filtered, piece);
-    ProcessSections(antiAliasFilters, channel.antiAlias, filtered, filtered, piece);
+    ProcessSections(state->antiAliasFilters, channel.antiAlias, filtered, filtered, piece);
     // Keep every d-th sample of the continuous stream: the phase carries over to the next
     // piece and the next block.
     int32_t kept = 0;
@@ -277,13 +284,14 @@ void AnalyzerCore::AppendToLevel0(AnalyzerChannel& channel, const float* samples
 void AnalyzerCore::CascadeToNextLevel(AnalyzerChannel& channel, int32_t k) {
   AnalyzerLevel& level = channel.levels[k];
   AnalyzerLevel& next = channel.levels[k + 1];
-  if (next.size == 0) return;
+  AnalyzerReaderState* state = readerState_.load(std::memory_order_acquire);
+  if (next.size == 0 || state == nullptr) return;
   const int32_t h = channel.overlap;
   const float* source = level.frame.data + h;
   int32_t remaining = level.size - h;
   while (remaining >= 2) {
     const int32_t m = std::min(next.size - next.fill, remaining / 2);
-    ProcessSections(halfBandFilters, level.halfBand, source, cascadeBuffer.data, 2 * m);
+    ProcessSections(state->halfBandFilters, level.halfBand, source, cascadeBuffer.data, 2 * m);
     float* target = next.frame.data + next.fill;
     for (int32_t i = 0; i < m; ++i) target[i] = cascadeBuffer.data[2 * i];
     next.fill += m;
@@ -364,7 +372,13 @@ void AnalyzerCore::GetSpectrum(int32_t channel, float* out, int32_t kind, double
   AnalyzerChannel& target = GetChannel(channel);
   YLock channelGuard(&target.lock, true, true);
   YLock readoutGuard(&readoutLock, true, true);
-  ReadSpectrum(target, out, kind, deharmonize, guiReadout_);
+  AnalyzerReaderState* state = readerState_.load(std::memory_order_acquire);
+  if (state == nullptr) {
+    // Nothing was ever set up: there is no analysis to read.
+    std::fill(out, out + kDisplayPoints, 0.0f);
+    return;
+  }
+  ReadSpectrum(target, out, kind, deharmonize, state->guiReadout);
 }
 
 void AnalyzerCore::ReadSpectrum(AnalyzerChannel& channel, float* out, int32_t kind,

@@ -105,6 +105,14 @@ struct AnalyzerReadout {
   float join[kDisplayPoints] = {};
 };
 
+// The part of the core that only a set-up for a reader makes.
+struct AnalyzerReaderState {
+  AnalyzerReadout guiReadout;
+  AnalyzerReadout feedReadout;
+  YBiquad antiAliasFilters[kAnalyzerSections];
+  YBiquad halfBandFilters[kAnalyzerSections];
+};
+
 class AnalyzerCore : public YEventReceiver {
  public:
   AnalyzerCore();
@@ -122,7 +130,11 @@ class AnalyzerCore : public YEventReceiver {
   // scratch (a listener on the audio thread uses GetFeedReadout()).
   void ReadSpectrum(AnalyzerChannel& channel, float* out, int32_t kind, double deharmonize,
                     AnalyzerReadout& readout);
-  AnalyzerReadout& GetFeedReadout() { return feedReadout_; }
+  // The feed's readout scratch; null until the first set-up.
+  AnalyzerReadout* GetFeedReadout() {
+    AnalyzerReaderState* state = readerState_.load(std::memory_order_acquire);
+    return state != nullptr ? &state->feedReadout : nullptr;
+  }
 
   // Prepares for a host rate and FFT size (a power of two from 16 to 65536).
   void Setup(double hostRate, int32_t n, int32_t topFrequency, double timeResolution);
@@ -158,8 +170,6 @@ class AnalyzerCore : public YEventReceiver {
   double sampleRate = 0.0;
   int32_t decimation = 1;
   int32_t fftSize = 0;
-  YBiquad antiAliasFilters[kAnalyzerSections];
-  YBiquad halfBandFilters[kAnalyzerSections];
   YFloatArray antiAliasBuffer;  // one feed piece after the anti-alias filters
   YFloatArray cascadeBuffer;    // a level's new samples after the half-band filters
   AnalyzerChannel channels[2];
@@ -170,8 +180,9 @@ class AnalyzerCore : public YEventReceiver {
   void CascadeToNextLevel(AnalyzerChannel& channel, int32_t level);
   void PeakFilter(float* m, int32_t bins) const;
 
-  AnalyzerReadout guiReadout_;
-  AnalyzerReadout feedReadout_;
+  // Owns the block; readerState_ is what the other threads read, stored once it is filled.
+  std::unique_ptr<AnalyzerReaderState> ownedReaderState_;
+  std::atomic<AnalyzerReaderState*> readerState_{nullptr};
 };
 
 // The Butterworth Q values of an 8th-order low-pass as four sections.

@@ -56,12 +56,14 @@ void ApplyRecord(AnalyzerCurve& curve, const AnalyzerGraphSettings& r, const Ana
 }  // namespace
 
 void AnalyzerSonogram::FetchValues(float* out) {
-  if (owner == nullptr) {
+  // Frames only run once the analyzer is set up, which makes the feed's readout; an owner
+  // that never was has nothing to show.
+  AnalyzerReadout* readout = owner != nullptr ? owner->GetFeedReadout() : nullptr;
+  if (readout == nullptr) {
     std::fill(out, out + kPoints, 0.0f);
     return;
   }
-  owner->ReadSpectrum(owner->GetChannel(channel), out, kind, shaping.GetDeharmonize(),
-                      owner->GetFeedReadout());
+  owner->ReadSpectrum(owner->GetChannel(channel), out, kind, shaping.GetDeharmonize(), *readout);
 }
 
 AnalyzerGraphs::AnalyzerGraphs(Analyzer& owner) : analyzer(owner) {

@@ -6,6 +6,7 @@
 
 #include "dsp/analysis/analysis_test_util.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -142,6 +143,73 @@ TEST(AnalyzerThreads, FeedReadAndSetUpSideBySide) {
   done = true;
   reader.join();
   configurer.join();
+}
+
+// An owner's analyzer waits for a reader while the audio thread runs blocks; an editor's
+// reader then comes (the deferred set-up makes the reader's part and publishes it) and reads
+// while the blocks go on. The audio thread must never meet a half-made part, and the reader
+// must come to see the analysis. The views appear only once the set-up is done, as an
+// editor's graph shows after it attached; the feed itself checks for the part on its own
+// (FeedChannel of an extra source) from the first block.
+TEST(AnalyzerThreads, AReaderAttachesWhileBlocksRun) {
+  class Views final : public AnalyzerDisplays {
+   public:
+    void SetVisibility(const bool*, bool, bool) override {}
+    void ClearSonogram() override {}
+    void ApplyDisplaySettings(Analyzer&) override {}
+    bool HasAttachedViews() const override { return shown.load(std::memory_order_acquire); }
+    std::atomic<bool> shown{false};
+  };
+  for (const double rate : {48000.0, 192000.0}) {
+    SCOPED_TRACE(rate);
+    Views views;
+    Analyzer a;
+    a.SuperResolution = rate > 100000;
+    a.AnalyzerChannelMode = 3;
+    a.SonogramEnabled = true;
+    AnalyzerChannel extra;
+    a.AddExtraSource(extra, 0);
+    a.SetupWhenRead(rate);
+    a.Displays = &views;
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::atomic<bool> seen{false};
+    std::atomic<bool> broken{false};
+    std::thread editor([&] {
+      // The editor comes once the audio has run, while it still runs.
+      while (blocks.load() < 20) std::this_thread::yield();
+      a.SetupDeferred();
+      views.shown.store(true, std::memory_order_release);
+      std::vector<float> out(kDisplayPoints);
+      while (!done.load()) {
+        a.GetSpectrum(0, out.data(), kStatisticMovingAverage, 0.0);
+        // A broken spectrum ends the blocks too, so that the test fails instead of waiting.
+        if (!std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); })) {
+          broken.store(true);
+          seen.store(true);
+        }
+        if (*std::max_element(out.begin(), out.end()) > 1e-6f) seen.store(true);
+        std::this_thread::yield();
+      }
+    });
+    const std::vector<float> left = Noise(512, 6);
+    const std::vector<float> right = Noise(512, 7);
+    float* channels[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
+    while (!seen.load()) {
+      a.Process(channels, channels, channels, 512, 2);
+      {
+        YTryLock feedGuard(&a.FeedLock);
+        if (feedGuard.IsHeld()) a.FeedChannel(extra, left.data(), 512);
+      }
+      blocks.fetch_add(1);
+    }
+    done = true;
+    editor.join();
+    a.RemoveExtraSource(extra);
+    EXPECT_FALSE(broken.load());
+    ASSERT_NE(a.GetFeedReadout(), nullptr);
+    EXPECT_TRUE(extra.IsSetUp()) << "the deferred set-up configured the extra source too";
+  }
 }
 
 // A settings load rebuilds the smoothing kernels and the smoothness envelope while the GUI

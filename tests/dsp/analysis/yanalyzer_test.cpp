@@ -109,6 +109,75 @@ TEST(Analyzer, AnOwnersSetupWaitsForAReader) {
   }
 }
 
+// An owner nobody reads holds none of the analysis: no readout, no spectrum, whatever the
+// blocks bring. Once an editor comes after the audio has run, the analysis it reads, the
+// sonogram's feed readout and the prefilter are exactly those of an analyzer that had its
+// reader from the start and saw the same blocks (at a decimating rate, with the level
+// cascade, too).
+TEST(Analyzer, AReaderComingLateReadsWhatOneThereFromTheStartReads) {
+  struct Case {
+    double rate;
+    bool superResolution;
+  };
+  for (const Case c : {Case{48000, false}, Case{192000, true}, Case{44100, true}}) {
+    SCOPED_TRACE(c.rate);
+    const std::vector<float> left = Tone(700, 2048, c.rate);
+    const std::vector<float> right = Tone(3100, 2048, c.rate);
+    float* block[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
+    auto configure = [&](Analyzer& a) {
+      a.SuperResolution = c.superResolution;
+      a.AnalyzerChannelMode = 3;
+      a.SonogramEnabled = true;
+      a.TraceEnabled[kStatisticDecayingPeak] = true;
+      a.Prefilter.SetLine(-6.0, 12.0);
+    };
+    Analyzer late;
+    configure(late);
+    late.SetupWhenRead(c.rate);
+    for (int32_t b = 0; b < 20; ++b) {
+      late.Process(block, block, block, 2048, 2);
+      late.FeedSilence(2048);
+    }
+    EXPECT_EQ(late.GetFeedReadout(), nullptr) << "nothing reads it: no readout made";
+    EXPECT_LT(Peak(late, 0), 1e-12f);
+    std::vector<float> curve(kDisplayPoints, 1.0f);
+    late.ApplyPrefilter(curve.data());
+    EXPECT_EQ(curve[0], 1.0f) << "no table until a set-up rebuilds it";
+
+    RecordingDisplays lateDisplays;
+    late.Displays = &lateDisplays;
+    late.SetupDeferred();
+    RecordingDisplays earlyDisplays;
+    Analyzer early;
+    configure(early);
+    early.Displays = &earlyDisplays;
+    early.SetupWhenRead(c.rate);
+    ASSERT_NE(late.GetFeedReadout(), nullptr);
+    for (int32_t b = 0; b < 30; ++b) {
+      for (Analyzer* a : {&late, &early}) a->Process(block, block, block, 2048, 2);
+    }
+    for (int32_t channel = 0; channel < 2; ++channel) {
+      for (int32_t kind : {kStatisticMovingAverage, kStatisticDecayingPeak}) {
+        std::vector<float> a(kDisplayPoints);
+        std::vector<float> b(kDisplayPoints);
+        late.GetSpectrum(channel, a.data(), kind, 0.25);
+        early.GetSpectrum(channel, b.data(), kind, 0.25);
+        EXPECT_GT(*std::max_element(a.begin(), a.end()), 0.05f) << channel << " " << kind;
+        EXPECT_EQ(a, b) << channel << " " << kind;
+        late.ReadSpectrum(late.GetChannel(channel), a.data(), kind, 0, *late.GetFeedReadout());
+        early.ReadSpectrum(early.GetChannel(channel), b.data(), kind, 0, *early.GetFeedReadout());
+        EXPECT_EQ(a, b) << channel << " " << kind << " (the feed's readout)";
+      }
+    }
+    std::vector<float> a(kDisplayPoints, 1.0f);
+    std::vector<float> b(kDisplayPoints, 1.0f);
+    late.ApplyPrefilter(a.data());
+    early.ApplyPrefilter(b.data());
+    EXPECT_NEAR(a[0], std::pow(10.0, 6.0 / 20), 1e-5);
+    EXPECT_EQ(a, b);
+  }
+}
+
 TEST(Analyzer, ChannelModesRouteTheBuffers) {
   const std::vector<float> low = Tone(500, 8192);
   const std::vector<float> silent(8192, 0.0f);
