@@ -116,7 +116,8 @@ class Analyzer : public AnalyzerCore {
   uint8_t Flags = kLogFrequencyAxis | kPrimaryLevelAxis | kFrequencyReadout;
   bool Enabled = true;
   bool SecondEnable = true;
-  bool Active = false;
+  // Written by a set-up while the audio thread's blocks read it.
+  std::atomic<bool> Active{false};
   int32_t Source = 1;
   bool SuperResolution = false;
   int32_t ViewType = 0;
@@ -143,7 +144,7 @@ class Analyzer : public AnalyzerCore {
   float PeakMaximum = 1.0f;
   bool UsePeakMax = true;
   bool SonogramEnabled = false;
-  bool SonogramActive = false;
+  std::atomic<bool> SonogramActive{false};
   float SonogramAlpha = 1.0f;
   bool RainbowEnabled = true;
   float RainbowAlpha = 0.6f;
