@@ -757,16 +757,7 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
       const auto share = [&](int32_t v) {
         return _mm_cvtpd_ps(_mm_div_pd(full[k] ? one : _mm_load_pd(e + 2 * v), _mm_load_pd(sum + 2 * v)));
       };
-      if (full[k]) {
-        for (int32_t v = 0; v < pairs; ++v) {
-          _mm_storel_pi(reinterpret_cast<__m64*>(g + 2 * v), _mm_cvtpd_ps(_mm_div_pd(one, _mm_load_pd(sum + 2 * v))));
-        }
-      } else {
-        for (int32_t v = 0; v < pairs; ++v) {
-          _mm_storel_pi(reinterpret_cast<__m64*>(g + 2 * v),
-                        _mm_cvtpd_ps(_mm_div_pd(_mm_load_pd(e + 2 * v), _mm_load_pd(sum + 2 * v))));
-        }
-      }
+      for (int32_t v = 0; v < pairs; ++v) _mm_storel_pi(reinterpret_cast<__m64*>(g + 2 * v), share(v));
       if (pairs < vectors) _mm_store_ss(g + 2 * pairs, share(pairs));
     }
   }
