@@ -424,6 +424,38 @@ TEST(YBlockMath, BinAnglesMatchTheRuntime) {
   }
 }
 
+// A silent input's spectrum is all zero pairs, which the lanes leave: they get the runtime's
+// angles to the bit in every sign combination, in whole vectors of zeros, beside other pairs
+// and in the last short vector.
+TEST(YBlockMath, BinAnglesOfZeroPairsAreTheRuntimesToTheBit) {
+  const auto bits = [](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+  };
+  for (int32_t n : {1, 5, 16, 40, 67}) {
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      std::vector<float> pairs;
+      for (int32_t i = 0; i < n; ++i) {
+        const bool other = kind == 2 && i % 7 == 3;
+        const float re = other ? 0.25f : ((kind == 1 && (i & 1) != 0) ? -0.0f : 0.0f);
+        const float im = other ? -0.5f : ((kind == 1 && (i & 2) != 0) ? -0.0f : 0.0f);
+        pairs.insert(pairs.end(), {re, im});
+      }
+      std::vector<float> angle(size_t(n), 9.0f);
+      std::vector<float> joined(size_t(n), 9.0f);
+      std::vector<float> magnitude(size_t(n), 9.0f);
+      BinAngles(angle.data(), pairs.data(), n);
+      BinAnglesMagnitudes(joined.data(), magnitude.data(), pairs.data(), n);
+      for (int32_t k = 0; k < n; ++k) {
+        const float want = std::atan2(pairs[size_t(2 * k + 1)], pairs[size_t(2 * k)]);
+        EXPECT_EQ(bits(angle[size_t(k)]), bits(want)) << "n " << n << " kind " << kind << " at " << k;
+        EXPECT_EQ(bits(joined[size_t(k)]), bits(want)) << "n " << n << " kind " << kind << " at " << k;
+      }
+    }
+  }
+}
+
 // The one pass gives the bits of the two, and the largest of its magnitudes the bits of
 // PeakMagnitude's: every kind of pair the angles leave to the runtime,
 // in the lanes and in the last short vector, at lengths about each width.

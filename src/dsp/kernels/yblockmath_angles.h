@@ -217,6 +217,19 @@ inline __attribute__((always_inline)) typename D::V LogDoubleLanes(typename D::V
 // called for each vector's m pairs from pair i on, while they are in the cache, with their
 // real and imaginary lanes where m is a whole vector: the magnitudes take them there rather
 // than in a pass of their own.
+// atan2(y, x) of a pair the lanes leave. A pair of zeros (every bin of a silent input's
+// spectrum, a side-chain left unconnected) takes the runtime's rule for it without the call:
+// y itself where x is +0, and pi with the sign of y where x is -0, to the bit. The rest goes to
+// the runtime's function.
+inline float OffLaneAngle(float y, float x) {
+  uint32_t bx;
+  uint32_t by;
+  std::memcpy(&bx, &x, 4);
+  std::memcpy(&by, &y, 4);
+  if (((bx | by) & 0x7FFFFFFFu) == 0) return (bx >> 31) != 0 ? std::copysign(3.1415927410e+00f, y) : y;
+  return std::atan2(y, x);
+}
+
 template <typename F, typename Beside>
 inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside beside) {
   constexpr int32_t W = F::kLanes;
@@ -264,7 +277,7 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
     F::Store(re, x);
     F::Store(im, y);
     F::Store(out, a);
-    for (int32_t k = 0; k < W; ++k) angle[at + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
+    for (int32_t k = 0; k < W; ++k) angle[at + k] = lanesTake(re[k], im[k]) ? out[k] : OffLaneAngle(im[k], re[k]);
   };
   // The pairs taken apart in lanes: gathered element by element through memory, the vector
   // loads waited for the stores before them.
@@ -303,7 +316,7 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
     const typename F::V y = F::Load(im);
     beside(i, m, x, y);
     F::Store(out, AngleLanes<A>(y, x));
-    for (int32_t k = 0; k < m; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
+    for (int32_t k = 0; k < m; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : OffLaneAngle(im[k], re[k]);
   }
 }
 
