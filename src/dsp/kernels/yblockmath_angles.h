@@ -230,6 +230,20 @@ inline float OffLaneAngle(float y, float x) {
   return std::atan2(y, x);
 }
 
+// Whether every bit of a vector is clear, read as integers: a comparison with zero would take
+// a denormal for zero where denormals count as zero.
+template <typename V>
+inline __attribute__((always_inline)) bool AngleBitsClear(V v) {
+  if constexpr (sizeof(V) == 64) {
+    return _mm512_test_epi32_mask(_mm512_castps_si512(v), _mm512_castps_si512(v)) == 0;
+  } else if constexpr (sizeof(V) == 32) {
+    return _mm256_testz_si256(_mm256_castps_si256(v), _mm256_castps_si256(v)) != 0;
+  } else {
+    const __m128i bits = _mm_castps_si128(v);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xFFFF;
+  }
+}
+
 template <typename F, typename Beside>
 inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside beside) {
   constexpr int32_t W = F::kLanes;
@@ -272,6 +286,11 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
   const auto store = [&](int32_t at, typename F::V x, typename F::V y, typename F::V a) {
     if (lanesTakeAll(x, y)) {
       F::Store(angle + at, a);
+      return;
+    }
+    // A vector of zero pairs with every x +0, nearly all of a silent spectrum: atan2 gives y.
+    if (AngleBitsClear(F::Or(x, F::Abs(y)))) {
+      F::Store(angle + at, y);
       return;
     }
     F::Store(re, x);
