@@ -4,6 +4,7 @@
 // and ramps once per block on the audio thread, keeps per-bank target values, shows and
 // parses its value in ten display modes, and is stored with the plug-in's state and presets.
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -141,8 +142,15 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   static constexpr int32_t kMeterIdleBlocks = 256;
   // Any thread: the meter's value is read, so it is measured from the next block on.
   void NoteMeterRead() { meterReadMark.store(true, std::memory_order_relaxed); }
-  // The names the plug-in core's block hook uses.
-  bool IsMoving() { return CheckActive(); }
+  // The names the plug-in core's block hook uses. IsMoving is CheckActive; a glide's or banks'
+  // test is taken in here, since the core asks it of every multiparameter of its root on every
+  // block, while a switch's and a trigger's may start their ramps there.
+  bool IsMoving() {
+    if (Mode == kNormal || Mode == kBanks) {
+      return std::fabs(CurrentValue - GetTarget()) >= 1e-10 || drivePending.load(std::memory_order_acquire);
+    }
+    return CheckActive();
+  }
   int32_t GetKind() const { return Mode; }
 
   // ---- texts ----

@@ -974,6 +974,13 @@ void YAudioPluginModular::Declick(float** outputs, int32_t n) {
   const int32_t slots = std::min(OutputBusCount * S, lastOutputs.count);
   const int32_t ch = std::clamp(InternalChannelCount, 1, S);
   const int32_t version = RoutingVersion.load(std::memory_order_acquire);
+  // A routing that has played past its glide, on one stereo bus as the chains of a product
+  // nearly always are, only keeps its last samples: the walk below comes to that, without it.
+  if (version == processedVersion && declickPosition >= kDeclickLength && slots == 2 && S == 2 && ch == 2) {
+    if (outputs[0] != nullptr) lastOutputs[0] = outputs[0][n - 1];
+    if (outputs[1] != nullptr) lastOutputs[1] = outputs[1][n - 1];
+    return;
+  }
   // Slot k carries channel j = k % S; the every-block loop below counts j along instead.
   auto usedAs = [&](int32_t k, int32_t j) { return j < ch && outputs[k] != nullptr; };
   auto used = [&](int32_t k) { return usedAs(k, k % S); };

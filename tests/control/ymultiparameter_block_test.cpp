@@ -98,6 +98,40 @@ TEST(YMultiParameterBlocks, SwitchAndTriggerRampOverTheSwitchTime) {
   }
 }
 
+// IsMoving, which the plug-in core asks of every multiparameter on every block, answers as
+// CheckActive at every block of a move in every mode, and a switch or trigger asked through it
+// starts its ramp as CheckActive does: two twins, one asked each way, stay alike.
+TEST(YMultiParameterBlocks, IsMovingAnswersAsCheckActiveInEveryMode) {
+  const struct {
+    const char* mode;
+    double speed;
+    double switchTime;
+  } cases[] = {{"Normal", 0.5, 0}, {"Normal", 0, 0}, {"Banks", 0.5, 0}, {"Switch", 0, 0.25}, {"Trigger", 0, 0.25}};
+  for (const auto& c : cases) {
+    Fixture asked(c.mode, c.speed, c.switchTime);
+    Fixture checked(c.mode, c.speed, c.switchTime);
+    for (Fixture* f : {&asked, &checked}) Move(f->multi(), 1.0);
+    int32_t moving = 0;
+    for (int32_t block = 0; block < 400; ++block) {
+      if (block == 200) {
+        for (Fixture* f : {&asked, &checked}) Move(f->multi(), 0.25);
+      }
+      const bool a = asked.multi().IsMoving();
+      const bool b = checked.multi().CheckActive();
+      ASSERT_EQ(a, b) << c.mode << " block " << block;
+      moving += a ? 1 : 0;
+      if (a) asked.multi().ProcessBlock(480);
+      if (b) checked.multi().ProcessBlock(480);
+      ASSERT_EQ(asked.multi().CurrentValue, checked.multi().CurrentValue) << c.mode << " block " << block;
+      ASSERT_EQ(asked.multi().RampPosition, checked.multi().RampPosition) << c.mode << " block " << block;
+      ASSERT_EQ(asked.target(), checked.target()) << c.mode << " block " << block;
+    }
+    // Every mode but an immediate glide moves for a while after each move, and comes to rest.
+    if (c.speed > 0 || c.switchTime > 0) EXPECT_GT(moving, 2) << c.mode;
+    EXPECT_FALSE(asked.multi().IsMoving()) << c.mode;
+  }
+}
+
 TEST(YMultiParameterBlocks, ActivityAndMeters) {
   Fixture idle("Normal", 0);
   UpdateMultiParameterActivity(&idle.plugin);

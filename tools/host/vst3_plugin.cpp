@@ -173,7 +173,8 @@ class Vst3Plugin final : public HostedPlugin {
     // they bring is asked for, so the first block already runs with them.
     if (samplePosition_ == 0 && !pending_.empty()) LatencySamples();
     float* const* next = inputs;
-    std::fill(silence_.begin(), silence_.end(), 0.0f);
+    // The block's own samples of the silence: the plug-in is handed no more of it.
+    std::fill_n(silence_.begin(), std::min(silence_.size(), static_cast<std::size_t>(std::max(frames, 0))), 0.0f);
     for (std::size_t b = 0; b < inputBuses_.size(); ++b) {
       const bool given = b == 0 || static_cast<int>(b) == sideChainBus_;
       Bind(inputBuses_[b], given ? next : nullptr, silence_);
@@ -442,8 +443,12 @@ class Vst3Plugin final : public HostedPlugin {
     inputEvents_.Clear();
     outputEvents_.Clear();
 
-    std::vector<AudioBusBuffers> ins;
-    std::vector<AudioBusBuffers> outs;
+    // The bus lists keep their room from block to block, as a host's do: the benchmarks that
+    // run through this host measure the plug-in's block, not an allocation of the host's.
+    std::vector<AudioBusBuffers>& ins = busLists_[0];
+    std::vector<AudioBusBuffers>& outs = busLists_[1];
+    ins.clear();
+    outs.clear();
     if (frames > 0) {
       for (Bus& bus : inputBuses_) ins.push_back(bus.buffers);
       for (Bus& bus : outputBuses_) outs.push_back(bus.buffers);
@@ -535,6 +540,8 @@ class Vst3Plugin final : public HostedPlugin {
   std::vector<Change> inBlock_;
   std::vector<float> scratch_;
   std::vector<float> silence_;
+  // Call's input and output bus lists.
+  std::vector<AudioBusBuffers> busLists_[2];
   ProcessSettings settings_;
   int64_t samplePosition_ = 0;
   HostApplication application_;
