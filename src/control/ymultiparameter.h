@@ -145,11 +145,10 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // The names the plug-in core's block hook uses. IsMoving is CheckActive; a glide's or banks'
   // test is taken in here, since the core asks it of every multiparameter of its root on every
   // block, while a switch's and a trigger's may start their ramps there.
-  bool IsMoving() {
-    if (Mode == kNormal || Mode == kBanks) {
-      return std::fabs(CurrentValue - GetTarget()) >= 1e-10 || drivePending.load(std::memory_order_acquire);
-    }
-    return CheckActive();
+  bool IsMoving() { return (Mode == kNormal || Mode == kBanks) ? GlideActive() : CheckActive(); }
+  // A glide's or banks' activity: the value short of its target, or a drive pending.
+  bool GlideActive() {
+    return std::fabs(CurrentValue - GetTarget()) >= 1e-10 || drivePending.load(std::memory_order_acquire);
   }
   int32_t GetKind() const { return Mode; }
 

@@ -241,9 +241,7 @@ bool YMultiParameter::CheckActive() {
     }
     return RampRunning;
   }
-  if (Mode == kNormal || Mode == kBanks) {
-    return std::fabs(CurrentValue - GetTarget()) >= 1e-10 || drivePending.load(std::memory_order_acquire);
-  }
+  if (Mode == kNormal || Mode == kBanks) return GlideActive();
   return drivePending.load(std::memory_order_acquire);
 }
 
