@@ -304,6 +304,7 @@ void YTransformer::ResetProcessing() {
     const bool written = framesWritten;
     channel->phases.phases.Rezero(static_cast<size_t>(std::max(n / 2, 0)), written);
     channel->phases.silent = false;
+    channel->zeroRows = 0;
     channel->phases.doubleBuffered = false;
     channel->nextPhases.Rezero(channel->phases.phases.size(), written);
     channel->peaks.Rezero(static_cast<size_t>(n / 2 + 1), written);

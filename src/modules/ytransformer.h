@@ -266,6 +266,9 @@ class YTransformer : public YSpectralModule {
   struct Channel {
     YPitchDetector detector;
     YPhaseArray phases;
+    // How many frames in a row, at the present history length, wrote this channel's history
+    // row as +0 throughout: from the length on, every row of the ring holds +0.
+    int32_t zeroRows = 0;
     // The phases a frame writes, starting as a copy of the previous ones; the two swap places
     // at the end of the frame. A frame whose moves come after its partial loop writes its
     // phases over the previous ones instead (every read of those comes first).

@@ -158,6 +158,28 @@ bool ConcentrationAbove(const float* w, int32_t half, double threshold) {
   return TimeConcentration(w, half) > threshold;
 }
 
+// Whether all n floats are zeros, read as bits under mask (0x7fffffff: of either sign;
+// 0xffffffff: +0 only): a comparison would take a denormal for zero where denormals count as
+// zero, and -0 for +0. Stops at the first vector that is not.
+bool AllBitsZero(const float* x, int32_t n, uint32_t mask) {
+  const __m128i magnitude = _mm_set1_epi32(static_cast<int32_t>(mask));
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_or_si128(_mm_castps_si128(_mm_loadu_ps(x + i)), _mm_castps_si128(_mm_loadu_ps(x + i + 4)));
+    const __m128i b =
+        _mm_or_si128(_mm_castps_si128(_mm_loadu_ps(x + i + 8)), _mm_castps_si128(_mm_loadu_ps(x + i + 12)));
+    const __m128i bits = _mm_and_si128(_mm_or_si128(a, b), magnitude);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+  uint32_t rest = 0;
+  for (; i < n; ++i) {
+    uint32_t b;
+    std::memcpy(&b, x + i, sizeof(b));
+    rest |= b & mask;
+  }
+  return rest == 0;
+}
+
 // Each draw u in [0, 1) raised to the exponent, in place.
 void PowersOf(double* u, int32_t n, double exponent) {
   LogDoubles(u, u, n);
@@ -472,6 +494,10 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
     const int32_t to = std::min(h, historyWrittenFrames);
     if (to > from) std::fill(HistorySet(from), HistorySet(to), 0.0f);
   }
+  // The rows of another length lie elsewhere in the ring: the runs of silent rows start over.
+  if (h != HistoryFrames) {
+    for (auto& channel : channels) channel->zeroRows = 0;
+  }
   HistoryFrames = h;
   historyWrittenFrames = std::max(historyWrittenFrames, h);
   v.frames = h;
@@ -481,7 +507,11 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
   if (HistoryIndex < 0) HistoryIndex = 0;
 
   for (int32_t c = 0; c < count; ++c) {
-    if (inputSpectra[c] == nullptr || outputSpectra[c] == nullptr) continue;
+    if (inputSpectra[c] == nullptr || outputSpectra[c] == nullptr) {
+      // The channel's row at this index keeps what it held.
+      if (c < static_cast<int32_t>(channels.size())) channels[static_cast<size_t>(c)]->zeroRows = 0;
+      continue;
+    }
     ProcessChannel(c, inputSpectra[c], outputSpectra[c], n, v);
   }
   HistoryIndex = HistoryIndex + 1;
@@ -502,7 +532,16 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // keeps the row as it was.
   const bool historyIsW = 1 - s > 1e-8f;
   if (historyIsW) w = HistorySet(HistoryIndex) + offset;
-  if (s <= 1e-8f) {
+  // A silent input over a ring of silent rows (an unconnected side-chain, a pause): each
+  // element of W is a zero times the input's share plus +0 times the draw's, +0 whichever row
+  // the draw picks, which W's row holds already. Only the generator moves on, as the draws
+  // would take it.
+  const int32_t drawCount = v.keepPhase ? n / 2 : n;
+  const bool silentRows = historyIsW && s > 1e-8f && v.frames > 1 && channel.zeroRows >= v.frames &&
+                          v.feedback <= 1e-10f && AllBitsZero(input, n, 0x7fffffffu);
+  if (silentRows) {
+    RandomState = RandomStateAfter(RandomState, drawCount);
+  } else if (s <= 1e-8f) {
     MoveBytesDown(w, input, sizeof(float) * n);
   } else if (v.frames <= 1) {
     MixFloats(w, input, 1 - s, HistorySet(0) + offset, s, n);
@@ -518,7 +557,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     // This channel's row of frame set 0; the set of slot j lies j x stride floats on.
     const float* rows = HistorySet(0) + offset;
     const int32_t stride = static_cast<int32_t>(workingSize);
-    const int32_t draws = v.keepPhase ? half : n;
+    const int32_t draws = drawCount;
     const bool whole = v.slots->Whole();
     // Where the slots come from the cells or whole, each draw goes from the generator's lanes
     // to its slot and its mixed read in one kernel, neither the draws nor the slots stored.
@@ -568,6 +607,15 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     }
   }
 
+  // The run of silent rows goes on where this frame's row is +0 throughout.
+  if (!historyIsW) {
+    channel.zeroRows = 0;
+  } else if (silentRows || AllBitsZero(w, n, 0xffffffffu)) {
+    channel.zeroRows = std::min(channel.zeroRows + 1, INT32_MAX - 1);
+  } else {
+    channel.zeroRows = 0;
+  }
+
   // Without the pitch gate a frame reads the frequencies of its peak bins only: they are
   // formed there, from the phases of the frame before, after the peaks are found, and the
   // phases are kept for the next frame after that.
@@ -584,13 +632,18 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     ScaleFloats(output, input, n, v.dryScale);
     std::fill(back, back + n, 0.0f);
     for (int32_t i = 0; i < historySets; ++i) std::fill(HistorySet(i) + offset, HistorySet(i) + offset + n, 0.0f);
+    channel.zeroRows = 0;
     channel.phases.Silence(n);
     std::fill(detector.previousPhase.begin(), detector.previousPhase.end(), 0.0);
     return;
   }
   if (v.pitchGate) detector.FindPitch();
   YPhaseArray& phases = channel.phases;
-  if (ConcentrationAbove(w, half, kClickConcentration)) {
+  // Where every magnitude is 0 (a silent frame) no bin is a peak, and the pairs, each below
+  // 2^-126 in size, hold an energy far below the concentration's floor of 1e-30, which reads
+  // as no click: neither is looked for.
+  const bool noMagnitude = detector.peak == 0.0f;
+  if (!noMagnitude && ConcentrationAbove(w, half, kClickConcentration)) {
     keepPhases();
     ScaleFloats(output, input, n, v.dryScale);
     PassClick(channel, w, output, n, v);
@@ -600,7 +653,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   int32_t* peaks = channel.peaks.data();
   int32_t* bounds = channel.bounds.data();
   const float* magnitude = detector.magnitude.data;
-  int32_t peakCount = FindSpectralPeaks(magnitude, half, peaks, bounds, half);
+  int32_t peakCount = noMagnitude ? 0 : FindSpectralPeaks(magnitude, half, peaks, bounds, half);
   if (peakCount == 0 && detector.peak >= 1.0f) {
     // A spectrum without a peak (a click's is flat) moves as one region around its largest
     // bin, rather than leaving the frame without a wet part: a lone click came out as silence.

@@ -765,6 +765,64 @@ TEST(YTransformer, PartialSmearingMixesTheInputIntoEveryFrame) {
   }
 }
 
+TEST(YTransformer, ASilentChannelDrawsOnAndComesBackWhenTheSoundDoes) {
+  // A channel silent since the set-up (a side-chain left unconnected) mixes no rows, which
+  // hold silence: the generator still moves on as the draws would take it (so the other
+  // channel's picks, drawn after its own, stay those of a run without the pauses), and its
+  // first sound is mixed and heard. After the sound a pause keeps mixing while its rows hold
+  // the tail (the frames over rows still holding sound would be heard), which dies away to
+  // zeros. Without mid/side coding the left channel keeps sounding, so the module never
+  // sleeps.
+  constexpr size_t kRate = 48000;
+  const size_t firstSound = kRate / 4;
+  const size_t pause = firstSound + kRate / 4;
+  const size_t secondSound = pause + 3 * kRate / 2;
+  const size_t total = secondSound + kRate / 4;
+  const std::vector<float> left = Noise(0.3, total, 5);
+  // A hundredth of each frame goes to the history, so that a tail falls by a hundred every
+  // time its five rows have all been written again, and reaches zero (and the output with
+  // it) within the pause's first 1.2 s.
+  // Between edges, and in whole slots with the phases kept.
+  const struct {
+    double blur;
+    bool keepPhase;
+  } cases[] = {{0.6, false}, {1.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blur " << c.blur << " keep phase " << c.keepPhase);
+    std::vector<float> paused;
+    std::vector<uint64_t> states;
+    for (bool pauses : {true, false}) {
+      TransformerRig rig;
+      YTransformerSTFT& t = rig.T();
+      SetValue(t.Smearing, 0.0001);
+      SetValue(t.Length, 0.06);
+      SetValue(t.Blur, c.blur);
+      GlobalEventQueue.ExecutePendingEvents();
+      t.KeepPhase.SetOn(c.keepPhase);
+      t.Frame.MidSide.SetOn(false);
+      std::vector<float> right = Noise(0.3, total, 11);
+      if (pauses) {
+        std::fill(right.begin(), right.begin() + static_cast<std::ptrdiff_t>(firstSound), 0.0f);
+        std::fill(right.begin() + static_cast<std::ptrdiff_t>(pause), right.begin() + static_cast<std::ptrdiff_t>(secondSound),
+                  0.0f);
+      }
+      std::vector<float> out;
+      RunModule(rig, left, 256, &right, nullptr, &out);
+      if (pauses) paused = out;
+      states.push_back(t.RandomState);
+    }
+    EXPECT_EQ(states[0], states[1]);
+    const auto at = [&](size_t i) { return paused.begin() + static_cast<std::ptrdiff_t>(i); };
+    const auto silent = [&](size_t from, size_t to) {
+      return std::find_if(at(from), at(to), [](float v) { return v != 0.0f; }) == at(to);
+    };
+    EXPECT_TRUE(silent(0, firstSound));
+    EXPECT_GT(*std::max_element(at(firstSound + 4096), at(pause)), 0.05f);
+    EXPECT_TRUE(silent(secondSound - kRate / 4, secondSound));
+    EXPECT_GT(*std::max_element(at(secondSound + 4096), paused.end()), 0.05f);
+  }
+}
+
 TEST(YTransformer, GeneratorValuesInBlocksFollowTheGeneratorStepByStep) {
   struct Case {
     uint64_t state;
