@@ -320,17 +320,19 @@ void YTransformer::ResetProcessing() {
     working.reset(frame > 0 ? new float[frame] : nullptr);
     workingSize = frame;
   }
+  const size_t previousStride = historyStride;
+  historyStride = frame > 0 ? frame + kHistoryPad : 0;
   // The history that the current "Length" asks for at this rate and hop, within a fixed
   // memory budget, so that the frame routine never allocates; a longer "Length" set later
   // grows it off the audio thread (OnLengthChanged). Made for the longest one it would take
   // a second of frames at every rate for every transformer, most of which never smear.
   // None of the old sets are kept (a failed resize leaves none in use).
   const int32_t sets = HistoryFramesWithin(Processing(Length), frame);
-  if (history != nullptr && sets == historySets && previousFrame == frame) {
+  if (history != nullptr && sets == historySets && previousFrame == frame && previousStride == historyStride) {
     // The same block again: only the sets a frame has written since the last clear are
     // cleared, the others hold silence still.
     const int32_t written = std::min(historyWrittenFrames, historySets);
-    if (written > 0) std::memset(static_cast<void*>(history.get()), 0, static_cast<size_t>(written) * frame * sizeof(float));
+    if (written > 0) std::memset(static_cast<void*>(history.get()), 0, static_cast<size_t>(written) * historyStride * sizeof(float));
   } else {
     historySets = 0;
     ResizeHistory(sets);
@@ -365,7 +367,7 @@ void YTransformer::OnLengthChanged(YEventArgs* args) {
 
 void YTransformer::ResizeHistory(int32_t sets) {
   sets = std::max(sets, 0);
-  const size_t bytes = static_cast<size_t>(sets) * workingSize * sizeof(float);
+  const size_t bytes = static_cast<size_t>(sets) * historyStride * sizeof(float);
   if (bytes == 0) {
     history.reset();
   } else {
@@ -373,7 +375,7 @@ void YTransformer::ResizeHistory(int32_t sets) {
     // so a ready chain's history takes no memory until its frames run, and the old block's
     // pages go back whole. On failure the old block stays as it was, and so do the sets.
     auto* block = static_cast<float*>(yarray::HeapAllocateZeroed(bytes, true));
-    const size_t kept = static_cast<size_t>(std::min(historySets, sets)) * workingSize;
+    const size_t kept = static_cast<size_t>(std::min(historySets, sets)) * historyStride;
     if (kept > 0) std::memcpy(block, history.get(), kept * sizeof(float));
     history.reset(block);
   }

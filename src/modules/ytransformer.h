@@ -179,8 +179,9 @@ class YTransformer : public YSpectralModule {
  public:
   static constexpr double kLogMin = 1.3010299956639813;
   static constexpr double kLogMax = 4.301029995663981;
-  // The smearing history never holds more than this many bytes, whatever the length, rate
-  // and hop ask for: it is sized once at set-up, never on the audio thread.
+  // The smearing history's frame sets never hold more than this many bytes (their pads of a
+  // cache line each aside), whatever the length, rate and hop ask for: it is sized once at
+  // set-up, never on the audio thread.
   static constexpr int64_t kHistoryBytes = int64_t{64} << 20;
 
   explicit YTransformer(const YPluginCreationContext& context);
@@ -324,7 +325,7 @@ class YTransformer : public YSpectralModule {
   std::unique_ptr<float[]> working;
   size_t workingSize = 0;
   // The smearing history: historySets frame sets of workingSize floats each, one after the
-  // other in one block, so that a draw's element lies at its slot times the set's length
+  // other in one block, so that a draw's element lies at its slot times the set's stride
   // from the first set's and no set's address is loaded. A large block has pages of its
   // own, returned whole when a longer "Length" moves the sets to a new one.
   struct FreeFloats {
@@ -332,7 +333,12 @@ class YTransformer : public YSpectralModule {
   };
   std::unique_ptr<float, FreeFloats> history;
   int32_t historySets = 0;
-  float* HistorySet(int32_t i) { return history.get() + static_cast<size_t>(i) * workingSize; }
+  // The sets lie a cache line further apart than their length: a whole number of pages apart,
+  // as the frame sizes make them, every row's element of one bin fell in the same set of each
+  // cache, whose ways a longer history's rows overflowed (Blur's 28 at every frame).
+  static constexpr size_t kHistoryPad = 16;
+  size_t historyStride = 0;
+  float* HistorySet(int32_t i) { return history.get() + static_cast<size_t>(i) * historyStride; }
   // historySets = sets, the sets below both counts kept and the others undefined.
   void ResizeHistory(int32_t sets);
   // How many frame sets, from the first, a frame may have written since the set-up cleared

@@ -556,7 +556,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     int32_t picked[kStretch];
     // This channel's row of frame set 0; the set of slot j lies j x stride floats on.
     const float* rows = HistorySet(0) + offset;
-    const int32_t stride = static_cast<int32_t>(workingSize);
+    const int32_t stride = static_cast<int32_t>(historyStride);
     const int32_t draws = drawCount;
     const bool whole = v.slots->Whole();
     // Where the slots come from the cells or whole, each draw goes from the generator's lanes
