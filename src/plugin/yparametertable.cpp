@@ -557,16 +557,17 @@ YEventReceiver::ConnectionBlock** YParameterRecord::ConnectionPlace(bool make) {
 
 void YParameterRecord::Disconnect() {
   if ((connected & kEventBits) != 0) {
+    // One hold of the lock for the four events; the bits are cleared here at once instead of
+    // by each event's call back.
     YEventLock lock;
-    // Each removal clears its bit (RemoveConnection); clearing it here too ends the loop
-    // whatever the event did.
-    if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOf(this);
-    if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOf(this);
-    if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOf(this);
-    if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOf(this);
+    if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOfHeld(this);
+    if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOfHeld(this);
+    if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOfHeld(this);
+    if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOfHeld(this);
     connected &= kListedAside;
   }
-  DisconnectAll();
+  // Only a row that has had a list of other events aside can hold one.
+  if ((connected & kListedAside) != 0) DisconnectAll();
 }
 
 void YParameterRecord::OnEdited(YEventArgs* args) {
@@ -721,8 +722,13 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     for (YAudioPlugin* p = Parent; p != nullptr && p->BuildsChildTables(); p = p->Parent) ++tablesAbove;
   }
   {
-    // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear).
+    // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear),
+    // and the four methods numbered once for all of them.
     YEventLock eventHold;
+    const auto onEdited = YEvent<YEventArgs>::NumberMethod(&YParameterRecord::OnEdited);
+    const auto onGesture = YEvent<YGestureArgs>::NumberMethod(&YParameterRecord::OnGesture);
+    const auto onHostUpdate = YEvent<YEventArgs>::NumberMethod(&YParameterRecord::OnHostUpdate);
+    const auto onApplyRequest = YEvent<YEventArgs>::NumberMethod(&YParameterRecord::OnApplyRequest);
     for (int32_t i = 0; i < rows.count; ++i) {
       PrefetchRowsAhead(rows, i);
       YParameterRecord* row = rows[i];
@@ -739,10 +745,10 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
         if (tablesAbove > 0 && parameter->Gesture.GetHandlerCount() == 1) {
           parameter->Gesture.ReserveHandlers(2 + tablesAbove);
         }
-        parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
-        parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
-        if (hostInterface_ != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);
-        if (!row->isChildRow) parameter->ApplyRequest.AddHandler(row, &YParameterRecord::OnApplyRequest);
+        parameter->ValueChanged.AddNumberedHandler(row, onEdited);
+        parameter->Gesture.AddNumberedHandler(row, onGesture);
+        if (hostInterface_ != nullptr) parameter->HostUpdate.AddNumberedHandler(row, onHostUpdate);
+        if (!row->isChildRow) parameter->ApplyRequest.AddNumberedHandler(row, onApplyRequest);
       }
       if (visible(row)) ++publicCount;
     }
