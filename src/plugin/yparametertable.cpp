@@ -230,6 +230,13 @@ class JoinMemo {
   // the first call for the pair; next is the calling thread's place after its last join.
   const char* Join(const char* head, int32_t headLength, const char* name, uint32_t& next) {
     std::lock_guard<std::mutex> lock(mutex);
+    return JoinHeld(head, headLength, name, next);
+  }
+
+  // Join, by a caller that holds Mutex(): a child's rows are joined to one prefix all at
+  // once, under one hold.
+  std::mutex& Mutex() { return mutex; }
+  const char* JoinHeld(const char* head, int32_t headLength, const char* name, uint32_t& next) {
     if (next < joins.size() && joins[next].head == head && joins[next].name == name) {
       return joins[next++].joined;
     }
@@ -360,6 +367,27 @@ const char* YParameterTable::PoolJoined(const YString& prefix, const char* name)
   if (JoinHead* head = HeadOf(prefix)) return Joins().Join(head->head, head->headLength, name, head->next);
   return PoolPrefixed(prefix, static_cast<int32_t>(nameLength),
                       [&](char* to) { std::memcpy(to, name, nameLength); });
+}
+
+void YParameterTable::AddChildRows(const YParameterTable& source, YAudioPluginBase* owner, const YString& prefix) {
+  const int32_t n = source.GetCount();
+  auto add = [&](int32_t i, const char* joined) {
+    YParameterRecord* row = AddRow(source.rows[i]->parameter, owner, joined);
+    row->isChildRow = true;
+  };
+  JoinHead* head = prefix.IsEmpty() ? nullptr : HeadOf(prefix);
+  if (head == nullptr) {
+    for (int32_t i = 0; i < n; ++i) add(i, PoolJoined(prefix, source.rows[i]->name));
+    return;
+  }
+  const char* pooledHead = head->head;
+  JoinMemo& memo = Joins();
+  const std::lock_guard<std::mutex> hold(memo.Mutex());
+  for (int32_t i = 0; i < n; ++i) {
+    const char* name = source.rows[i]->name;
+    // As PoolJoined: an empty name keeps the prefix alone, a long one fails in the join.
+    add(i, *name == 0 ? Pool(prefix) : memo.JoinHeld(pooledHead, head->headLength, name, head->next));
+  }
 }
 
 namespace {
