@@ -625,11 +625,15 @@ class YEvent : public YEventBase {
 
   YEvent() noexcept = default;
   ~YEvent() override {
-    // The event's own handlers on other events go first, while its list is still reached
-    // through the lists.
-    DisconnectAll();
-    // A handler in the word: never posted, so only its receiver to leave.
+    // An event without lists (most of a parameter's, tens of thousands an instance) was
+    // never posted and holds no connections of its own, which lie with its posts: nothing
+    // to leave.
     const std::uintptr_t w = LoadWord(std::memory_order_acquire);
+    if (w == 0) return;
+    // The event's own handlers on other events go first, while its list is still reached
+    // through the lists. (They only change what lies with the posts, not the word.)
+    if (!IsInline(w)) DisconnectAll();
+    // A handler in the word: never posted, so only its receiver to leave.
     if (IsInline(w)) {
       if (YEventReceiver* receiver = InlineSlot(w).receiver) {
         YEventLock lock;
@@ -690,30 +694,48 @@ class YEvent : public YEventBase {
     try {
       const Stored stored = Storage::Pack(staged);
       YEventLock lock;
-      if constexpr (kPlainHandlers) {
-        if (AddInline(stored)) return;
-      }
-      // A plain event that gets a second handler mostly gets a third and a fourth (a nested
-      // module's parameter has a row in its own table and one in each table above it): its
-      // lists take room for four at once instead of growing to two and then four.
-      const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
-      Lists& l = MakeLists(IsInline(w) && InlineSlot(w).receiver != nullptr ? 4 : 1);
-      if constexpr (kPlainHandlers) {
-        if (l.handlers.GetCount() == kInlineHandlers && l.handlers.GetCapacity() == kInlineHandlers) {
-          l.handlers.SetCapacity(4);
-        }
-      }
-      l.handlers.Add(stored);
-      try {
-        handler.receiver->AddConnection(this);
-      } catch (...) {
-        l.handlers.RemoveAt(l.handlers.GetCount() - 1, true, true);
-        throw;
-      }
+      AddStored(stored, handler.receiver);
     } catch (...) {
       Traits::Release(staged);
       throw;
     }
+  }
+
+  // A method as AddHandler numbers it in the process's method table, numbered once for a
+  // caller that adds it for many receivers: a table build adds four handlers a row, tens of
+  // thousands an instance, and numbering each again looked the same few methods up every
+  // time.
+  // A null method numbers as kNone, with which AddNumberedHandler adds nothing.
+  template <typename M>
+  struct NumberedMethod {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t number = kNone;
+  };
+  template <typename M>
+    requires kPlainHandlers && std::is_member_function_pointer_v<M> &&
+             std::is_invocable_v<M, typename yevent::MemberClass<M>::Type*, Arg*>
+  static NumberedMethod<M> NumberMethod(M method) {
+    using C = typename yevent::MemberClass<M>::Type;
+    if (method == nullptr) return {};
+    return {yevent::InternMethod(YEventMethod::From(method), &yevent::Invoke<Arg, C, M>)};
+  }
+
+  // As AddHandler(receiver, method) for a method that NumberMethod numbered, by a caller
+  // that holds the event lock already (a table build holds it over all its rows). A null
+  // receiver adds nothing.
+  template <typename R, typename M>
+    requires kPlainHandlers && yevent::HandlerMethod<Arg, R, M>
+  void AddNumberedHandler(R* receiver, NumberedMethod<M> method) {
+    using C = typename yevent::MemberClass<M>::Type;
+    if (receiver == nullptr || method.number == NumberedMethod<M>::kNone) return;
+    YEventSlot slot;
+    slot.receiver = static_cast<YEventReceiver*>(receiver);
+    const std::ptrdiff_t offset = reinterpret_cast<const char*>(static_cast<C*>(receiver)) -
+                                  reinterpret_cast<const char*>(slot.receiver);
+    YASSERT(offset >= INT32_MIN && offset <= INT32_MAX);
+    slot.method = method.number;
+    slot.objectOffset = static_cast<int32_t>(offset);
+    AddStored(slot, slot.receiver);
   }
 
   // Room for n handlers at once, for a caller that knows how many are coming (each table
@@ -792,29 +814,16 @@ class YEvent : public YEventBase {
 
   void RemoveHandlersOf(YEventReceiver* receiver) override {
     YEventLock lock;
-    const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
-    if (IsInline(w)) {
-      if (InlineSlot(w).receiver != receiver || receiver == nullptr) return;
-      // The tag alone: no handler now, but the event has had one (HasLists).
-      StoreWord(kInlineTag);
-      receiver->RemoveConnection(this);
-      return;
-    }
-    Lists* l = LoadLists(std::memory_order_acquire);
-    if (l == nullptr) return;
-    bool removed = false;
-    for (int32_t i = 0; i < l->handlers.GetCount();) {
-      if (Storage::Receiver(l->handlers[i]) != receiver) {
-        ++i;
-        continue;
-      }
-      Stored entry = l->handlers[i];
-      l->handlers.RemoveAt(i, true, true);
-      removed = true;
-      // A destructor that ran may have changed the list: scan it again.
-      if (Storage::Release(entry)) i = 0;
-    }
-    if (removed && receiver != nullptr) receiver->RemoveConnection(this);
+    if (RemoveEntriesOf(receiver) && receiver != nullptr) receiver->RemoveConnection(this);
+  }
+
+  // As RemoveHandlersOf, by a caller that holds the event lock and drops its own note of the
+  // connection (a table row notes its parameter's events in bits): a table that goes removes
+  // its rows' handlers from tens of thousands of events at once.
+  void RemoveHandlersOfHeld(YEventReceiver* receiver)
+    requires kPlainHandlers
+  {
+    RemoveEntriesOf(receiver);
   }
 
   // The queue of the last post; null before.
@@ -886,6 +895,56 @@ class YEvent : public YEventBase {
       }
     }
     return returned;
+  }
+
+  // Under the event lock: removes every entry of receiver; true when one was removed.
+  bool RemoveEntriesOf(YEventReceiver* receiver) {
+    const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
+    if (IsInline(w)) {
+      if (InlineSlot(w).receiver != receiver || receiver == nullptr) return false;
+      // The tag alone: no handler now, but the event has had one (HasLists).
+      StoreWord(kInlineTag);
+      return true;
+    }
+    Lists* l = LoadLists(std::memory_order_acquire);
+    if (l == nullptr) return false;
+    bool removed = false;
+    for (int32_t i = 0; i < l->handlers.GetCount();) {
+      if (Storage::Receiver(l->handlers[i]) != receiver) {
+        ++i;
+        continue;
+      }
+      Stored entry = l->handlers[i];
+      l->handlers.RemoveAt(i, true, true);
+      removed = true;
+      // A destructor that ran may have changed the list: scan it again.
+      if (Storage::Release(entry)) i = 0;
+    }
+    return removed;
+  }
+
+  // Under the event lock: appends the packed entry of receiver and connects the receiver.
+  void AddStored(const Stored& stored, YEventReceiver* receiver) {
+    if constexpr (kPlainHandlers) {
+      if (AddInline(stored)) return;
+    }
+    // A plain event that gets a second handler mostly gets a third and a fourth (a nested
+    // module's parameter has a row in its own table and one in each table above it): its
+    // lists take room for four at once instead of growing to two and then four.
+    const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
+    Lists& l = MakeLists(IsInline(w) && InlineSlot(w).receiver != nullptr ? 4 : 1);
+    if constexpr (kPlainHandlers) {
+      if (l.handlers.GetCount() == kInlineHandlers && l.handlers.GetCapacity() == kInlineHandlers) {
+        l.handlers.SetCapacity(4);
+      }
+    }
+    l.handlers.Add(stored);
+    try {
+      receiver->AddConnection(this);
+    } catch (...) {
+      l.handlers.RemoveAt(l.handlers.GetCount() - 1, true, true);
+      throw;
+    }
   }
 
   // The posted copies not yet delivered, oldest first, and the queue of the last post.

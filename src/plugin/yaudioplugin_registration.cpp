@@ -183,7 +183,7 @@ void YAudioPlugin::AddChildParameters(YAudioPlugin* child, const YString& prefix
     return;
   }
   if (child->table.GetCount() > 0) {
-    for (int32_t i = 0; i < child->table.GetCount(); ++i) AddChildRow(child->table[i], prefix);
+    table.AddChildRows(child->table, this, prefix);
   } else {
     // A child whose own table is switched off is registered here directly.
     RegisterParameterList(child->ownParameters, prefix);

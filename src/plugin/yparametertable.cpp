@@ -230,6 +230,13 @@ class JoinMemo {
   // the first call for the pair; next is the calling thread's place after its last join.
   const char* Join(const char* head, int32_t headLength, const char* name, uint32_t& next) {
     std::lock_guard<std::mutex> lock(mutex);
+    return JoinHeld(head, headLength, name, next);
+  }
+
+  // Join, by a caller that holds Mutex(): a child's rows are joined to one prefix all at
+  // once, under one hold.
+  std::mutex& Mutex() { return mutex; }
+  const char* JoinHeld(const char* head, int32_t headLength, const char* name, uint32_t& next) {
     if (next < joins.size() && joins[next].head == head && joins[next].name == name) {
       return joins[next++].joined;
     }
@@ -360,6 +367,27 @@ const char* YParameterTable::PoolJoined(const YString& prefix, const char* name)
   if (JoinHead* head = HeadOf(prefix)) return Joins().Join(head->head, head->headLength, name, head->next);
   return PoolPrefixed(prefix, static_cast<int32_t>(nameLength),
                       [&](char* to) { std::memcpy(to, name, nameLength); });
+}
+
+void YParameterTable::AddChildRows(const YParameterTable& source, YAudioPluginBase* owner, const YString& prefix) {
+  const int32_t n = source.GetCount();
+  auto add = [&](int32_t i, const char* joined) {
+    YParameterRecord* row = AddRow(source.rows[i]->parameter, owner, joined);
+    row->isChildRow = true;
+  };
+  JoinHead* head = prefix.IsEmpty() ? nullptr : HeadOf(prefix);
+  if (head == nullptr) {
+    for (int32_t i = 0; i < n; ++i) add(i, PoolJoined(prefix, source.rows[i]->name));
+    return;
+  }
+  const char* pooledHead = head->head;
+  JoinMemo& memo = Joins();
+  const std::lock_guard<std::mutex> hold(memo.Mutex());
+  for (int32_t i = 0; i < n; ++i) {
+    const char* name = source.rows[i]->name;
+    // As PoolJoined: an empty name keeps the prefix alone, a long one fails in the join.
+    add(i, *name == 0 ? Pool(prefix) : memo.JoinHeld(pooledHead, head->headLength, name, head->next));
+  }
 }
 
 namespace {
@@ -557,16 +585,17 @@ YEventReceiver::ConnectionBlock** YParameterRecord::ConnectionPlace(bool make) {
 
 void YParameterRecord::Disconnect() {
   if ((connected & kEventBits) != 0) {
+    // One hold of the lock for the four events; the bits are cleared here at once instead of
+    // by each event's call back.
     YEventLock lock;
-    // Each removal clears its bit (RemoveConnection); clearing it here too ends the loop
-    // whatever the event did.
-    if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOf(this);
-    if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOf(this);
-    if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOf(this);
-    if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOf(this);
+    if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOfHeld(this);
+    if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOfHeld(this);
+    if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOfHeld(this);
+    if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOfHeld(this);
     connected &= kListedAside;
   }
-  DisconnectAll();
+  // Only a row that has had a list of other events aside can hold one.
+  if ((connected & kListedAside) != 0) DisconnectAll();
 }
 
 void YParameterRecord::OnEdited(YEventArgs* args) {
@@ -721,8 +750,13 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     for (YAudioPlugin* p = Parent; p != nullptr && p->BuildsChildTables(); p = p->Parent) ++tablesAbove;
   }
   {
-    // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear).
+    // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear),
+    // and the four methods numbered once for all of them.
     YEventLock eventHold;
+    const auto onEdited = YEvent<YEventArgs>::NumberMethod(&YParameterRecord::OnEdited);
+    const auto onGesture = YEvent<YGestureArgs>::NumberMethod(&YParameterRecord::OnGesture);
+    const auto onHostUpdate = YEvent<YEventArgs>::NumberMethod(&YParameterRecord::OnHostUpdate);
+    const auto onApplyRequest = YEvent<YEventArgs>::NumberMethod(&YParameterRecord::OnApplyRequest);
     for (int32_t i = 0; i < rows.count; ++i) {
       PrefetchRowsAhead(rows, i);
       YParameterRecord* row = rows[i];
@@ -739,10 +773,10 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
         if (tablesAbove > 0 && parameter->Gesture.GetHandlerCount() == 1) {
           parameter->Gesture.ReserveHandlers(2 + tablesAbove);
         }
-        parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
-        parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
-        if (hostInterface_ != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);
-        if (!row->isChildRow) parameter->ApplyRequest.AddHandler(row, &YParameterRecord::OnApplyRequest);
+        parameter->ValueChanged.AddNumberedHandler(row, onEdited);
+        parameter->Gesture.AddNumberedHandler(row, onGesture);
+        if (hostInterface_ != nullptr) parameter->HostUpdate.AddNumberedHandler(row, onHostUpdate);
+        if (!row->isChildRow) parameter->ApplyRequest.AddNumberedHandler(row, onApplyRequest);
       }
       if (visible(row)) ++publicCount;
     }

@@ -173,6 +173,10 @@ struct YParameterTable {
   // is the 8-bit form already (another row's name).
   const char* PoolJoined(const YString& prefix, const YString& name);
   const char* PoolJoined(const YString& prefix, const char* name);
+  // A child row of owner for each row of source in turn (source's parameter, the name
+  // PoolJoined(prefix, source's name)): the prefix's pooled head is found and the joins are
+  // looked up under one hold for all of them, not once a row.
+  void AddChildRows(const YParameterTable& source, YAudioPluginBase* owner, const YString& prefix);
   // Rows and indexes go; the storage is returned.
   void Clear();
   // Once a registration has added its rows, and before any event holds a handler of them:

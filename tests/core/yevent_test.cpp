@@ -175,6 +175,108 @@ TEST_F(EventTest, AnEventGivesBackEveryHandlerAsItWasMade) {
   EXPECT_EQ(log.size(), made.size());
 }
 
+// A method numbered once and added for many receivers (a table build's way) gives the very
+// handlers AddHandler gives: the same receiver, object, method and invoker, in the same
+// order among handlers added either way, each receiver connected, and each removed with its
+// receiver. Also for a method of a class whose receiver base does not start the object, and
+// under the event lock held by the caller, with the locking switch on or off.
+TEST_F(EventTest, NumberedHandlersAreTheHandlersAddHandlerAdds) {
+  const auto onArgs = YEvent<>::NumberMethod(&Listener::OnArgs);
+  const auto onMixed = YEvent<>::NumberMethod(&Mixed::OnMixed);
+  const auto onCounted = YEvent<>::NumberMethod(&Listener::OnCounted);
+  // A null method numbers as none, and adds nothing.
+  const auto none = YEvent<>::NumberMethod(static_cast<ListenerMethod>(nullptr));
+  for (const bool locking : {false, true}) {
+    // 'n' a numbered add, 'h' an AddHandler, of a plain listener or a mixed one ('N', 'H');
+    // 'c' a numbered add of a method with a result.
+    for (const std::string added : {"n", "nn", "hnh", "NnHn", "nnnnnc", "Nnnnnnnnn"}) {
+      SCOPED_TRACE(testing::Message() << locking << added);
+      GetGlobalLock().SetLockingSwitch(locking);
+      log.clear();
+      YEvent<> event;
+      std::vector<std::unique_ptr<Listener>> listeners;
+      std::vector<std::unique_ptr<Mixed>> mixed;
+      std::vector<YEventHandler> made;
+      std::vector<YEventReceiver*> receivers;
+      Log expected;
+      {
+        YEventLock held;
+        for (const char kind : added) {
+          if (kind == 'N' || kind == 'H') {
+            mixed.push_back(std::make_unique<Mixed>(&log));
+            Mixed* m = mixed.back().get();
+            made.push_back(YEventHandler::Make<YEventArgs>(m, &Mixed::OnMixed));
+            if (kind == 'N') event.AddNumberedHandler(m, onMixed);
+            if (kind == 'H') event.AddHandler(m, &Mixed::OnMixed);
+            event.AddNumberedHandler(m, none);
+            receivers.push_back(m);
+            expected.push_back("mixed.mixed:4");
+            continue;
+          }
+          listeners.push_back(std::make_unique<Listener>(&log, "l" + std::to_string(listeners.size())));
+          Listener* l = listeners.back().get();
+          if (kind == 'c') {
+            made.push_back(YEventHandler::Make<YEventArgs>(l, &Listener::OnCounted));
+            event.AddNumberedHandler(l, onCounted);
+            expected.push_back(l->name + ".counted");
+          } else {
+            made.push_back(YEventHandler::Make<YEventArgs>(l, &Listener::OnArgs));
+            if (kind == 'n') event.AddNumberedHandler(l, onArgs);
+            if (kind == 'h') event.AddHandler(l, &Listener::OnArgs);
+            expected.push_back(l->name + ":1");
+          }
+          event.AddNumberedHandler(static_cast<Listener*>(nullptr), onArgs);
+          receivers.push_back(l);
+        }
+      }
+      ASSERT_EQ(event.GetHandlerCount(), static_cast<int32_t>(made.size()));
+      for (int32_t i = 0; i < event.GetHandlerCount(); ++i) {
+        const YEventHandler back = event.GetHandler(i);
+        EXPECT_TRUE(back.IsSameAs(made[static_cast<std::size_t>(i)])) << i;
+        EXPECT_EQ(back.object, made[static_cast<std::size_t>(i)].object) << i;
+        EXPECT_TRUE(receivers[static_cast<std::size_t>(i)]->IsConnectedTo(&event)) << i;
+      }
+      YEventArgs args = Args(1);
+      EXPECT_TRUE(event.ExecuteImmediately(&args));
+      EXPECT_EQ(log, expected);
+      for (YEventReceiver* r : receivers) {
+        event.RemoveHandlersOf(r);
+        EXPECT_FALSE(r->IsConnectedTo(&event));
+      }
+      EXPECT_EQ(event.GetHandlerCount(), 0);
+    }
+  }
+}
+
+// A caller that holds the lock and keeps its own note of the connection removes a receiver's
+// handlers without the call back: every handler of that receiver goes, from the word or from
+// the lists, the others keep their order, and the receiver's own list is left to the caller.
+TEST_F(EventTest, HandlersRemovedUnderAHeldLockLeaveTheConnectionToTheCaller) {
+  for (const std::string added : {"a", "ab", "aba", "bab", "abbba"}) {
+    SCOPED_TRACE(added);
+    log.clear();
+    YEvent<> event;
+    Listener a(&log, "a"), b(&log, "b");
+    Log expected;
+    for (const char kind : added) {
+      event.AddHandler(kind == 'a' ? &a : &b, &Listener::OnArgs);
+      if (kind == 'b') expected.push_back("b:1");
+    }
+    {
+      YEventLock held;
+      event.RemoveHandlersOfHeld(&a);
+      event.RemoveHandlersOfHeld(static_cast<YEventReceiver*>(nullptr));
+    }
+    EXPECT_EQ(event.GetHandlerCount(), static_cast<int32_t>(expected.size()));
+    EXPECT_TRUE(a.IsConnectedTo(&event));
+    a.RemoveConnection(&event);
+    EXPECT_FALSE(a.IsConnectedTo(&event));
+    YEventArgs args = Args(1);
+    EXPECT_EQ(event.ExecuteImmediately(&args), !expected.empty());
+    EXPECT_EQ(log, expected);
+  }
+}
+
 TEST_F(EventTest, ThrowingHandlersDoNotStopTheOthers) {
   struct Case {
     std::vector<ListenerMethod> handlers;

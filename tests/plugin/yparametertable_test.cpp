@@ -360,6 +360,50 @@ TEST(YParameterTable, RowNamesJoinedInTurnArePooledAsTheJoinedTextWouldBe) {
   }
 }
 
+// A table above a nested module takes the module's rows all at once: each row gets the
+// module's parameter, the owner given, the child mark and the very name PoolJoined gives for
+// the prefix and the module's row name, for every form of prefix (none, one held as bytes or
+// as 16-bit units, one too long to keep its head) and of name (an empty one keeps the prefix).
+TEST(YParameterTable, ChildRowsTakenAtOnceAreTheRowsJoinedOneByOne) {
+  YParameterTable source;
+  std::vector<std::unique_ptr<YValueParameter>> parameters;
+  for (const YString& name : {T("Mix"), YString(), T("Gain"), YString(u"\u0160um"), T("Mix")}) {
+    parameters.push_back(std::make_unique<YValueParameter>());
+    source.AddRow(parameters.back().get(), nullptr, source.Pool(name));
+  }
+  YString longPrefix;
+  for (int32_t i = 0; i < 300; ++i) longPrefix.Append("p");
+  GainPlugin owner;
+  for (const YString& prefix : {T("Filter"), YString("Filter"), YString(), T("Wet - "), longPrefix, YString(u"\u0100")}) {
+    SCOPED_TRACE(testutil::S(prefix));
+    YParameterTable table;
+    YParameter* before = parameters[0].get();
+    table.AddRow(before, nullptr, "Before");
+    table.AddChildRows(source, &owner, prefix);
+    ASSERT_EQ(table.GetCount(), source.GetCount() + 1);
+    EXPECT_FALSE(table[0].isChildRow);
+    for (int32_t i = 0; i < source.GetCount(); ++i) {
+      const YParameterRecord& row = table[i + 1];
+      EXPECT_EQ(row.name, table.PoolJoined(prefix, source[i].name)) << i;
+      EXPECT_EQ(row.parameter, source[i].parameter) << i;
+      EXPECT_EQ(row.GetOwner(), &owner) << i;
+      EXPECT_TRUE(row.isChildRow) << i;
+    }
+  }
+  // A join past the block size fails as the join of that row alone does.
+  YString longName;
+  for (int32_t i = 0; i < YStringSet::kBlockSize - 4; ++i) longName.Append("x");
+  YParameterTable tooLong;
+  tooLong.AddRow(parameters[0].get(), nullptr, tooLong.Pool(longName));
+  YParameterTable table;
+  try {
+    table.AddChildRows(tooLong, &owner, T("Band"));
+    ADD_FAILURE() << "a join past the block size was pooled";
+  } catch (const YException& e) {
+    EXPECT_EQ(e.message, YString("YStringSet failure"));
+  }
+}
+
 TEST(YParameterTable, MissingNamesAreNotFoundAfterOneWarning) {
   TablePlugin p;
   p.Add("Band 1 Gain", true);
