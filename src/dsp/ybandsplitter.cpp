@@ -37,6 +37,24 @@ inline double EdgeTerm(double x) {
   return x < 0.0 ? x : 0.0;
 }
 
+// The first k from `from` on whose x[k] is not below edge (a NaN is not), else n.
+int32_t FirstNotBelow(const float* x, int32_t from, int32_t n, float edge) {
+  const __m128 e = _mm_set1_ps(edge);
+  const auto notBelow = [&](int32_t k) { return _mm_cmpnlt_ps(_mm_loadu_ps(x + k), e); };
+  int32_t k = from;
+  for (; k + 16 <= n; k += 16) {
+    const __m128 any = _mm_or_ps(_mm_or_ps(notBelow(k), notBelow(k + 4)), _mm_or_ps(notBelow(k + 8), notBelow(k + 12)));
+    if (_mm_movemask_ps(any) != 0) break;
+  }
+  for (; k + 4 <= n; k += 4) {
+    if (_mm_movemask_ps(notBelow(k)) != 0) break;
+  }
+  for (; k < n; ++k) {
+    if (!(x[k] < edge)) return k;
+  }
+  return n;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -431,10 +449,14 @@ void YSpectralSplitter::SpreadPeaks(float* level, float* work, int32_t bins) con
   constexpr int32_t kReach = 12;
   if (bandTable.bandCount < 2 || bins < 3) return;
   const float edge = static_cast<float>(bandTable.upperEdges.data[0]);
+  // The bins below the edge are passed over in vectors, and a frame without a bin at or above
+  // it (most frames of noise) needs no copy of its levels: the bin by bin test of every level
+  // was most of the spread's cost.
+  int32_t k = FirstNotBelow(level, 0, bins, edge);
+  if (k >= bins) return;
   std::memcpy(work, level, sizeof(float) * static_cast<size_t>(bins));
-  for (int32_t k = 0; k < bins; ++k) {
+  for (; k < bins; k = FirstNotBelow(work, k + 1, bins, edge)) {
     const float peak = work[k];
-    if (peak < edge) continue;
     if ((k > 0 && work[k - 1] > peak) || (k + 1 < bins && work[k + 1] > peak)) continue;
     const int32_t from = std::max(k - kReach, 0), to = std::min(k + kReach, bins - 1);
     for (int32_t j = from; j <= to; ++j) level[j] = std::max(level[j], peak);

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "noise.h"
@@ -154,6 +155,55 @@ TEST(YSpectralSplitterTest, BinsReachTheBandsWithTheirGains) {
       // The phase stays.
       EXPECT_NEAR(std::atan2(out[2 * k + 1], out[2 * k]), std::atan2(in[2 * k + 1], in[2 * k]),
                   1e-6);
+    }
+  }
+}
+
+TEST(YSpectralSplitterTest, PeaksAboveTheFirstSplitSpreadTheirLevelOverTheirSideLobes) {
+  // Two bands split at -30 dB (upper edge -24 dB) over a floor at -60 dB. Every bin within 12
+  // of a peak at or above the edge takes the louder of its own level and the peak's; a peak
+  // below the edge, a bin with a louder neighbour and bins farther away keep their own. The
+  // peaks sit at the ends, on both sides of the boundaries of sixteen bins and next to each
+  // other, where a search that passes over the quiet bins could miss one.
+  const int32_t n = 256;
+  const int32_t bins = n / 2;
+  YSpectralSplitterSettings settings = MakeSettings({0, n, 1, 1, 2, 0.75, 48000.0, {-30.0}, 1.0, 0.0, 0, 0.05, 0.01});
+  settings.spreadPeaks = true;
+  YSpectralSplitter splitter;
+  splitter.Configure(settings);
+  struct Frame {
+    std::vector<std::pair<int32_t, double>> bins;  // bin, level in dB; the rest at -60 dB
+  };
+  const Frame frames[] = {
+      {{{0, -10.0}, {15, -20.0}, {16, -24.0}, {31, -30.0}, {47, -12.0}, {48, -10.0}, {49, -11.0}, {80, -5.0},
+        {81, -5.0}, {100, -40.0}, {127, -15.0}}},
+      {{{3, -25.0}, {64, -50.0}}},  // nothing at or above the edge
+      {{{126, -8.0}, {112, -23.9}, {113, -60.0}}},
+  };
+  for (const Frame& frame : frames) {
+    std::vector<double> level(bins, -60.0);
+    for (const auto& [k, db] : frame.bins) level[k] = db;
+    std::vector<double> spread = level;
+    for (int32_t k = 0; k < bins; ++k) {
+      const bool peak = (k == 0 || level[k - 1] <= level[k]) && (k + 1 == bins || level[k + 1] <= level[k]);
+      if (!peak || level[k] < -24.0) continue;
+      for (int32_t j = std::max(k - 12, 0); j <= std::min(k + 12, bins - 1); ++j) spread[j] = std::max(spread[j], level[k]);
+    }
+    float* in = splitter.inputSpectra[0];
+    for (int32_t k = 0; k < bins; ++k) {
+      const double m = std::pow(10.0, level[k] / 20.0) * std::sqrt(static_cast<double>(n));
+      in[2 * k] = static_cast<float>(m * 0.6);
+      in[2 * k + 1] = static_cast<float>(m * 0.8);
+    }
+    splitter.OnFrame(splitter.inputSpectra.data, splitter.outputSpectra.data, n);
+    for (int32_t k = 0; k < bins; ++k) {
+      double shares[2];
+      for (int32_t d = 0; d < 2; ++d) shares[d] = std::pow(10.0, splitter.bandTable.GainDb(d, spread[k]) / 20.0);
+      for (int32_t d = 0; d < 2; ++d) {
+        const float* out = splitter.outputSpectra[d * splitter.stride];
+        const double gain = std::hypot(out[2 * k], out[2 * k + 1]) / std::hypot(in[2 * k], in[2 * k + 1]);
+        EXPECT_NEAR(gain, shares[d] / (shares[0] + shares[1]), 1e-4) << "band " << d << ", bin " << k;
+      }
     }
   }
 }

@@ -268,7 +268,7 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
   // two comparisons fails (a product that leaves the normal range goes to zero or infinity, or
   // to a subnormal power of two, on the same side of the bound as the quotient would).
   using A = typename AngleLanesOf<F>::type;
-  const auto lanesTakeAll = [](typename A::V x, typename A::V y) {
+  const auto lanesTakeAll = [](typename A::V x, typename A::V y) __attribute__((always_inline)) {
     using V = typename A::V;
     const V infinity = A::Set(__builtin_inff());
     const V one = A::Set(1.0f);
@@ -282,8 +282,17 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
                                A::Less(A::Mul(powerX, A::Set(1.73472347597680709e-18f)), powerY));
     return A::All(A::And(notOne, within));
   };
+  // A vector the lanes do not take whole, pair by pair, out of line: inside the loop its
+  // registers and the runtime's calls made every vector's store a call with a frame of its own
+  // (a third of the angles' instructions).
+  const auto pairByPair = [&](int32_t at, typename F::V x, typename F::V y, typename F::V a) __attribute__((noinline)) {
+    F::Store(re, x);
+    F::Store(im, y);
+    F::Store(out, a);
+    for (int32_t k = 0; k < W; ++k) angle[at + k] = lanesTake(re[k], im[k]) ? out[k] : OffLaneAngle(im[k], re[k]);
+  };
   // A whole vector's angles stored, the lanes' where they take all its pairs, else pair by pair.
-  const auto store = [&](int32_t at, typename F::V x, typename F::V y, typename F::V a) {
+  const auto store = [&](int32_t at, typename F::V x, typename F::V y, typename F::V a) __attribute__((always_inline)) {
     if (lanesTakeAll(x, y)) {
       F::Store(angle + at, a);
       return;
@@ -293,10 +302,7 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
       F::Store(angle + at, y);
       return;
     }
-    F::Store(re, x);
-    F::Store(im, y);
-    F::Store(out, a);
-    for (int32_t k = 0; k < W; ++k) angle[at + k] = lanesTake(re[k], im[k]) ? out[k] : OffLaneAngle(im[k], re[k]);
+    pairByPair(at, x, y, a);
   };
   // The pairs taken apart in lanes: gathered element by element through memory, the vector
   // loads waited for the stores before them.
