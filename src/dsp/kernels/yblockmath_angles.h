@@ -244,6 +244,21 @@ inline __attribute__((always_inline)) bool AngleBitsClear(V v) {
   }
 }
 
+// Every lane all ones where its sign bit is set, else all zeros.
+template <typename V>
+inline __attribute__((always_inline)) V AngleSignLanes(V v) {
+  if constexpr (sizeof(V) == 64) {
+    // 0 less the sign bit moved down: the emulated builds' intrinsics have no arithmetic shift.
+    // (Every name here reads v, so that a build without these intrinsics never looks them up.)
+    const auto sign = _mm512_srli_epi32(_mm512_castps_si512(v), 31);
+    return _mm512_castsi512_ps(_mm512_sub_epi32(_mm512_xor_si512(sign, sign), sign));
+  } else if constexpr (sizeof(V) == 32) {
+    return _mm256_castsi256_ps(_mm256_srai_epi32(_mm256_castps_si256(v), 31));
+  } else {
+    return _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(v), 31));
+  }
+}
+
 template <typename F, typename Beside>
 inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside beside) {
   constexpr int32_t W = F::kLanes;
@@ -297,9 +312,11 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
       F::Store(angle + at, a);
       return;
     }
-    // A vector of zero pairs with every x +0, nearly all of a silent spectrum: atan2 gives y.
-    if (AngleBitsClear(F::Or(x, F::Abs(y)))) {
-      F::Store(angle + at, y);
+    // A vector of zero pairs, nearly all of a silent spectrum (whose transform gives -0 as
+    // well as +0): atan2 gives y where x is +0 and pi with the sign of y where x is -0, which
+    // is y's sign bit on pi's bits.
+    if (AngleBitsClear(F::Abs(F::Or(x, y)))) {
+      F::Store(angle + at, F::Or(y, F::And(F::Set(3.1415927410e+00f), AngleSignLanes(x))));
       return;
     }
     pairByPair(at, x, y, a);

@@ -50,8 +50,20 @@ float* Pairs(Arena& m, const Call& c) {
 
 // The pairs of the angle cases: specials in variant 0, noise in variant 1, and in variant 2
 // ratios |y / x| on each bound of the arc tangent's ranges and a float step either side, in
-// every quadrant (x is 2 or -2, so that y / x is exact), where a range's constants swap.
+// every quadrant (x is 2 or -2, so that y / x is exact), where a range's constants swap; in
+// variant 3 zero pairs alone.
 float* AnglePairs(Arena& m, const Call& c) {
+  if (c.variant == 3) {
+    // A silent spectrum: zero pairs only, +0 and -0 in every combination, the first 64 pairs
+    // all +0 and the next 64 of -0 x, whole vectors of each width among them.
+    float* pairs = m.Block<float>(2 * c.n, Fill::Zero);
+    for (int32_t i = 0; i < c.n; ++i) {
+      const int32_t signs = i < 64 ? 0 : i < 128 ? 1 : (i * 5) & 3;
+      pairs[2 * i] = (signs & 1) != 0 ? -0.0f : 0.0f;
+      pairs[2 * i + 1] = (signs & 2) != 0 ? -0.0f : 0.0f;
+    }
+    return pairs;
+  }
   if (c.variant != 2) {
     return c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e6, 1e6) : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
   }
@@ -187,8 +199,9 @@ const widetest::WideCase kCases[] = {
                  float* x = Inputs<float>(m, c, -3.0, 3.0, -1.5, 1.5);
                  kernel(c.inPlace ? x : m.Block<float>(c.n, Fill::Zero), x, c.n);
                }),
-    // Pairs of every sign and size, zeros and specials among them in variant 0.
-    YWIDE_CASE(BinAngles, Exact(), ({.variants = {0, 1, 2}}),
+    // Pairs of every sign and size, zeros and specials among them in variant 0, zero pairs
+    // alone in variant 3.
+    YWIDE_CASE(BinAngles, Exact(), ({.variants = {0, 1, 2, 3}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* angle = m.Block<float>(c.n, Fill::Zero);
                  kernel(angle, AnglePairs(m, c), c.n);
@@ -594,7 +607,7 @@ const widetest::WideCase kCases[] = {
                                                      : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
                  kernel(magnitude, pairs, c.n);
                }),
-    YWIDE_CASE(BinAnglesMagnitudes, Exact(), ({.variants = {0, 1, 2}}),
+    YWIDE_CASE(BinAnglesMagnitudes, Exact(), ({.variants = {0, 1, 2, 3}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* angle = m.Block<float>(c.n, Fill::Zero);
                  float* magnitude = m.Block<float>(c.n, Fill::Zero);
