@@ -212,11 +212,6 @@ inline __attribute__((always_inline)) typename D::V LogDoubleLanes(typename D::V
   return D::Add(D::Add(f, y), D::Mul(e, D::Set(0.693359375)));
 }
 
-// The blocks, a vector of D::kLanes elements at a time and the last elements in a padded one;
-// the elements the lanes do not take are put right after each vector. beside(i, m, x, y) is
-// called for each vector's m pairs from pair i on, while they are in the cache, with their
-// real and imaginary lanes where m is a whole vector: the magnitudes take them there rather
-// than in a pass of their own.
 // atan2(y, x) of a pair the lanes leave. A pair of zeros (every bin of a silent input's
 // spectrum, a side-chain left unconnected) takes the runtime's rule for it without the call:
 // y itself where x is +0, and pi with the sign of y where x is -0, to the bit. The rest goes to
@@ -259,6 +254,11 @@ inline __attribute__((always_inline)) V AngleSignLanes(V v) {
   }
 }
 
+// The blocks, a vector of D::kLanes elements at a time and the last elements in a padded one;
+// the elements the lanes do not take are put right after each vector. beside(i, m, x, y) is
+// called for each vector's m pairs from pair i on, while they are in the cache, with their
+// real and imaginary lanes where m is a whole vector: the magnitudes take them there rather
+// than in a pass of their own.
 template <typename F, typename Beside>
 inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside beside) {
   constexpr int32_t W = F::kLanes;
