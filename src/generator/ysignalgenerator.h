@@ -6,11 +6,15 @@
 //
 // The table has one guard sample before it and two after it, so a reader may index it from
 // -1 to 8193 and interpolate without wrapping. Readers read it without a lock; a render
-// takes the generator's lock. Until a render gives something else than the default wave,
-// the table is the process's one rendering of the default settings (most generators never
-// leave them, and 32 KiB each add up); the first other render fills the generator's own
-// storage, made with the generator so that no render allocates, and the table stays there
-// from then on.
+// takes the generator's lock. A render off the audio thread (UpdateTable) goes through the
+// process's shared waves: the inputs of the render, byte for byte, find the wave that a
+// render of the same inputs already made, or the render becomes a new shared wave. Shared
+// waves never change and stay until the process ends, so a table that points at one is
+// always whole (an instance's modulators nearly all hold the same settings, and a render
+// and 32 KiB for each add up). The audio thread's render (TryUpdateTable) neither locks the
+// shared waves nor allocates: it fills the generator's own storage, made with the generator,
+// unless it gives the wave the table already reads. So does UpdateTable once the process
+// holds as many shared waves as it keeps.
 //
 // The Normal mode mixes the catalogue waves crossfaded by the shape position, the custom
 // shape envelope, the step sequence and the custom sample (one period of recorded audio),
@@ -340,8 +344,17 @@ class YSignalGenerator {
   std::atomic<uint8_t> HarmonicsPending{0};
 
  private:
-  // The render itself; the caller holds Lock.
+  // The render itself into the own storage; the caller holds Lock and the scratch's lock.
   void RenderTable();
+  // The three guards of a wave of kTableSize floats.
+  void SetGuards(const float* wave, float* guards) const;
+  // A rendered wave with its guards into the table: the own storage, unless the table reads
+  // a shared wave that holds these very samples.
+  void Show(const float* wave, const float* guards);
+  // The render through the process's shared waves; false when these settings cannot take
+  // that road (a custom sample or modulated curve points in use, or no room for another
+  // wave), and nothing was rendered. The caller holds Lock and the scratch's lock.
+  bool RenderShared();
   // The "CustomSample" element: the custom sample as FLAC (or the older raw floats) and its
   // depth.
   void StoreCustomSample(YArchive& archive);
