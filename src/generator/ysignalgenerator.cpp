@@ -90,6 +90,14 @@ YHarmonicsSettings::YHarmonicsSettings() {
 }
 
 YGeneratorWorkspace::YGeneratorWorkspace() {
+  // Render lies 8 bytes past a 16-byte boundary, as it always did inside the object: the
+  // platform's transform takes other plans for aligned arrays, and the Harmonics mode's
+  // renders keep their bits.
+  buffers_.SetCountZeroed(4 * kSize + 2);
+  Render = buffers_.GetData() + 2;
+  Work = Render + kSize;
+  Copy = Work + kSize;
+  Third = Copy + kSize;
   // Planned here, with its work buffer, so that a render on the audio thread neither plans
   // nor allocates.
   Fft.divideInverse = true;
@@ -115,11 +123,14 @@ struct SharedWave {
 
 // The process's shared waves. Bounded: every wave stays, and hosts that load preset after
 // preset would otherwise gather them; past the bound renders fill the generators' own
-// storage as they did before there were shared waves. Searched and extended under a lock
-// that only threads off the audio thread take.
+// storage as they did before there were shared waves. A wave is kept from the second render
+// of its inputs on: an editor that moves one setting renders each value once, and those
+// renders keep to the generator's own storage instead of filling the store. Searched and
+// extended under a lock that only threads off the audio thread take.
 class SharedWaves {
  public:
   static constexpr std::size_t kLimit = 64;
+  static constexpr std::size_t kSeen = 256;
 
   const SharedWave* Find(const std::string& key, std::size_t hash) {
     const std::lock_guard<std::mutex> guard(mutex_);
@@ -128,6 +139,18 @@ class SharedWaves {
   bool Full() {
     const std::lock_guard<std::mutex> guard(mutex_);
     return waves_.size() >= kLimit;
+  }
+  // Whether the inputs of this hash were rendered before (the last kSeen first renders are
+  // remembered); a first render is remembered now.
+  bool SeenBefore(std::size_t hash) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    for (std::size_t i = 0; i < seenCount_; ++i) {
+      if (seen_[i] == hash) return true;
+    }
+    seen_[seenNext_] = hash;
+    seenNext_ = (seenNext_ + 1) % kSeen;
+    seenCount_ = std::min(seenCount_ + 1, kSeen);
+    return false;
   }
   // The wave that serves wave's key from now on: wave itself, or the one another thread
   // published for the same key first; null when the bound is reached.
@@ -149,6 +172,9 @@ class SharedWaves {
 
   std::mutex mutex_;
   std::vector<std::unique_ptr<const SharedWave>> waves_;
+  std::size_t seen_[kSeen] = {};
+  std::size_t seenNext_ = 0;
+  std::size_t seenCount_ = 0;
 };
 
 // Made once and never destroyed: generators of objects that outlive the statics' teardown
@@ -258,11 +284,11 @@ YSignalGenerator::YSignalGenerator() : Table(nullptr), workspace_(YGeneratorWork
   ResetSettings(false);
   CommitSettings();
   // Every generator starts from the same settings, so the process renders their wave once
-  // (the first generator's render, which publishes it among the shared waves) and every later
-  // one reads that.
+  // (the first generator's render, which publishes it among the shared waves at once) and
+  // every later one reads that.
   bool rendered = false;
   static const float* const wave = [&] {
-    UpdateTable();
+    Update(true);
     rendered = true;
     return static_cast<const float*>(Table);
   }();
@@ -329,11 +355,13 @@ void YSignalGenerator::ShareWorkspace(std::shared_ptr<YGeneratorWorkspace> works
   workspace_.swap(workspace);
 }
 
-void YSignalGenerator::UpdateTable() {
+void YSignalGenerator::UpdateTable() { Update(false); }
+
+void YSignalGenerator::Update(bool shareAtOnce) {
   YLock guard(Lock, true, true);
   {
     YLock scratch(&workspace_->Lock, true, true);
-    if (!RenderShared()) RenderTable();
+    if (!RenderShared(shareAtOnce)) RenderTable();
   }
   YEventArgs args{nullptr, this, nullptr};
   TableChanged.Post(&GlobalEventQueue, &args);
@@ -348,7 +376,7 @@ bool YSignalGenerator::TryUpdateTable() {
   return true;
 }
 
-bool YSignalGenerator::RenderShared() {
+bool YSignalGenerator::RenderShared(bool shareAtOnce) {
   const bool harmonics = Mode == 1;
   // The harmonics the render sums are the ones it would generate first; a shape render
   // writes back the clamped Shape and, without a sample, a zero sample depth, written first
@@ -387,7 +415,8 @@ bool YSignalGenerator::RenderShared() {
     float guards[3];
     SetGuards(render, guards);
     RenderKey after;
-    if (!PutRenderInputs(after, *this, harmonics, shape, spectrum.get()) || after.bytes != key.bytes) {
+    if (!PutRenderInputs(after, *this, harmonics, shape, spectrum.get()) || after.bytes != key.bytes ||
+        (!shareAtOnce && !waves.SeenBefore(hash))) {
       Show(render, guards);
       return true;
     }

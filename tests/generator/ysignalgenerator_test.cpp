@@ -201,26 +201,27 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 TEST(YSignalGenerator, ASharedWaveHoldsTheBitsOfARenderAlone) {
-  // UpdateTable takes the wave that a render of the same inputs made, or makes it; the audio
-  // thread's render always renders itself. Both give the same bits, guards included.
+  // UpdateTable renders new inputs into the generator's own table, shares the wave of their
+  // second render and gives it to the later ones; the audio thread's render always renders
+  // itself. All give the same bits, guards included, and the same fraction and settings.
   for (const SettingsCase& c : kRoads) {
     YSignalGenerator first;
     YSignalGenerator second;
+    YSignalGenerator third;
     YSignalGenerator alone;
-    for (YSignalGenerator* g : {&first, &second, &alone}) {
+    for (YSignalGenerator* g : {&first, &second, &third, &alone}) {
       c.set(*g);
       g->CommitSettings();
     }
-    first.UpdateTable();
-    second.UpdateTable();
+    for (YSignalGenerator* g : {&first, &second, &third}) g->UpdateTable();
     ASSERT_TRUE(alone.TryUpdateTable()) << c.what;
-    EXPECT_TRUE(SameBits(Whole(first), Whole(alone))) << c.what;
-    EXPECT_TRUE(SameBits(Whole(second), Whole(alone))) << c.what;
-    EXPECT_EQ(first.ShapeFraction, alone.ShapeFraction) << c.what;
-    EXPECT_EQ(second.ShapeFraction, alone.ShapeFraction) << c.what;
-    EXPECT_EQ(second.ActiveSettings.Shape, alone.ActiveSettings.Shape) << c.what;
-    for (int k = 0; k < YHarmonicsSettings::kCount; ++k) {
-      ASSERT_EQ(second.ActiveHarmonics.Magnitudes[k], alone.ActiveHarmonics.Magnitudes[k]) << c.what << " " << k;
+    for (const YSignalGenerator* g : {&first, &second, &third}) {
+      EXPECT_TRUE(SameBits(Whole(*g), Whole(alone))) << c.what;
+      EXPECT_EQ(g->ShapeFraction, alone.ShapeFraction) << c.what;
+      EXPECT_EQ(g->ActiveSettings.Shape, alone.ActiveSettings.Shape) << c.what;
+      for (int k = 0; k < YHarmonicsSettings::kCount; ++k) {
+        ASSERT_EQ(g->ActiveHarmonics.Magnitudes[k], alone.ActiveHarmonics.Magnitudes[k]) << c.what << " " << k;
+      }
     }
   }
 }
@@ -264,7 +265,8 @@ TEST(YSignalGenerator, ChangingOneGeneratorNeverChangesAnothersTable) {
     YSignalGenerator kept;
     YSignalGenerator changed;
     YSignalGenerator alone;
-    for (YSignalGenerator* g : {&kept, &changed, &alone}) {
+    // The first render of the inputs stays with its generator; the other two share a wave.
+    for (YSignalGenerator* g : {&alone, &kept, &changed}) {
       base(*g);
       g->CommitSettings();
       g->UpdateTable();
@@ -283,9 +285,10 @@ TEST(YSignalGenerator, ChangingOneGeneratorNeverChangesAnothersTable) {
     EXPECT_FALSE(SameBits(Whole(changed), before)) << c.what << ": the change moves the wave";
   }
   // In the Harmonics mode, one harmonic's phase.
+  YSignalGenerator first;
   YSignalGenerator kept;
   YSignalGenerator changed;
-  for (YSignalGenerator* g : {&kept, &changed}) {
+  for (YSignalGenerator* g : {&first, &kept, &changed}) {
     g->Mode = 1;
     g->HarmonicCount = 8;
     g->EditedHarmonics.Magnitudes[4] = 0.5f;
