@@ -226,6 +226,38 @@ TEST(YSignalGenerator, ASharedWaveHoldsTheBitsOfARenderAlone) {
   }
 }
 
+TEST(YSignalGenerator, GeneratorsRenderingOnSeveralThreadsAtOnceGetTheirOwnBits) {
+  // Hosts load instances on several threads: their renders meet in the shared waves, each
+  // with the bits a render alone gives.
+  constexpr int kCases = 4;
+  std::vector<std::vector<float>> expected;
+  for (int c = 0; c < kCases; ++c) {
+    YSignalGenerator alone;
+    kRoads[c + 1].set(alone);
+    alone.EditedSettings.Phase = 0.0625 * c;
+    alone.CommitSettings();
+    ASSERT_TRUE(alone.TryUpdateTable());
+    expected.push_back(Whole(alone));
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int n = 0; n < 12; ++n) {
+        const int c = (t + n) % kCases;
+        YSignalGenerator g;
+        kRoads[c + 1].set(g);
+        g.EditedSettings.Phase = 0.0625 * c;
+        g.CommitSettings();
+        g.UpdateTable();
+        if (!SameBits(Whole(g), expected[c])) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
 TEST(YSignalGenerator, ChangingOneGeneratorNeverChangesAnothersTable) {
   // Two generators at one wave; one of them changes one input of the render and renders. The
   // other keeps its table to the bit, and the changed one holds what a render of its new
