@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -83,6 +90,14 @@ YHarmonicsSettings::YHarmonicsSettings() {
 }
 
 YGeneratorWorkspace::YGeneratorWorkspace() {
+  // Render lies 8 bytes past a 16-byte boundary, as it always did inside the object: the
+  // platform's transform takes other plans for aligned arrays, and the Harmonics mode's
+  // renders keep their bits.
+  buffers_.SetCountZeroed(4 * kSize + 2);
+  Render = buffers_.GetData() + 2;
+  Work = Render + kSize;
+  Copy = Work + kSize;
+  Third = Copy + kSize;
   // Planned here, with its work buffer, so that a render on the audio thread neither plans
   // nor allocates.
   Fft.divideInverse = true;
@@ -97,11 +112,169 @@ const std::shared_ptr<YGeneratorWorkspace>& YGeneratorWorkspace::Common() {
 
 namespace {
 
-// The default settings' wave with its guards, as the process's first generator rendered it.
-struct DefaultWave {
+// A wave of the process with its guards and the inputs that rendered it. Never changed once
+// published and never freed, so a table may point at it for as long as the process runs.
+struct SharedWave {
+  std::string key;
+  std::size_t hash = 0;
+  double shapeFraction = 0;
   float samples[kN + 3];
 };
-std::atomic<const DefaultWave*> processWave{nullptr};
+
+// The process's shared waves. Bounded: every wave stays, and hosts that load preset after
+// preset would otherwise gather them; past the bound renders fill the generators' own
+// storage as they did before there were shared waves. A wave is kept from the second render
+// of its inputs on: an editor that moves one setting renders each value once, and those
+// renders keep to the generator's own storage instead of filling the store. Searched and
+// extended under a lock that only threads off the audio thread take.
+class SharedWaves {
+ public:
+  static constexpr std::size_t kLimit = 64;
+  static constexpr std::size_t kSeen = 256;
+
+  const SharedWave* Find(const std::string& key, std::size_t hash) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return FindHeld(key, hash);
+  }
+  bool Full() {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return waves_.size() >= kLimit;
+  }
+  // Whether the inputs of this hash were rendered before (the last kSeen first renders are
+  // remembered); a first render is remembered now.
+  bool SeenBefore(std::size_t hash) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    for (std::size_t i = 0; i < seenCount_; ++i) {
+      if (seen_[i] == hash) return true;
+    }
+    seen_[seenNext_] = hash;
+    seenNext_ = (seenNext_ + 1) % kSeen;
+    seenCount_ = std::min(seenCount_ + 1, kSeen);
+    return false;
+  }
+  // The wave that serves wave's key from now on: wave itself, or the one another thread
+  // published for the same key first; null when the bound is reached.
+  const SharedWave* Publish(std::unique_ptr<SharedWave> wave) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (const SharedWave* found = FindHeld(wave->key, wave->hash)) return found;
+    if (waves_.size() >= kLimit) return nullptr;
+    waves_.push_back(std::move(wave));
+    return waves_.back().get();
+  }
+
+ private:
+  const SharedWave* FindHeld(const std::string& key, std::size_t hash) const {
+    for (const auto& wave : waves_) {
+      if (wave->hash == hash && wave->key == key) return wave.get();
+    }
+    return nullptr;
+  }
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<const SharedWave>> waves_;
+  std::size_t seen_[kSeen] = {};
+  std::size_t seenNext_ = 0;
+  std::size_t seenCount_ = 0;
+};
+
+// Made once and never destroyed: generators of objects that outlive the statics' teardown
+// may still point at its waves.
+SharedWaves& Waves() {
+  static SharedWaves* const waves = new SharedWaves;
+  return *waves;
+}
+
+// The bytes of a render's inputs, each value as it lies in memory: settings that differ in
+// any bit (0 and -0 as well) render on their own.
+class RenderKey {
+ public:
+  RenderKey() { bytes.reserve(1024); }
+  template <class T>
+  void Put(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
+  }
+  template <class T>
+  void PutArray(const T* values, int32_t count) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes.append(reinterpret_cast<const char*>(values), sizeof(T) * static_cast<std::size_t>(count));
+  }
+  // What an evaluator builds its segments from: the ranges and every field of every point.
+  // False when the curve's modulated points are in use, which the audio thread may move
+  // between the key and the render.
+  bool PutCurve(const YEnvelope& curve) {
+    const YLock guard(curve.Lock, true, false);
+    if (curve.UseModulatedPoints) return false;
+    Put(curve.MinX);
+    Put(curve.MaxX);
+    Put(curve.MinY);
+    Put(curve.MaxY);
+    const int32_t count = curve.GetPointCount();
+    Put(count);
+    for (int32_t i = 0; i < count; ++i) {
+      const YEnvelopePoint& p = curve.GetPoint(i);
+      Put(p.x);
+      Put(p.y);
+      Put(p.Flags);
+      Put(p.cx);
+      Put(p.c);
+      Put(p.SmoothX1);
+      Put(p.SmoothX2);
+      Put(p.Type);
+      Put(p.SmoothingType);
+    }
+    return true;
+  }
+  std::size_t Hash() const { return std::hash<std::string_view>()(bytes); }
+
+  std::string bytes;
+};
+
+// The settings' Shape as a render holds it.
+double ClampedShape(double shape) { return std::isnan(shape) ? 0.0 : std::clamp(shape, 0.0, 15.0); }
+
+// Everything a render of the generator reads, with the settings block (Normal mode) or the
+// harmonics block (Harmonics mode) given; false for the renders that stay apart: a custom
+// sample in use (a whole period would go into the key) and a curve in use whose modulated
+// points count.
+bool PutRenderInputs(RenderKey& key, const YSignalGenerator& g, bool harmonics, const YShapeSettings& a,
+                     const YHarmonicsSettings* spectrum) {
+  key.Put(harmonics);
+  key.Put(g.Mode == 1);
+  key.Put(g.Normalize);
+  key.Put(g.Invert);
+  key.Put(g.Interpolate10);
+  if (harmonics) {
+    const int32_t count = std::clamp(g.HarmonicCount, 1, YSignalGenerator::kHarmonics);
+    key.Put(count);
+    key.PutArray(spectrum->Magnitudes, count);
+    key.PutArray(spectrum->Phases, count);
+    return true;
+  }
+  if (g.SampleLoaded && a.CustomSampleDepth >= 0.00001) return false;
+  for (double v : {a.Shape, a.EnvelopeDepth, a.StepDepth, a.Smoothness, a.CustomSampleDepth, a.Phase, a.Skew, a.FullSkew,
+                   a.Halve, a.PostScale, a.PostAdd, g.Fundamental}) {
+    key.Put(v);
+  }
+  key.PutArray(a.HarmonicLevel, YShapeSettings::kHarmonics);
+  key.PutArray(a.HarmonicPhase, YShapeSettings::kHarmonics);
+  key.PutArray(a.StepValues, YShapeSettings::kSteps);
+  key.Put(a.PostEnable);
+  key.Put(a.PostWrap);
+  key.Put(g.SampleLoaded);
+  key.Put(g.StepItemCount);
+  key.PutArray(g.StepTypes, YShapeSettings::kSteps);
+  key.Put(g.StepBaseLowest);
+  // The curves count only where the render reads them.
+  const bool withShape = a.EnvelopeDepth >= 0.00001;
+  key.Put(withShape);
+  if (withShape && !key.PutCurve(g.CustomShape)) return false;
+  key.Put(g.TransformEnable);
+  if (g.TransformEnable && !key.PutCurve(g.Transform)) return false;
+  key.Put(g.AmplitudeTransformEnable);
+  if (g.AmplitudeTransformEnable && !key.PutCurve(g.AmplitudeTransform)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -111,18 +284,16 @@ YSignalGenerator::YSignalGenerator() : Table(nullptr), workspace_(YGeneratorWork
   ResetSettings(false);
   CommitSettings();
   // Every generator starts from the same settings, so the process renders their wave once
-  // (the first generator's render) and every later one reads that.
+  // (the first generator's render, which publishes it among the shared waves at once) and
+  // every later one reads that.
   bool rendered = false;
-  static const DefaultWave wave = [&] {
-    UpdateTable();
+  static const float* const wave = [&] {
+    Update(true);
     rendered = true;
-    DefaultWave first;
-    std::copy(storage_.begin(), storage_.end(), first.samples);
-    return first;
+    return static_cast<const float*>(Table);
   }();
-  processWave.store(&wave, std::memory_order_release);
   if (!rendered) {
-    Table.start.store(wave.samples + 1, std::memory_order_release);
+    Table.start.store(wave, std::memory_order_release);
     // As UpdateTable does after its render.
     YEventArgs args{nullptr, this, nullptr};
     TableChanged.Post(&GlobalEventQueue, &args);
@@ -184,11 +355,13 @@ void YSignalGenerator::ShareWorkspace(std::shared_ptr<YGeneratorWorkspace> works
   workspace_.swap(workspace);
 }
 
-void YSignalGenerator::UpdateTable() {
+void YSignalGenerator::UpdateTable() { Update(false); }
+
+void YSignalGenerator::Update(bool shareAtOnce) {
   YLock guard(Lock, true, true);
   {
     YLock scratch(&workspace_->Lock, true, true);
-    RenderTable();
+    if (!RenderShared(shareAtOnce)) RenderTable();
   }
   YEventArgs args{nullptr, this, nullptr};
   TableChanged.Post(&GlobalEventQueue, &args);
@@ -203,6 +376,82 @@ bool YSignalGenerator::TryUpdateTable() {
   return true;
 }
 
+bool YSignalGenerator::RenderShared(bool shareAtOnce) {
+  const bool harmonics = Mode == 1;
+  // The harmonics the render sums are the ones it would generate first; a shape render
+  // writes back the clamped Shape and, without a sample, a zero sample depth, written first
+  // here so that the key holds what the render reads.
+  if (harmonics) {
+    if (HarmonicsPending.exchange(0, std::memory_order_relaxed) != 0) GenerateHarmonics(ActiveHarmonics);
+  } else {
+    HarmonicsPending.store(0, std::memory_order_relaxed);
+    ActiveSettings.Shape = ClampedShape(ActiveSettings.Shape);
+    if (!SampleLoaded) ActiveSettings.CustomSampleDepth = 0;
+  }
+  // The active blocks have no lock (a commit or the audio thread's parameters may write them
+  // meanwhile), so the key and the render read one copy of them. The key is made again
+  // after a render: a wave whose other inputs changed while it was rendered is not shared.
+  std::unique_ptr<YHarmonicsSettings> spectrum;
+  YShapeSettings shape;
+  if (harmonics) {
+    spectrum = std::make_unique<YHarmonicsSettings>(ActiveHarmonics);
+  } else {
+    shape = ActiveSettings;
+  }
+  RenderKey key;
+  if (!PutRenderInputs(key, *this, harmonics, shape, spectrum.get())) return false;
+  const std::size_t hash = key.Hash();
+  SharedWaves& waves = Waves();
+  const SharedWave* found = waves.Find(key.bytes, hash);
+  if (found == nullptr) {
+    if (waves.Full()) return false;
+    // In the scratch as every render.
+    float* const render = workspace_->Render;
+    if (harmonics) {
+      RenderHarmonics(render, *spectrum);
+    } else {
+      RenderShape(render, shape, workspace_->Curves);
+    }
+    float guards[3];
+    SetGuards(render, guards);
+    RenderKey after;
+    if (!PutRenderInputs(after, *this, harmonics, shape, spectrum.get()) || after.bytes != key.bytes ||
+        (!shareAtOnce && !waves.SeenBefore(hash))) {
+      Show(render, guards);
+      return true;
+    }
+    auto made = std::make_unique<SharedWave>();
+    std::copy(render, render + kN, made->samples + 1);
+    made->samples[0] = guards[0];
+    made->samples[kN + 1] = guards[1];
+    made->samples[kN + 2] = guards[2];
+    made->shapeFraction = ShapeFraction;
+    made->key = std::move(key.bytes);
+    made->hash = hash;
+    found = waves.Publish(std::move(made));
+    if (found == nullptr) {
+      // Another thread took the last room meanwhile: the render goes where it did before.
+      Show(render, guards);
+      return true;
+    }
+  }
+  if (!harmonics) ShapeFraction = found->shapeFraction;
+  Table.start.store(found->samples + 1, std::memory_order_release);
+  return true;
+}
+
+void YSignalGenerator::SetGuards(const float* wave, float* guards) const {
+  if (Interpolate10) {
+    guards[0] = wave[kN - 1];
+    guards[1] = wave[0];
+    guards[2] = wave[1];
+  } else {
+    guards[0] = wave[0];
+    guards[1] = wave[kN - 1];
+    guards[2] = wave[kN - 1];
+  }
+}
+
 void YSignalGenerator::RenderTable() {
   float* const render = workspace_->Render;
   if (Mode == 1) {
@@ -213,28 +462,23 @@ void YSignalGenerator::RenderTable() {
     RenderShape(render, ActiveSettings, workspace_->Curves);
   }
   float guards[3];
-  if (Interpolate10) {
-    guards[0] = render[kN - 1];
-    guards[1] = render[0];
-    guards[2] = render[1];
-  } else {
-    guards[0] = render[0];
-    guards[1] = render[kN - 1];
-    guards[2] = render[kN - 1];
-  }
-  // The default wave again: a table that still reads the process's keeps it, and the own
+  SetGuards(render, guards);
+  Show(render, guards);
+}
+
+void YSignalGenerator::Show(const float* wave, const float* guards) {
+  // The wave the table reads already: a table that reads a shared wave keeps it, and the own
   // storage stays untouched.
-  const DefaultWave* shared = processWave.load(std::memory_order_acquire);
-  if (shared != nullptr && Table.start.load(std::memory_order_relaxed) == shared->samples + 1 &&
-      std::memcmp(render, shared->samples + 1, kN * sizeof(float)) == 0 &&
-      std::memcmp(guards, shared->samples, sizeof(float)) == 0 &&
-      std::memcmp(guards + 1, shared->samples + kN + 1, 2 * sizeof(float)) == 0) {
+  float* const own = storage_.GetData() + 1;
+  const float* const current = Table.start.load(std::memory_order_relaxed);
+  if (current != own && std::memcmp(wave, current, kN * sizeof(float)) == 0 &&
+      std::memcmp(guards, current - 1, sizeof(float)) == 0 &&
+      std::memcmp(guards + 1, current + kN, 2 * sizeof(float)) == 0) {
     return;
   }
   // Readers read the table without a lock: it gets the finished wave in one pass, guards
   // included, never the render's intermediate values.
-  float* const own = storage_.GetData() + 1;
-  std::copy(render, render + kN, own);
+  std::copy(wave, wave + kN, own);
   own[-1] = guards[0];
   own[kN] = guards[1];
   own[kN + 1] = guards[2];

@@ -6,11 +6,16 @@
 //
 // The table has one guard sample before it and two after it, so a reader may index it from
 // -1 to 8193 and interpolate without wrapping. Readers read it without a lock; a render
-// takes the generator's lock. Until a render gives something else than the default wave,
-// the table is the process's one rendering of the default settings (most generators never
-// leave them, and 32 KiB each add up); the first other render fills the generator's own
-// storage, made with the generator so that no render allocates, and the table stays there
-// from then on.
+// takes the generator's lock. A render off the audio thread (UpdateTable) goes through the
+// process's shared waves: the inputs of the render, byte for byte, find the wave that a
+// render of the same inputs already made (an instance's modulators nearly all hold the same
+// settings, and a render and 32 KiB for each add up). Shared waves never change and stay
+// until the process ends, so a table that points at one is always whole. The first render
+// of new inputs fills the generator's own storage, made with the generator, and their second
+// render becomes a shared wave, so that an editor's steps through one setting's values do
+// not fill the process's store of waves; past its bound, renders keep to the own storage.
+// The audio thread's render (TryUpdateTable) neither locks the shared waves nor allocates:
+// it fills the own storage, unless it gives the wave the table already reads.
 //
 // The Normal mode mixes the catalogue waves crossfaded by the shape position, the custom
 // shape envelope, the step sequence and the custom sample (one period of recorded audio),
@@ -151,13 +156,19 @@ class YGeneratorWorkspace {
   static const std::shared_ptr<YGeneratorWorkspace>& Common();
 
   YCriticalSection Lock;
-  float Render[kSize];
-  float Work[kSize];
-  float Copy[kSize];
-  float Third[kSize];
+  // Four buffers of kSize floats in one block of pages of its own, which take memory only
+  // once a render writes them: most instances' generators never render in their instance's
+  // scratch (their loads find shared waves before the instance is set up).
+  float* Render;
+  float* Work;
+  float* Copy;
+  float* Third;
   // Three evaluators in each of an instance's twenty modulators held about 130 KB.
   YShapeCurveEvaluators Curves;
   YFFT Fft;
+
+ private:
+  YArray<float, 0, YArrayHeap::kAligned32> buffers_;
 };
 
 // Where a generator's table starts: a pointer that readers take as they find it (the old
@@ -340,8 +351,20 @@ class YSignalGenerator {
   std::atomic<uint8_t> HarmonicsPending{0};
 
  private:
-  // The render itself; the caller holds Lock.
+  // The render itself into the own storage; the caller holds Lock and the scratch's lock.
   void RenderTable();
+  // The three guards of a wave of kTableSize floats.
+  void SetGuards(const float* wave, float* guards) const;
+  // A rendered wave with its guards into the table: the own storage, unless the table reads
+  // a shared wave that holds these very samples.
+  void Show(const float* wave, const float* guards);
+  // UpdateTable; with shareAtOnce a new wave is shared at its first render.
+  void Update(bool shareAtOnce);
+  // The render through the process's shared waves; false when these settings cannot take
+  // that road (a custom sample or modulated curve points in use, or no room for another
+  // wave), and nothing was rendered. A first render of new inputs fills the own storage
+  // unless shareAtOnce. The caller holds Lock and the scratch's lock.
+  bool RenderShared(bool shareAtOnce);
   // The "CustomSample" element: the custom sample as FLAC (or the older raw floats) and its
   // depth.
   void StoreCustomSample(YArchive& archive);

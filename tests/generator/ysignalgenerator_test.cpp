@@ -98,9 +98,9 @@ TEST(YSignalGenerator, EveryNewGeneratorHoldsTheRenderOfItsDefaults) {
 }
 
 TEST(YSignalGenerator, GeneratorsAtTheirDefaultsReadOneWaveUntilARenderChangesIt) {
-  // The process's wave serves every generator whose renders give it; the first other render,
-  // also the audio thread's, moves the generator to its own table (inside the object, so
-  // nothing is allocated) and it stays there, its defaults rendered again included.
+  // The process's wave serves every generator whose renders give it; a render of other
+  // settings moves the generator to another table (the audio thread's to the generator's own,
+  // inside the object, so nothing is allocated), and a render of the defaults brings it back.
   constexpr std::size_t kWhole = YSignalGenerator::kTableSize + 3;
   YSignalGenerator first;
   YSignalGenerator a;
@@ -124,8 +124,215 @@ TEST(YSignalGenerator, GeneratorsAtTheirDefaultsReadOneWaveUntilARenderChangesIt
   EXPECT_EQ(std::memcmp(wave.data(), shared - 1, kWhole * sizeof(float)), 0);
 
   b.ResetSettings(true);
-  EXPECT_EQ(static_cast<const float*>(b.Table), own);
-  EXPECT_EQ(std::memcmp(own - 1, wave.data(), kWhole * sizeof(float)), 0);
+  EXPECT_EQ(static_cast<const float*>(b.Table), shared);
+  EXPECT_EQ(std::memcmp(wave.data(), shared - 1, kWhole * sizeof(float)), 0);
+}
+
+// Settings of each road through the render: the defaults, the step sequence, the custom
+// shape, the added harmonics with the curves and operations, and the Harmonics mode with
+// given and with generated harmonics.
+struct SettingsCase {
+  const char* what;
+  void (*set)(YSignalGenerator&);
+};
+
+const SettingsCase kRoads[] = {
+    {"defaults", [](YSignalGenerator&) {}},
+    {"step sequence",
+     [](YSignalGenerator& g) {
+       g.EditedSettings.StepDepth = 1;
+       g.StepItemCount = 5;
+       g.EditedSettings.StepValues[1] = 0.25;
+       g.StepTypes[1] = 3;
+       g.StepTypes[4] = 12;
+       g.StepBaseLowest = false;
+     }},
+    {"custom shape",
+     [](YSignalGenerator& g) {
+       g.EditedSettings.EnvelopeDepth = 0.6;
+       g.EditedSettings.Shape = 2.5;
+       g.CustomShape.GetPoint(1).y = 0.4;
+       g.CustomShape.GetPoint(1).Type = 4;
+       g.CustomShape.BumpChangeCounter();
+     }},
+    {"added harmonics, curves and operations",
+     [](YSignalGenerator& g) {
+       YShapeSettings& e = g.EditedSettings;
+       e.HarmonicLevel[2] = 0.4;
+       e.HarmonicPhase[2] = 0.3;
+       e.Skew = 0.2;
+       e.Halve = -0.3;
+       e.Smoothness = 0.1;
+       e.PostEnable = true;
+       e.PostScale = 0.8;
+       g.Fundamental = 0.5;
+       g.TransformEnable = true;
+       g.Transform.SetLine(0.1, 0.9);
+       g.AmplitudeTransformEnable = true;
+       g.AmplitudeTransform.SetLine(-0.5, 1);
+       g.Invert = true;
+       g.Interpolate10 = false;
+     }},
+    {"harmonics",
+     [](YSignalGenerator& g) {
+       g.Mode = 1;
+       g.HarmonicCount = 12;
+       g.EditedHarmonics.Magnitudes[2] = 0.5f;
+       g.EditedHarmonics.Phases[2] = 0.25f;
+       g.EditedHarmonics.Magnitudes[11] = 0.3f;
+       g.Normalize = false;
+     }},
+    {"generated harmonics",
+     [](YSignalGenerator& g) {
+       g.Mode = 1;
+       g.Seed = 1234;
+       g.HarmonicsPending.store(1);
+     }},
+};
+
+// The table with its guards, as a reader finds it.
+std::vector<float> Whole(const YSignalGenerator& g) {
+  const float* const t = g.Table;
+  return std::vector<float>(t - 1, t + YSignalGenerator::kTableSize + 2);
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(YSignalGenerator, ASharedWaveHoldsTheBitsOfARenderAlone) {
+  // UpdateTable renders new inputs into the generator's own table, shares the wave of their
+  // second render and gives it to the later ones; the audio thread's render always renders
+  // itself. All give the same bits, guards included, and the same fraction and settings.
+  for (const SettingsCase& c : kRoads) {
+    YSignalGenerator first;
+    YSignalGenerator second;
+    YSignalGenerator third;
+    YSignalGenerator alone;
+    for (YSignalGenerator* g : {&first, &second, &third, &alone}) {
+      c.set(*g);
+      g->CommitSettings();
+    }
+    for (YSignalGenerator* g : {&first, &second, &third}) g->UpdateTable();
+    ASSERT_TRUE(alone.TryUpdateTable()) << c.what;
+    for (const YSignalGenerator* g : {&first, &second, &third}) {
+      EXPECT_TRUE(SameBits(Whole(*g), Whole(alone))) << c.what;
+      EXPECT_EQ(g->ShapeFraction, alone.ShapeFraction) << c.what;
+      EXPECT_EQ(g->ActiveSettings.Shape, alone.ActiveSettings.Shape) << c.what;
+      for (int k = 0; k < YHarmonicsSettings::kCount; ++k) {
+        ASSERT_EQ(g->ActiveHarmonics.Magnitudes[k], alone.ActiveHarmonics.Magnitudes[k]) << c.what << " " << k;
+      }
+    }
+  }
+}
+
+TEST(YSignalGenerator, GeneratorsRenderingOnSeveralThreadsAtOnceGetTheirOwnBits) {
+  // Hosts load instances on several threads: their renders meet in the shared waves, each
+  // with the bits a render alone gives.
+  constexpr int kCases = 4;
+  std::vector<std::vector<float>> expected;
+  for (int c = 0; c < kCases; ++c) {
+    YSignalGenerator alone;
+    kRoads[c + 1].set(alone);
+    alone.EditedSettings.Phase = 0.0625 * c;
+    alone.CommitSettings();
+    ASSERT_TRUE(alone.TryUpdateTable());
+    expected.push_back(Whole(alone));
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int n = 0; n < 12; ++n) {
+        const int c = (t + n) % kCases;
+        YSignalGenerator g;
+        kRoads[c + 1].set(g);
+        g.EditedSettings.Phase = 0.0625 * c;
+        g.CommitSettings();
+        g.UpdateTable();
+        if (!SameBits(Whole(g), expected[c])) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+TEST(YSignalGenerator, ChangingOneGeneratorNeverChangesAnothersTable) {
+  // Two generators at one wave; one of them changes one input of the render and renders. The
+  // other keeps its table to the bit, and the changed one holds what a render of its new
+  // inputs alone gives (a shared wave of the old inputs would be wrong for it).
+  const auto base = [](YSignalGenerator& g) {
+    YShapeSettings& e = g.EditedSettings;
+    e.Shape = 3.5;
+    e.EnvelopeDepth = 0.5;
+    e.StepDepth = 0.5;
+    e.HarmonicLevel[0] = 0.2;
+    g.StepTypes[3] = 2;
+    g.TransformEnable = true;
+    g.AmplitudeTransformEnable = true;
+    g.AmplitudeTransform.SetLine(-1, 0.5);
+  };
+  const SettingsCase kChanges[] = {
+      {"shape", [](YSignalGenerator& g) { g.EditedSettings.Shape = 3.75; }},
+      {"phase", [](YSignalGenerator& g) { g.EditedSettings.Phase = 0.125; }},
+      {"step value", [](YSignalGenerator& g) { g.EditedSettings.StepValues[2] = 0.5; }},
+      {"step type", [](YSignalGenerator& g) { g.StepTypes[0] = 4; }},
+      {"step count", [](YSignalGenerator& g) { g.StepItemCount = 6; }},
+      {"step base", [](YSignalGenerator& g) { g.StepBaseLowest = false; }},
+      {"custom shape point", [](YSignalGenerator& g) { g.CustomShape.GetPoint(2).y = -0.5; }},
+      {"custom shape curvature", [](YSignalGenerator& g) { g.CustomShape.GetPoint(1).c = 0.7; }},
+      {"phase map", [](YSignalGenerator& g) { g.Transform.GetPoint(1).y = 0.8; }},
+      {"value map", [](YSignalGenerator& g) { g.AmplitudeTransform.GetPoint(0).y = -0.75; }},
+      {"value map off", [](YSignalGenerator& g) { g.AmplitudeTransformEnable = false; }},
+      {"fundamental", [](YSignalGenerator& g) { g.Fundamental = 0.75; }},
+      {"harmonic phase", [](YSignalGenerator& g) { g.EditedSettings.HarmonicPhase[0] = 0.25; }},
+      {"normalise", [](YSignalGenerator& g) { g.Normalize = false; }},
+      {"invert", [](YSignalGenerator& g) { g.Invert = true; }},
+      {"guards", [](YSignalGenerator& g) { g.Interpolate10 = false; }},
+      {"post", [](YSignalGenerator& g) { g.EditedSettings.PostEnable = true; g.EditedSettings.PostAdd = 0.5; }},
+      {"harmonics mode", [](YSignalGenerator& g) { g.Mode = 1; g.EditedHarmonics.Magnitudes[3] = 0.5f; }},
+  };
+  for (const SettingsCase& c : kChanges) {
+    YSignalGenerator kept;
+    YSignalGenerator changed;
+    YSignalGenerator alone;
+    // The first render of the inputs stays with its generator; the other two share a wave.
+    for (YSignalGenerator* g : {&alone, &kept, &changed}) {
+      base(*g);
+      g->CommitSettings();
+      g->UpdateTable();
+    }
+    const float* const keptTable = kept.Table;
+    const std::vector<float> before = Whole(kept);
+    for (YSignalGenerator* g : {&changed, &alone}) {
+      c.set(*g);
+      g->CommitSettings();
+    }
+    changed.UpdateTable();
+    ASSERT_TRUE(alone.TryUpdateTable()) << c.what;
+    EXPECT_EQ(static_cast<const float*>(kept.Table), keptTable) << c.what;
+    EXPECT_TRUE(SameBits(Whole(kept), before)) << c.what;
+    EXPECT_TRUE(SameBits(Whole(changed), Whole(alone))) << c.what;
+    EXPECT_FALSE(SameBits(Whole(changed), before)) << c.what << ": the change moves the wave";
+  }
+  // In the Harmonics mode, one harmonic's phase.
+  YSignalGenerator first;
+  YSignalGenerator kept;
+  YSignalGenerator changed;
+  for (YSignalGenerator* g : {&first, &kept, &changed}) {
+    g->Mode = 1;
+    g->HarmonicCount = 8;
+    g->EditedHarmonics.Magnitudes[4] = 0.5f;
+    g->CommitSettings();
+    g->UpdateTable();
+  }
+  const std::vector<float> before = Whole(kept);
+  changed.EditedHarmonics.Phases[4] = 0.5f;
+  changed.CommitSettings();
+  changed.UpdateTable();
+  EXPECT_TRUE(SameBits(Whole(kept), before));
+  EXPECT_FALSE(SameBits(Whole(changed), before));
 }
 
 TEST(YSignalGenerator, GeneratorsThatShareAScratchRenderInTurn) {
