@@ -75,6 +75,18 @@ void YAudioPluginModular::ReleaseRouting() {
   DiscardPreparedRoutings(false);
 }
 
+void YAudioPluginModular::UpdateSwitchedOnMasks() {
+  // As the rebuild's walk gives them: the same rows and columns, the processors it finds on.
+  const int32_t R = std::min(ProcessorGrid.count, kMaximumRowCount);
+  const int32_t C = std::min(ColumnCount, kColumnCount);
+  for (int32_t r = 0; r < R; ++r) {
+    for (int32_t c = 0; c < C; ++c) {
+      Processor* p = GetCell(r, c);
+      if (p != nullptr && p->Enabled.IsOn()) p->UpdateMasks(r);
+    }
+  }
+}
+
 void YAudioPluginModular::EndSwitchFade() {
   fading.record = nullptr;
   fading.index = -1;
