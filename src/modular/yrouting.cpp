@@ -235,8 +235,13 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     p->Active = p->Enabled.IsOn();
     p->RoutedEnabled = p->Active ? 1 : 0;
   }
+  // The grid read once: the walks below visit every cell several times.
+  Processor* cells[kMaximumRowCount][kColumnCount];
+  for (int32_t r = 0; r < R; ++r) {
+    for (int32_t c = 0; c < C; ++c) cells[r][c] = GetCell(r, c);
+  }
   auto cell = [&](int32_t r, int32_t c) -> Processor* {
-    Processor* p = GetCell(r, c);
+    Processor* p = cells[r][c];
     return p != nullptr && p->Active ? p : nullptr;
   };
   bool anyActive = false;
