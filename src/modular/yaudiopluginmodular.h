@@ -356,6 +356,10 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   void ReleaseRouting();
   // The processor at a cell, or null (also outside the grid).
   Processor* GetCell(int32_t row, int32_t column) const;
+  // The masks and buses that the next routing rebuild gives every switched-on processor of
+  // the grid, given now (a chain set up ahead sets its modules up with them from its first
+  // round).
+  void UpdateSwitchedOnMasks();
   void OnProcessorEnabledChanged(YEventArgs* args);
 
  private:
@@ -485,12 +489,11 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // The same for this host and every nested one.
   bool SettleLandedSwitches();
 
- private:
   // Whether this thread is setting a chain up ahead: the set-up leaves what it shares with
-  // the playing chains (the analyzer taps of the settings record) alone.
+  // the playing chains (the analyzer taps of the settings record) alone, and a module that
+  // the chain's first round left ready as it is.
   static bool IsSettingUpAhead();
 
- public:
   // A module's latency change, passed up as every nested plug-in's is, unless its chain is
   // being set up ahead: that chain does not play, and its latency comes with its routing when
   // a switch lands. Passed up, it would send the root's drive to re-check the latency under

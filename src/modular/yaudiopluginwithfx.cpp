@@ -11,6 +11,7 @@
 #include "dsp/ydynamicsdetector.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
+#include "modular/yaudiopluginmodular.h"
 
 namespace {
 
@@ -128,13 +129,22 @@ void YAudioPluginWithFX::Effect::SetupModule() {
     if (!IsModuleStillReady()) ModuleSetupPending = true;
     return;
   }
+  // A chain set up ahead runs two rounds, the second once its routing has given its modules
+  // their buses: a module that the first round set up with what the second gives it, and
+  // that has not run since, is ready as it is (its own first set-up already took two rounds).
+  if (YAudioPluginModular::IsSettingUpAhead()) {
+    Host->PropagateSetupToChild(Module, false);
+    if (IsModuleStillReady()) return;
+  }
   Host->PropagateSetupToChild(Module, true);
   // A first set-up may take what the same set-up settles further down only at the next one
   // (a chain's crossovers find their band count, and so their latency, from the buses its
   // routing gives them): a module first set up when its chain is selected must be as ready
   // as one that was set up with its host before.
   if (!ModuleSetUpOnce) {
-    Host->PropagateSetupToChild(Module, true);
+    YArray<YAudioPlugin*> nested;
+    Module->CollectPlugins(nested);
+    if (!YAudioPluginModular::IsSettingUpAhead() || nested.count > 1) Host->PropagateSetupToChild(Module, true);
     ModuleSetUpOnce = true;
   }
   ModuleSetupPending = false;
@@ -149,6 +159,8 @@ YAudioPluginWithFX::Effect::SetUpWith YAudioPluginWithFX::Effect::ReadSetUpWith(
   with.channels = Module->BusChannelCount;
   with.rate = Module->ProcessingRate;
   with.offline = (Module->ModeFlags & YAudioPlugin::kOffline) != 0;
+  with.inputBuses = Module->InputBusCount;
+  with.outputBuses = Module->OutputBusCount;
   // Its settings, nested modules' included (their rows are in its table): a value moved
   // since, by the host, the editor or a load, may change what a set-up makes of them.
   uint64_t hash = 14695981039346656037ull;

@@ -114,6 +114,9 @@ class YAudioPluginWithFX : public YAudioPlugin {
       int32_t channels = -1;
       double rate = -1.0;
       bool offline = false;
+      // What its routing gives it.
+      int32_t inputBuses = -1;
+      int32_t outputBuses = -1;
       uint64_t values = 0;
       bool operator==(const SetUpWith&) const = default;
     };

@@ -19,6 +19,7 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular* host,
                                           const YModuleCatalogEntry* entry, const YString& id)
     : Effect(host, entry->ShortName, id, entry->LongName, entry->Factory, true),
       ModularHost(host),
+      NestedHost(dynamic_cast<YAudioPluginModular*>(Module)),
       CatalogEntry(entry),
       InputCount(entry->InputCount),
       RoutedInputCount(entry->InputCount),

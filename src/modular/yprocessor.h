@@ -87,6 +87,9 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   bool IsVariableOutput() const { return CatalogEntry->OutputCount < 0; }
 
   YAudioPluginModular* ModularHost;
+  // The module as a modular host of its own (a chain, a row of modes), or null: fixed with the
+  // module, so that the event drive's walks down the hosts need not ask its type every round.
+  YAudioPluginModular* const NestedHost;
   int32_t Latency = 0;
   // Set while the routing leaves the module out because nobody hears its output. When it
   // comes back it restarts from silence and fades in as a mode switch brings in a chain: its

@@ -75,6 +75,18 @@ void YAudioPluginModular::ReleaseRouting() {
   DiscardPreparedRoutings(false);
 }
 
+void YAudioPluginModular::UpdateSwitchedOnMasks() {
+  // As the rebuild's walk gives them: the same rows and columns, the processors it finds on.
+  const int32_t R = std::min(ProcessorGrid.count, kMaximumRowCount);
+  const int32_t C = std::min(ColumnCount, kColumnCount);
+  for (int32_t r = 0; r < R; ++r) {
+    for (int32_t c = 0; c < C; ++c) {
+      Processor* p = GetCell(r, c);
+      if (p != nullptr && p->Enabled.IsOn()) p->UpdateMasks(r);
+    }
+  }
+}
+
 void YAudioPluginModular::EndSwitchFade() {
   fading.record = nullptr;
   fading.index = -1;
@@ -223,8 +235,13 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     p->Active = p->Enabled.IsOn();
     p->RoutedEnabled = p->Active ? 1 : 0;
   }
+  // The grid read once: the walks below visit every cell several times.
+  Processor* cells[kMaximumRowCount][kColumnCount];
+  for (int32_t r = 0; r < R; ++r) {
+    for (int32_t c = 0; c < C; ++c) cells[r][c] = GetCell(r, c);
+  }
   auto cell = [&](int32_t r, int32_t c) -> Processor* {
-    Processor* p = GetCell(r, c);
+    Processor* p = cells[r][c];
     return p != nullptr && p->Active ? p : nullptr;
   };
   bool anyActive = false;

@@ -147,6 +147,11 @@ void YAudioPluginModular::Processor::SetUpAhead() {
     Ahead() { ++t_aheadDepth; }
     ~Ahead() { --t_aheadDepth; }
   } ahead;
+  // A chain's modules set up with the buses its routing gives them from its first round on:
+  // its second round then finds them ready as they are.
+  if (!ModuleSetUpOnce) {
+    if (NestedHost != nullptr) NestedHost->UpdateSwitchedOnMasks();
+  }
   Host->PropagateSetupToChild(Module, true);
   // As the switch's own set-up does it: a first set-up takes two rounds.
   if (!ModuleSetUpOnce) {
@@ -241,7 +246,7 @@ bool YAudioPluginModular::PrepareNextMode() {
   // Nested hosts of the chains (a mode's own chain may hold a row of its own).
   for (Effect* effect : Effects) {
     auto* p = static_cast<Processor*>(effect);
-    if (auto* nested = dynamic_cast<YAudioPluginModular*>(p->Module)) {
+    if (YAudioPluginModular* nested = p->NestedHost) {
       if (nested->PrepareNextMode()) return true;
     }
   }
@@ -573,7 +578,9 @@ bool YAudioPluginModular::PrepareNextRetimedRouting() {
   if (modeRow.load(std::memory_order_acquire)) return false;
   bool rows = false;
   for (Effect* effect : Effects) {
-    if (auto* row = dynamic_cast<YAudioPluginModular*>(effect->Module)) rows = rows || row->modeRow.load(std::memory_order_acquire);
+    if (YAudioPluginModular* row = static_cast<Processor*>(effect)->NestedHost) {
+      rows = rows || row->modeRow.load(std::memory_order_acquire);
+    }
   }
   if (!rows) return false;
   // Whether one is missing, from what the blocks never change (the processors and their
@@ -583,7 +590,7 @@ bool YAudioPluginModular::PrepareNextRetimedRouting() {
   bool missing = false;
   for (Effect* effect : Effects) {
     auto* p = static_cast<Processor*>(effect);
-    auto* row = dynamic_cast<YAudioPluginModular*>(p->Module);
+    YAudioPluginModular* row = p->NestedHost;
     if (row == nullptr || !p->Active || missing) continue;
     int32_t latencies[kRetimedSlots];
     const int32_t count = row->PreparedLatencies(latencies, kRetimedSlots);
@@ -628,7 +635,7 @@ bool YAudioPluginModular::PrepareNextRetimedRouting() {
   }
   for (const YRoutingNode* node : RoutingNodes) {
     auto* p = static_cast<Processor*>(node->Processor);
-    auto* row = dynamic_cast<YAudioPluginModular*>(p->Module);
+    YAudioPluginModular* row = p->NestedHost;
     if (row == nullptr) continue;
     int32_t latencies[kRetimedSlots];
     const int32_t count = row->PreparedLatencies(latencies, kRetimedSlots);
@@ -1074,7 +1081,7 @@ bool YAudioPluginModular::SettleLandedSwitches() {
   bool settled = SettleLandedSwitch();
   if (switchLeftToBlock.exchange(false, std::memory_order_acq_rel)) RouteEnabledChange(true);
   for (Effect* effect : Effects) {
-    if (auto* nested = dynamic_cast<YAudioPluginModular*>(effect->Module)) {
+    if (YAudioPluginModular* nested = static_cast<Processor*>(effect)->NestedHost) {
       settled = nested->SettleLandedSwitches() || settled;
     }
   }

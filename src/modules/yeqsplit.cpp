@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "core/yvalueformat.h"
 #include "dsp/kernels/ykernels.h"
@@ -19,6 +20,43 @@ void CopyItem(YXmlItem& target, const YXmlItem& source) {
   YXmlItem::DeleteSubItems(target.subItems);
   target.attributes.Assign(source.attributes);
   YXmlItem::CopySubItems(target, source, target.parent);
+}
+
+// The bins' log10 frequencies follow from the size and the rate alone: one table for each pair
+// while any module holds it, made once for the process instead of once for every module.
+struct BinTable {
+  int32_t size = 0;
+  double rate = 0.0;
+  std::weak_ptr<const std::vector<double>> table;
+};
+
+struct BinTableRegistry {
+  std::mutex lock;
+  std::vector<BinTable> entries;
+};
+
+BinTableRegistry& BinTables() {
+  static BinTableRegistry registry;
+  return registry;
+}
+
+std::shared_ptr<const std::vector<double>> BinFrequencies(int32_t size, double rate) {
+  BinTableRegistry& registry = BinTables();
+  // Never waited for: a module's own block may redesign (a Quality change), and a table made
+  // beside the registry holds the same values.
+  std::unique_lock<std::mutex> hold(registry.lock, std::try_to_lock);
+  if (hold.owns_lock()) {
+    std::erase_if(registry.entries, [](const BinTable& entry) { return entry.table.expired(); });
+    for (const BinTable& entry : registry.entries) {
+      if (entry.size != size || entry.rate != rate) continue;
+      if (auto table = entry.table.lock()) return table;
+    }
+  }
+  const int32_t half = size / 2;
+  auto made = std::make_shared<std::vector<double>>(static_cast<size_t>(half));
+  for (int32_t k = 0; k < half; ++k) (*made)[static_cast<size_t>(k)] = std::log10(std::fmax(1.0, k * rate / size));
+  if (hold.owns_lock()) registry.entries.push_back(BinTable{size, rate, made});
+  return made;
 }
 
 }  // namespace
@@ -151,11 +189,8 @@ void YEqSplit::UpdateParameters() {
   // A set-up runs this two or three times over (its reset, the parameters' effect, a load's
   // change), and a reset starts the size over: the bins and their gains are made again only
   // when the size, the rate or the shape's segments are new.
-  if (static_cast<int32_t>(binFrequencies.size()) != half || binFrequenciesRate != rate) {
-    binFrequencies.resize(static_cast<size_t>(half));
-    for (int32_t k = 0; k < half; ++k) {
-      binFrequencies[static_cast<size_t>(k)] = std::log10(std::fmax(1.0, k * rate / FFTSize));
-    }
+  if (binFrequencies == nullptr || static_cast<int32_t>(binFrequencies->size()) != half || binFrequenciesRate != rate) {
+    binFrequencies = BinFrequencies(FFTSize, rate);
     binFrequenciesRate = rate;
     gainsCurrent = false;
   }
@@ -164,7 +199,7 @@ void YEqSplit::UpdateParameters() {
   BinGains.assign(static_cast<size_t>(FFTSize), 1.0f);
   if (FFTSize < 4) return;
   for (int32_t k = 1; k < half; ++k) {
-    const double h = evaluator.GetValue(binFrequencies[static_cast<size_t>(k)]);
+    const double h = evaluator.GetValue((*binFrequencies)[static_cast<size_t>(k)]);
     const float g = static_cast<float>(h * h);
     BinGains[static_cast<size_t>(2 * k)] = g;
     BinGains[static_cast<size_t>(2 * k + 1)] = g;

@@ -73,8 +73,9 @@ class YEqSplit : public YAudioPlugin {
   void OnQualityChanged(YEventArgs* args);
 
   YCriticalSection kernelLock;
-  // The bins' log10 frequencies at binFrequenciesRate (0 before the first).
-  std::vector<double> binFrequencies;
+  // The bins' log10 frequencies at binFrequenciesRate (0 before the first), shared read-only
+  // by every module of the process at the same size and rate.
+  std::shared_ptr<const std::vector<double>> binFrequencies;
   double binFrequenciesRate = 0.0;
   // BinGains holds the gains of the evaluator's segments at these bins.
   bool gainsCurrent = false;

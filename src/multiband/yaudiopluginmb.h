@@ -198,7 +198,9 @@ class YAudioPluginMB : public YAudioPlugin {
   // The IIR or FIR band of one channel of one bus, from source into destination.
   void FilterBandChannel(int32_t band, int32_t channelIndex, const float* source, float* destination, int32_t n);
   void ApplyBandPanorama(const YMultiBandBlockGains& gains, int32_t band, float** bandChannels, int32_t n);
-  void ClearCrossoverState();
+  // keepFreshFirStates: the FIR states that the crossover's last build made anew are left as
+  // they came (silence, their storage untouched).
+  void ClearCrossoverState(bool keepFreshFirStates = false);
   void ResizeChannelStates();
   // Every split's frequency for the filter types, held below the Nyquist frequency.
   void SplitFrequencies(double* f, int32_t count) const;
@@ -228,6 +230,8 @@ class YAudioPluginMB : public YAudioPlugin {
   // The band count and type the crossover objects were last built for.
   int32_t builtBandCount = 0;
   int32_t builtType = -1;
+  // The last build of the crossover ran to its end with reset: every FIR state was made anew.
+  bool firStatesFresh = false;
 
   YCrossoverFilterBank iirBank;
   std::vector<std::unique_ptr<YCrossoverBand>> iirStates;

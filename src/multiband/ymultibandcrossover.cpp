@@ -196,9 +196,9 @@ void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, 
     for (int32_t b = 0; b < bands; ++b) {
       YDoubleFFTFilter& fir = *sincFir[static_cast<size_t>(b)];
       const YDoubleKernelSpectrum& spectrum = *known[static_cast<size_t>(b)];
-      // The taps as the design makes them, so that the preparation finds their spectrum.
+      // The taps as the design makes them, so that the preparation finds their spectrum: all
+      // a + 1 of them, so nothing of the kernel is left to clear.
       fir.SetKernelLength(a + 1);
-      std::fill(fir.kernel.data, fir.kernel.data + a + 1, 0.0);
       std::copy(spectrum.taps.begin(), spectrum.taps.end(), fir.kernel.data);
       fir.spectrum = known[static_cast<size_t>(b)];
       fir.ShareScratch(sincScratch);
@@ -408,5 +408,6 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
   }
   builtBandCount = bands;
   builtType = type;
+  firStatesFresh = reset;
   SetSplitDisplays(effectiveType);
 }

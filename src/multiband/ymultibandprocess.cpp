@@ -74,6 +74,7 @@ void YAudioPluginMB::Setup_Locked() {
     sideChainInUse = false;
     for (YAudioPlugin* band : BandModules) PropagateSetupToChild(band, true);
     if (MasterModule != nullptr) PropagateSetupToChild(MasterModule.get(), true);
+    firStatesFresh = false;
     ReInitializeCrossover(true);
     for (auto* set : {&alignmentDelays, &dryDelays}) {
       for (auto& band : *set) {
@@ -82,12 +83,14 @@ void YAudioPluginMB::Setup_Locked() {
         }
       }
     }
-    ClearCrossoverState();
+    // The states the rebuild just made are silence already; clearing them would only map
+    // their pages before they run.
+    ClearCrossoverState(firStatesFresh);
     levelPrevious = LevelValue.GetProcessing();
   });
 }
 
-void YAudioPluginMB::ClearCrossoverState() {
+void YAudioPluginMB::ClearCrossoverState(bool keepFreshFirStates) {
   switch (effectiveType) {
     case kAnalog:
       for (auto& state : iirStates) {
@@ -99,6 +102,7 @@ void YAudioPluginMB::ClearCrossoverState() {
     case kAnalogLP:
     case kLinearPhase:
     case kHybrid:
+      if (keepFreshFirStates) break;
       for (auto& states : firStates) {
         for (auto& state : states) {
           // Started again from silence; the ring and the tail keep their storage.

@@ -688,6 +688,78 @@ TEST_F(ModularTest, AReadyChainIsSetUpAgainOnlyWhenWhatItWasReadiedWithChanged) 
   }
 }
 
+// A chain made ready ahead gives its modules the buses its routing gives them before it sets
+// them up, and sets each up once: its second round finds them ready as they are. A later
+// readying sets up again only the module whose settings moved. Switched to, it plays as the
+// same chain selected from the start.
+TEST_F(ModularTest, AChainReadiedAheadSetsEachModuleUpOnceWithTheBusesOfItsRouting) {
+  struct Row {
+    std::unique_ptr<YAudioPluginModular> host;
+    YAudioPluginModular::Processor* first = nullptr;
+    YAudioPluginModular::Processor* second = nullptr;
+    YAudioPluginModular::Processor* split = nullptr;
+    YAudioPluginModular::Processor* gain = nullptr;
+  };
+  // Two chains, the first with a gain of 0.5, the second with a crossover of two outputs and a
+  // gain of 2 after it.
+  const auto make = [](bool secondSelected) {
+    Row row;
+    row.host = MakeHost();
+    row.first = Place(*row.host, 0, 0, "Modular extended");
+    row.second = Place(*row.host, 0, 1, "Modular extended");
+    auto* one = static_cast<YAudioPluginModular*>(row.first->Module);
+    ModuleOf(one->CreateProcessor(0, 0, one->FindCatalogEntry(YString("Band-pass")))).gain.value.Set(0.5);
+    auto* two = static_cast<YAudioPluginModular*>(row.second->Module);
+    row.split = two->CreateProcessor(0, 0, two->FindCatalogEntry(YString("Crossover")));
+    row.gain = two->CreateProcessor(0, 1, two->FindCatalogEntry(YString("Band-pass")));
+    ModuleOf(row.gain).gain.value.Set(2.0);
+    (secondSelected ? row.first : row.second)->Enabled.SetNormalized(0);
+    GlobalEventQueue.ExecutePendingEvents();
+    row.host->Setup();
+    return row;
+  };
+  const auto run = [](YAudioPluginModular& host, int32_t n) {
+    float last = 0.0f;
+    for (int32_t done = 0; done < n; done += 64) {
+      Block block(host, 64);
+      block.Process(host);
+      last = block.outputs[0].back();
+    }
+    return last;
+  };
+  const auto prepare = [](YAudioPluginModular& host) {
+    for (int32_t round = 0; round < 8 && host.PrepareNextMode(); ++round) {
+    }
+  };
+  Row row = make(false);
+  run(*row.host, 640);
+  prepare(*row.host);
+  ASSERT_TRUE(row.host->IsModePrepared(row.second));
+  modulartest::LatencyGain& split = ModuleOf(row.split);
+  EXPECT_EQ(split.setups, 1);
+  EXPECT_EQ(ModuleOf(row.gain).setups, 1);
+  EXPECT_EQ(split.OutputBusCount, 2);
+  EXPECT_EQ(split.lines.size(), static_cast<std::size_t>(split.ChannelStride) * 2);
+
+  ModuleOf(row.gain).gain.SetNormalized(0.75);
+  row.host->Setup();
+  prepare(*row.host);
+  ASSERT_TRUE(row.host->IsModePrepared(row.second));
+  EXPECT_EQ(split.setups, 1);
+  EXPECT_EQ(ModuleOf(row.gain).setups, 2);
+
+  Row selected = make(true);
+  ModuleOf(selected.gain).gain.SetNormalized(0.75);
+  selected.host->Setup();
+  const float expected = run(*selected.host, 3200);
+  row.first->Enabled.SetNormalized(0);
+  row.second->Enabled.SetNormalized(1);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(run(*row.host, 3200), expected);
+  // The moved gain is heard.
+  EXPECT_EQ(expected, 3.0f);
+}
+
 TEST_F(ModularTest, ASwitchThatKeepsAProcessorCutsWithoutAFade) {
   // A processor in both routings runs once a block, in the routing it belongs to now.
   Switcher s(0);

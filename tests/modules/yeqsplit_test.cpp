@@ -141,6 +141,41 @@ TEST(YEqSplit, BinGainsFollowTheShapeSquared) {
   EXPECT_TRUE(YEqSplit::GetPointHint(3, 0.5) == hint);
 }
 
+// The bins' frequencies are shared by the modules of one size and rate: modules of several
+// sizes and rates alive at once each follow their own, and so does one whose rate changes.
+TEST(YEqSplit, ModulesOfOtherSizesAndRatesEachFollowTheirOwnBins) {
+  struct Case {
+    double rate;
+    int32_t quality;
+  };
+  const Case cases[] = {{48000, 0}, {44100, 0}, {48000, 2}, {48000, 0}, {96000, 1}};
+  std::vector<std::unique_ptr<EqSplitRig>> rigs;
+  const auto check = [](EqSplitRig& rig, double rate) {
+    const int32_t n = rig.E().FFTSize;
+    for (int32_t k : {50, 100, 400, 800}) {
+      const double f = std::log10(k * rate / n);
+      const double y = 0.2 + 0.8 * (f - YEqSplit::kLogMin) / 3;
+      EXPECT_NEAR(rig.E().BinGains[static_cast<size_t>(2 * k)], y * y, 1e-5) << k;
+    }
+  };
+  for (const Case& c : cases) {
+    rigs.push_back(std::make_unique<EqSplitRig>(c.rate));
+    EqSplitRig& rig = *rigs.back();
+    YEnvelope& shape = rig.E().Shape;
+    shape.SetLine(0.2, 1.0);
+    for (int32_t i = 0; i < shape.GetPointCount(); ++i) shape.GetPoint(i).c = 0;
+    rig.SetQuality(c.quality);
+  }
+  for (std::size_t i = 0; i < rigs.size(); ++i) {
+    SCOPED_TRACE(i);
+    check(*rigs[i], cases[i].rate);
+  }
+  rigs[1]->host.SetSampleRate(96000);
+  rigs[1]->E().UpdateParameters();
+  check(*rigs[1], 96000);
+  check(*rigs[0], 48000);
+}
+
 TEST(YEqSplit, StoresTheShapeAndRestoresTheDefaultForAShortOne) {
   EqSplitRig a, b;
   a.E().Quality.value.SetStep(0);

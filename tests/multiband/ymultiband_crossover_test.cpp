@@ -122,3 +122,31 @@ TEST(MultibandCrossover, ALinearPhaseDesignIsSharedOnlyWithTheSameSplitsRateAndT
 }
 
 }  // namespace
+
+// A set-up after a stream starts the FIR crossovers from silence (the states it makes anew are
+// left as they come): the impulse response after noise and a set-up is a fresh plug-in's, bit
+// for bit.
+TEST(MultibandCrossover, ASetUpAfterAStreamStartsTheFirTypesFromSilence) {
+  struct Case {
+    int32_t type;
+    int32_t slope;
+  };
+  const Case cases[] = {{YAudioPluginMB::kLinearPhase, 0}, {YAudioPluginMB::kHybrid, 0}, {YAudioPluginMB::kAnalogLP, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(YAudioPluginMB::kTypeNames[c.type]);
+    Rig fresh;
+    fresh.Configure(c.type, c.slope, 3);
+    const auto expected = fresh.Run(fresh.Impulse(8192), fresh.Impulse(8192));
+    Rig used;
+    used.Configure(c.type, c.slope, 3);
+    std::vector<float> noise(8192);
+    uint32_t s = 99;
+    for (float& x : noise) {
+      s = s * 1664525u + 1013904223u;
+      x = static_cast<float>(static_cast<int32_t>(s >> 9) - (1 << 22)) / (1 << 22);
+    }
+    used.Run(noise, noise);
+    used.plugin->Setup();
+    EXPECT_EQ(used.Run(used.Impulse(8192), used.Impulse(8192)), expected);
+  }
+}
