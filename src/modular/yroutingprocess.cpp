@@ -266,6 +266,8 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   const int32_t fadedSlots = routedInputs * S;
   bool fadeInputs = false;
   if (ReturnWeight < 1.0) fadeInputs = FadeReturningInputs(node, block, routedInputs, saved);
+  // Lists pointed where the last block left them, not faded, are the module's to trust.
+  m->NoteBlockBuffers(bound && !fadeInputs ? block.Binding : 0);
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
     // The block's meter flags are the slot's meters found read just before; nearly always
     // they rest, and that is asked first.

@@ -498,6 +498,14 @@ class YAudioPlugin : public YAudioPluginBase {
   // takes what it found then. Atomic, as the offline switch and a settings load change them
   // beside the blocks: the audio thread never waits for it.
   void NoteSteadyChange() { steadyEpoch_.fetch_add(1, std::memory_order_acq_rel); }
+  // A modular host's slot, before each block of its module: binding is the host's number for
+  // the buffers its slot lists were last pointed at when they hold the very pointers of the
+  // slot's last block, 0 when they may not (pointed again, faded, another caller). A plain
+  // block then takes the last look at its buffers (ProcessPlainBlock) for the same lists.
+  void NoteBlockBuffers(uint64_t binding) {
+    blockBuffers_ = binding;
+    if (binding == 0) plainBuffers_ = 0;
+  }
   // For a class whose CheckModulatorsActive must run on every block.
   void SetModulatorCheckEveryBlock(bool on) { modulatorCheckEveryBlock_ = on; }
 
@@ -516,6 +524,13 @@ class YAudioPlugin : public YAudioPluginBase {
   bool steadyChoices_ = false;
   uint32_t controllersStillAt_ = 0;
   bool modulatorCheckEveryBlock_ = false;
+  // The slot's binding for this block (NoteBlockBuffers), taken by the block driver; and the
+  // binding and lists at which a steady plain block last found its buffers apart (no dry copy
+  // needed), 0 when none stands. A new stamp forgets it.
+  uint64_t blockBuffers_ = 0;
+  uint64_t plainBuffers_ = 0;
+  float** plainInputs_ = nullptr;
+  float** plainOutputs_ = nullptr;
 
  public:
 
@@ -658,8 +673,10 @@ class YAudioPlugin : public YAudioPluginBase {
   // conversion, a cut, the output stage) runs straight as one sub-block; false, having done
   // nothing, when it needs one of them.
   // Inline, defined beside its one caller.
-  // steady: the set-up's choices checked (SteadyChoices) leave only the block's own tests.
-  inline bool ProcessPlainBlock(float** inputs, float** outputs, int32_t sampleCount, bool steady);
+  // steady: the set-up's choices checked (SteadyChoices) leave only the block's own tests;
+  // buffers: the slot's binding for the block (NoteBlockBuffers), 0 when none.
+  inline bool ProcessPlainBlock(float** inputs, float** outputs, int32_t sampleCount, bool steady,
+                                uint64_t buffers);
   // The bus channels past the processed ones, passed through their bypass lines.
   void PassUnprocessedChannels(float** inputs, float** outputs, int32_t sampleCount);
   // Every block that is not plain: the dry copy, oversampling, the sub-blocks and the end.

@@ -190,6 +190,8 @@ void YAudioPlugin::StartRampsAtTargets() {
   const uint32_t stamp = SteadyStamp();
   if (steadyCheckedAt_ != stamp) {
     steadyCheckedAt_ = stamp;
+    // What the last look at the buffers found may rest on the counts the change set.
+    plainBuffers_ = 0;
     steadyChoices_ = SmartBypass && !AGCOn && !LimiterOn && OversamplingFactor < 2 && !AuditionDifference &&
                     DryDelayLines.count == 0 &&
                     (EffectiveChannelMode == 0 || EffectiveChannelMode >= kChannelModeSurround);
@@ -217,7 +219,7 @@ void YAudioPlugin::StartRampsAtTargets() {
 // Its one caller takes it in: the call and its frame were a tenth of a nested module's
 // share of the driver.
 [[gnu::always_inline]] inline bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n,
-                                                                   bool steady) {
+                                                                   bool steady, uint64_t buffers) {
   // Most blocks of most modules of a chain are plain: not bypassed nor fading, no output
   // stage, no oversampling, no channel conversion or audition, nothing queued or scheduled
   // within the block and no modulation grid cell ending inside it. Such a block is the one
@@ -233,16 +235,27 @@ void YAudioPlugin::StartRampsAtTargets() {
   const int32_t phase = WrapToGrid(modulationGridPhase_, grid);
   if (gridSubBlocks_ && grid - phase < n) return false;
   if (!ychannelmodes::KeepsBlock(*this, true)) return false;
-  const int32_t stride = ChannelStride;
-  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
-  const int32_t processed = std::min(ProcessChannelCount, stride);
-  const int32_t inputSlots = inBuses * stride;
-  if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0) {
-    // The driver would copy the inputs for the dry signal: the full road does that.
-    if (inputs[0] == outputs[0]) return false;
-    if (EffectiveChannelMode != 0) {
-      if (!steady && EffectiveChannelMode < kChannelModeSurround) return false;
-      if (SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride)) return false;
+  // A slot's lists that hold the pointers of the steady block that last found them apart,
+  // under the same set-up (a new stamp forgets it), are apart still: the look below is left
+  // out. Every nested module of a chain otherwise compares its buffers on every block.
+  if (!steady || buffers == 0 || buffers != plainBuffers_ || inputs != plainInputs_ || outputs != plainOutputs_) {
+    plainBuffers_ = 0;
+    const int32_t stride = ChannelStride;
+    const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
+    const int32_t processed = std::min(ProcessChannelCount, stride);
+    const int32_t inputSlots = inBuses * stride;
+    if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0) {
+      // The driver would copy the inputs for the dry signal: the full road does that.
+      if (inputs[0] == outputs[0]) return false;
+      if (EffectiveChannelMode != 0) {
+        if (!steady && EffectiveChannelMode < kChannelModeSurround) return false;
+        if (SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride)) return false;
+      }
+    }
+    if (steady && buffers != 0) {
+      plainBuffers_ = buffers;
+      plainInputs_ = inputs;
+      plainOutputs_ = outputs;
     }
   }
 
@@ -267,6 +280,9 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
                                        const YTransportInfo& info) {
   AdvanceTransport(transport, SampleRate, previousBlockLength_, previousPosition_, info);
   previousBlockLength_ = n;
+  // The slot's word on its lists is for this block alone.
+  const uint64_t buffers = blockBuffers_;
+  blockBuffers_ = 0;
   if (outputs == nullptr || n <= 0) return;
 
   // The bypass state follows the switch; every change restarts the crossfade.
@@ -292,7 +308,7 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
 
   // The call's own first look, without the call, for the classes that add nothing to it.
   if (modulatorCheckEveryBlock_ || !ControllersStill()) CheckModulatorsActive(n);
-  if (ProcessPlainBlock(inputs, outputs, n, steady)) return;
+  if (ProcessPlainBlock(inputs, outputs, n, steady, buffers)) return;
   ProcessFullBlock(inputs, outputs, n);
 }
 

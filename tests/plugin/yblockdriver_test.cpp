@@ -557,6 +557,82 @@ TEST(YBlockDriver, AMultichannelModuleNeverRunsOnInputsItsOutputsOverwrite) {
   }
 }
 
+TEST(YBlockDriver, ASlotsWordOnItsBuffersStandsOnlyForTheListsAndSetUpItWasGivenWith) {
+  // A modular host's slot tells its module when its lists hold the pointers of its last block
+  // (NoteBlockBuffers), and a steady plain block then takes its last look at them. Two
+  // multichannel modules play the same blocks, one given the slot's word and one never: their
+  // outputs must be the same bits. Before the fourth block each case changes something; those
+  // that point the left output at the right input (crossed) must send the worded module down
+  // the road that copies the inputs, as they send the other one.
+  struct Case {
+    const char* name;
+    bool crossed;
+    // The lists of another slot, with the same binding.
+    bool otherLists;
+    // The binding given from the fourth block on; -1 gives no word at all.
+    int64_t binding;
+    std::function<void(ProbePlugin&)> change;
+  } cases[] = {
+      {"nothing", false, false, 7, nullptr},
+      {"pointed again", true, false, 0, nullptr},
+      {"another slot's lists", true, true, 7, nullptr},
+      {"set up", true, false, 7, [](ProbePlugin& p) { p.Setup(); }},
+      {"no word", true, false, -1, nullptr},
+      {"bypassed", false, false, 7, [](ProbePlugin& p) { p.Bypass.SetOn(true); }},
+      {"a note in the block", false, false, 7, [](ProbePlugin& p) { NoteOn(&p, 40, 60); }},
+  };
+  constexpr int32_t kN = 128;
+  const std::vector<float> dryLeft = Ramp(kN, 0.001f), dryRight = Ramp(kN, -0.0007f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost hosts[2];
+    ProbePlugin* plugins[2];
+    std::vector<float> buffers[2][4];
+    for (int k = 0; k < 2; ++k) {
+      plugins[k] = new ProbePlugin(0.5f);
+      plugins[k]->MaxChannelCount = 8;
+      plugins[k]->ChannelMode = kChannelModeSurround;
+      hosts[k].AttachPlugin(plugins[k], YString("Host"));
+      hosts[k].SetSampleRate(kRate);
+      hosts[k].SetChannelCounts(2, 2);
+      hosts[k].UpdateChannelConfiguration(false);
+      plugins[k]->Setup();
+      ASSERT_EQ(plugins[k]->EffectiveChannelMode, kChannelModeSurround);
+      for (auto& b : buffers[k]) b.assign(kN, 0.0f);
+    }
+    std::vector<float> seen[2];
+    // Lists that outlive the blocks, as a slot's do; rewritten in place when pointed again.
+    float* lists[2][2][4] = {};
+    for (int32_t block = 0; block < 6; ++block) {
+      for (int k = 0; k < 2; ++k) {
+        ProbePlugin& p = *plugins[k];
+        std::copy(dryLeft.begin(), dryLeft.end(), buffers[k][0].begin());
+        std::copy(dryRight.begin(), dryRight.end(), buffers[k][1].begin());
+        float** ins = lists[k][block >= 3 && c.otherLists ? 1 : 0];
+        float** outs = ins + 2;
+        ins[0] = buffers[k][0].data();
+        ins[1] = buffers[k][1].data();
+        outs[0] = block >= 3 && c.crossed ? buffers[k][1].data() : buffers[k][2].data();
+        outs[1] = buffers[k][3].data();
+        if (block == 3 && c.change) c.change(p);
+        if (k == 0 && (block < 3 || c.binding >= 0)) {
+          p.NoteBlockBuffers(block < 3 ? 7 : static_cast<uint64_t>(c.binding));
+        }
+        p.ProcessAudio_Locked(ins, outs, kN, hosts[k].GetTransport());
+        seen[k].insert(seen[k].end(), outs[0], outs[0] + kN);
+        seen[k].insert(seen[k].end(), outs[1], outs[1] + kN);
+      }
+    }
+    EXPECT_FALSE(plugins[0]->sharedBuffers);
+    EXPECT_FALSE(plugins[1]->sharedBuffers);
+    EXPECT_EQ(plugins[0]->lengths, plugins[1]->lengths);
+    ASSERT_EQ(seen[0].size(), seen[1].size());
+    for (size_t i = 0; i < seen[0].size(); ++i) ASSERT_EQ(seen[0][i], seen[1][i]) << i;
+    // The first blocks are the gain's, straight.
+    for (int32_t i = 0; i < kN; ++i) ASSERT_EQ(seen[0][i], dryLeft[i] * 0.5f) << i;
+  }
+}
+
 TEST(YBlockDriver, AMultichannelModuleTakesEachSurroundChangeFromTheNextBlock) {
   // A block whose channels are all enabled at unity runs on the driver's arrays, an answer the
   // driver keeps from block to block: every change of the volumes (a load) or of the enabled
