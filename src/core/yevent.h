@@ -743,6 +743,11 @@ class YEvent : public YEventBase {
   // what they need instead of the four of its first growth. Never shrinks the list.
   void ReserveHandlers(int32_t n) {
     YEventLock lock;
+    ReserveHandlersHeld(n);
+  }
+  // As ReserveHandlers, by a caller that holds the event lock already (a table build holds
+  // it over all its rows, ten thousand reservations an instance).
+  void ReserveHandlersHeld(int32_t n) {
     Lists& l = MakeLists(n);
     if (l.handlers.GetCapacity() < n) l.handlers.SetCapacity(n);
   }

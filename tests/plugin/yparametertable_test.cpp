@@ -360,6 +360,38 @@ TEST(YParameterTable, RowNamesJoinedInTurnArePooledAsTheJoinedTextWouldBe) {
   }
 }
 
+// A parameter's name joined to a prefix is the pooled joined text, whether the name is held
+// as borrowed bytes (joined by the places of the two texts), as 16-bit units, or as bytes with
+// a NUL inside; the same again in a second round, after other prefixes.
+TEST(YParameterTable, ParameterNamesJoinedToAPrefixArePooledAsTheJoinedText) {
+  YParameterTable table;
+  YString pooledName;
+  pooledName.SetLiteral(table.Pool(T("Pooled name")));
+  const YString names[] = {YString("Frequency"), T("Frequency"), YString("Gain"), YString("Mix\0up"),
+                           YString(u"\u0160um"), YString("Q"), pooledName};
+  YString longPrefix;
+  for (int32_t i = 0; i < 300; ++i) longPrefix.Append("p");
+  const YString prefixes[] = {T("Band 1"), YString("Band 1"), T("Band 1 - "), longPrefix, YString(u"\u0100 LFO")};
+  for (int32_t round = 0; round < 2; ++round) {
+    for (const YString& prefix : prefixes) {
+      for (const YString& name : names) {
+        SCOPED_TRACE(testutil::S(prefix) + " / " + testutil::S(name));
+        EXPECT_EQ(table.PoolJoined(prefix, name), table.Pool(JoinWithDash(prefix, name)));
+      }
+    }
+  }
+  YString longName;
+  for (int32_t i = 0; i < YStringSet::kBlockSize - 4; ++i) longName.Append("x");
+  YString borrowedLong;
+  borrowedLong.SetLiteral(table.Pool(longName));
+  try {
+    table.PoolJoined(T("Band"), borrowedLong);
+    ADD_FAILURE() << "a join past the block size was pooled";
+  } catch (const YException& e) {
+    EXPECT_EQ(e.message, YString("YStringSet failure"));
+  }
+}
+
 // A table above a nested module takes the module's rows all at once: each row gets the
 // module's parameter, the owner given, the child mark and the very name PoolJoined gives for
 // the prefix and the module's row name, for every form of prefix (none, one held as bytes or
