@@ -783,10 +783,20 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
         if (tablesAbove > 0 && parameter->Gesture.GetHandlerCount() == 1) {
           parameter->Gesture.ReserveHandlersHeld(2 + tablesAbove);
         }
-        parameter->ValueChanged.AddNumberedHandler(row, onEdited);
-        parameter->Gesture.AddNumberedHandler(row, onGesture);
-        if (hostInterface_ != nullptr) parameter->HostUpdate.AddNumberedHandler(row, onHostUpdate);
-        if (!row->isChildRow) parameter->ApplyRequest.AddNumberedHandler(row, onApplyRequest);
+        // The row notes each handler in its bits as soon as it is added (a failed add
+        // leaves the ones before it noted, so that clearing the table removes them).
+        parameter->ValueChanged.AddNumberedHandlerNoted(row, onEdited);
+        row->NoteParameterEvents(1);
+        parameter->Gesture.AddNumberedHandlerNoted(row, onGesture);
+        row->NoteParameterEvents(2);
+        if (hostInterface_ != nullptr) {
+          parameter->HostUpdate.AddNumberedHandlerNoted(row, onHostUpdate);
+          row->NoteParameterEvents(4);
+        }
+        if (!row->isChildRow) {
+          parameter->ApplyRequest.AddNumberedHandlerNoted(row, onApplyRequest);
+          row->NoteParameterEvents(8);
+        }
       }
       if (visible(row)) ++publicCount;
     }

@@ -453,6 +453,59 @@ TEST(YParameterTable, MissingNamesAreNotFoundAfterOneWarning) {
   EXPECT_EQ(p.GetParameterIndex(T("mix")), -1);
 }
 
+// The build adds its rows' handlers and notes them in the rows' bits itself: with a host and
+// without, a row notes exactly the events that hold a handler of it (HostUpdate only with a
+// host), and clearing the table leaves no handler of any row on any of them.
+TEST(YParameterTable, BuiltRowsNoteEveryHandlerTheirParameterHolds) {
+  auto holds = [](auto& event, const YParameterRecord* row) {
+    for (int32_t i = 0; i < event.GetHandlerCount(); ++i) {
+      if (event.GetHandler(i).receiver == row) return true;
+    }
+    return false;
+  };
+  auto check = [&](TablePlugin& p, bool withHost) {
+    ASSERT_GE(p.GetTable().GetCount(), 3);
+    std::vector<YParameter*> parameters;
+    for (int32_t i = 0; i < p.GetTable().GetCount(); ++i) {
+      YParameterRecord& row = p.GetTable()[i];
+      YParameter* parameter = row.parameter;
+      parameters.push_back(parameter);
+      EXPECT_TRUE(row.IsConnectedToParameter(&parameter->ValueChanged)) << i;
+      EXPECT_TRUE(row.IsConnectedToParameter(&parameter->Gesture)) << i;
+      EXPECT_EQ(row.IsConnectedToParameter(&parameter->HostUpdate), withHost) << i;
+      EXPECT_TRUE(row.IsConnectedToParameter(&parameter->ApplyRequest)) << i;
+      EXPECT_TRUE(holds(parameter->ValueChanged, &row)) << i;
+      EXPECT_EQ(holds(parameter->HostUpdate, &row), withHost) << i;
+      EXPECT_TRUE(holds(parameter->ApplyRequest, &row)) << i;
+      EXPECT_TRUE(holds(parameter->Gesture, &row)) << i;
+      EXPECT_TRUE(row.GetConnections().IsEmpty()) << i;
+    }
+    std::vector<const YParameterRecord*> rows;
+    for (int32_t i = 0; i < p.GetTable().GetCount(); ++i) rows.push_back(&p.GetTable()[i]);
+    p.ClearParameters();
+    for (YParameter* parameter : parameters) {
+      for (const YParameterRecord* row : rows) {
+        EXPECT_FALSE(holds(parameter->ValueChanged, row));
+        EXPECT_FALSE(holds(parameter->Gesture, row));
+        EXPECT_FALSE(holds(parameter->HostUpdate, row));
+        EXPECT_FALSE(holds(parameter->ApplyRequest, row));
+      }
+    }
+  };
+  {
+    TablePlugin p;
+    for (const char* name : {"A", "B", "C"}) p.Add(name, true);
+    p.Initialize();
+    check(p, false);
+  }
+  ManualClock clock;
+  RecordingHost host;
+  auto* p = new TablePlugin;
+  for (const char* name : {"A", "B", "C"}) p->Add(name, true);
+  host.AttachPlugin(p, YString("Host"));
+  check(*p, true);
+}
+
 TEST(YParameterTable, ChangesReachTheHostOncePerRealChangeAndOnlyForPublicRows) {
   ManualClock clock;
   RecordingHost host;
