@@ -738,11 +738,34 @@ class YEvent : public YEventBase {
     AddStored(slot, slot.receiver);
   }
 
+  // As AddNumberedHandler, for a caller that notes the connection in the receiver itself
+  // (a table row notes its parameter's four events in bits, tens of thousands of handlers an
+  // instance): the receiver's AddConnection is not called. The receiver must start its
+  // object (no offset), as a row does.
+  template <typename R, typename M>
+    requires kPlainHandlers && yevent::HandlerMethod<Arg, R, M> &&
+             std::is_base_of_v<typename yevent::MemberClass<M>::Type, R>
+  void AddNumberedHandlerNoted(R* receiver, NumberedMethod<M> method) {
+    if (receiver == nullptr || method.number == NumberedMethod<M>::kNone) return;
+    YEventSlot slot;
+    slot.receiver = static_cast<YEventReceiver*>(receiver);
+    YASSERT(reinterpret_cast<const char*>(static_cast<typename yevent::MemberClass<M>::Type*>(receiver)) ==
+            reinterpret_cast<const char*>(slot.receiver));
+    slot.method = method.number;
+    slot.objectOffset = 0;
+    AddStored(slot, nullptr);
+  }
+
   // Room for n handlers at once, for a caller that knows how many are coming (each table
   // above a nested module's parameter adds a row's handler of its own): the list then takes
   // what they need instead of the four of its first growth. Never shrinks the list.
   void ReserveHandlers(int32_t n) {
     YEventLock lock;
+    ReserveHandlersHeld(n);
+  }
+  // As ReserveHandlers, by a caller that holds the event lock already (a table build holds
+  // it over all its rows, ten thousand reservations an instance).
+  void ReserveHandlersHeld(int32_t n) {
     Lists& l = MakeLists(n);
     if (l.handlers.GetCapacity() < n) l.handlers.SetCapacity(n);
   }
@@ -923,10 +946,11 @@ class YEvent : public YEventBase {
     return removed;
   }
 
-  // Under the event lock: appends the packed entry of receiver and connects the receiver.
+  // Under the event lock: appends the packed entry of receiver and connects the receiver; a
+  // null receiver leaves the connection to the caller (AddNumberedHandlerNoted).
   void AddStored(const Stored& stored, YEventReceiver* receiver) {
     if constexpr (kPlainHandlers) {
-      if (AddInline(stored)) return;
+      if (AddInline(stored, receiver != nullptr)) return;
     }
     // A plain event that gets a second handler mostly gets a third and a fourth (a nested
     // module's parameter has a row in its own table and one in each table above it): its
@@ -939,6 +963,7 @@ class YEvent : public YEventBase {
       }
     }
     l.handlers.Add(stored);
+    if (receiver == nullptr) return;
     try {
       receiver->AddConnection(this);
     } catch (...) {
@@ -1007,11 +1032,12 @@ class YEvent : public YEventBase {
   static constexpr std::uintptr_t kInlineTag = 2;
   static bool IsInline(std::uintptr_t w) { return kPlainHandlers && (w & kInlineTag) != 0; }
   static YEventSlot InlineSlot(std::uintptr_t w) { return yevent::PackedSlot::Unpack(w); }
-  bool AddInline(const YEventSlot& slot) {
+  bool AddInline(const YEventSlot& slot, bool connect = true) {
     const std::uintptr_t w = LoadWord(std::memory_order_relaxed);
     if (w != 0 && w != kInlineTag) return false;
     if (!yevent::PackedSlot::Fits(slot)) return false;
     StoreWord(yevent::PackedSlot::Pack(slot) | kInlineTag);
+    if (!connect) return true;
     try {
       slot.receiver->AddConnection(this);
     } catch (...) {

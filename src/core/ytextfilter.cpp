@@ -1,5 +1,7 @@
 #include "core/ytextfilter.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -74,15 +76,37 @@ char* YStringSet::Place(int32_t length) {
   return copy;
 }
 
+int32_t NarrowUnitsPrefix(const char16_t* units, int32_t n, char* bytes, bool stopAtNul) {
+  // Eight units at a time (the tables' names are mostly of Latin-1 units): a unit's high
+  // byte is zero, and with stopAtNul the unit is not zero either.
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    int bad = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(v, 8), zero)) ^ 0xFFFF;
+    if (stopAtNul) bad |= _mm_movemask_epi8(_mm_cmpeq_epi16(v, zero));
+    if (bad != 0) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(v, v));
+  }
+  for (; i < n; ++i) {
+    const char16_t unit = units[i];
+    if (unit > 0xFF || (stopAtNul && unit == 0)) break;
+    bytes[i] = static_cast<char>(unit);
+  }
+  return i;
+}
+
 void FoldToBytes(const YString& text, char* copy) {
   const int32_t length = text.GetLength();
   if (text.IsNarrow()) {
     std::memcpy(copy, text.GetNarrow(), static_cast<std::size_t>(length));
   } else {
     const char16_t* units = text.GetWide();
-    for (int32_t i = 0; i < length; ++i) {
+    // Units below 256 are their own byte; the rest fold one by one.
+    for (int32_t i = NarrowUnitsPrefix(units, length, copy, false); i < length; ++i) {
       const char16_t unit = units[i];
       copy[i] = static_cast<char>(unit < 256 ? unit : FoldAccent(unit) & 0xFF);
+      if (unit >= 256 && i + 1 < length) i += NarrowUnitsPrefix(units + i + 1, length - i - 1, copy + i + 1, false);
     }
   }
   copy[length] = 0;

@@ -73,6 +73,10 @@ class YSharedStringSet {
   static const char* AddBytes(const char* folded, int32_t length);
 };
 
+// How many of the n units, from the first, are below 256 (and, with stopAtNul, not 0),
+// each written to bytes as its one byte; the count ends at the first unit that is not.
+int32_t NarrowUnitsPrefix(const char16_t* units, int32_t n, char* bytes, bool stopAtNul);
+
 // The 8-bit form YStringSet keeps of text (units of 256 and above fold to the low byte of
 // their accent-folded unit), written to copy with its NUL; copy has room for the length + 1.
 void FoldToBytes(const YString& text, char* copy);

@@ -156,19 +156,16 @@ namespace {
 
 // Every instance names its parameters alike, and a name longer than a parameter's own room
 // took a heap block in each parameter of each instance: such a name of 8-bit units is
-// borrowed from the process's pool instead, which keeps one copy for all of them.
-YString Pooled(const YString& text) {
+// borrowed from the process's pool instead (pooled, which text is returned as), which keeps
+// one copy for all of them. Any other text is returned itself, not copied: a parameter's
+// three texts were copied twice on their way in.
+const YString& Pooled(const YString& text, YString& pooled) {
   const int32_t length = text.GetLength();
   if (text.IsNarrow() || length <= YShortString::kInlineMax || length >= YStringSet::kBlockSize) return text;
   // One pass over the units: the 8-bit form the pool keeps, or the text itself at the first
   // unit that has none (or a NUL, which would end the borrowed text early).
   char folded[YStringSet::kBlockSize];
-  const char16_t* units = text.GetWide();
-  for (int32_t i = 0; i < length; ++i) {
-    if (units[i] > 0xFF || units[i] == 0) return text;
-    folded[i] = static_cast<char>(units[i]);
-  }
-  YString pooled;
+  if (NarrowUnitsPrefix(text.GetWide(), length, folded, true) != length) return text;
   pooled.SetLiteral(YSharedStringSet::AddBytes(folded, length));
   return pooled;
 }
@@ -177,8 +174,11 @@ YString Pooled(const YString& text) {
 
 void YParameter::SetNames(YAudioPlugin* newOwner, const YString& givenName,
                           const YString& givenShortName, const YString& givenHelpText) {
-  const YString newName = Pooled(givenName);
-  const YString newShortName = Pooled(givenShortName);
+  YString pooledName;
+  YString pooledShortName;
+  YString pooledHelpText;
+  const YString& newName = Pooled(givenName, pooledName);
+  const YString& newShortName = Pooled(givenShortName, pooledShortName);
   const bool unstored = newShortName.GetLength() == 1 && newShortName.GetAt(0) == u'~';
   if (unstored) {
     name = newName;
@@ -187,7 +187,7 @@ void YParameter::SetNames(YAudioPlugin* newOwner, const YString& givenName,
     name = newName;
     shortName = newShortName.IsEmpty() ? newName : newShortName;
   }
-  helpText = Pooled(givenHelpText);
+  helpText = Pooled(givenHelpText, pooledHelpText);
   if (newOwner != nullptr) {
     owner = newOwner;
     newOwner->ownParameters.Add(this);

@@ -210,32 +210,84 @@ const char* PoolPrefixed(const YString& prefix, int32_t nameLength, WriteName&& 
 const char* YParameterTable::PoolJoined(const YString& prefix, const YString& name) {
   if (prefix.IsEmpty()) return Pool(name);
   if (name.IsEmpty()) return Pool(prefix);
+  // A borrowed name (a literal, or a name the pool lends) keeps its bytes as long as the
+  // library: it is joined as a row's name is, by the places of the two texts, without folding
+  // and pooling the joined bytes again in every instance. Only where its length is its bytes'
+  // (no NUL inside), as the join by places reads it.
+  if (name.IsNarrow() && std::strlen(name.GetNarrow()) == static_cast<std::size_t>(name.GetLength())) {
+    return PoolJoined(prefix, name.GetNarrow());
+  }
   if (name.GetLength() >= YStringSet::kBlockSize) ThrowYException("YStringSet failure", 0);
   return PoolPrefixed(prefix, name.GetLength(), [&](char* to) { FoldToBytes(name, to); });
 }
 
 namespace {
 
+// The pooled bytes of a prefix with the dash JoinWithDash puts after it, for the prefix joined
+// last: the rows of a child, and a group's parameters, are joined to one prefix in turn, so
+// the prefix's units are compared with the last one's instead of folded and pooled again.
+struct JoinHead {
+  static constexpr int32_t kLongest = 256;
+  // The last prefix's units as it held them: bytes of a borrowed text, else 16-bit units.
+  char16_t units[kLongest];
+  int32_t length = -1;
+  bool narrow = false;
+  const char* head = nullptr;
+  int32_t headLength = 0;
+  // Where the last join lies in the memo, plus one.
+  uint32_t next = 0;
+
+  bool Holds(const YString& prefix) const {
+    const int32_t n = prefix.GetLength();
+    if (n != length || prefix.IsNarrow() != narrow) return false;
+    if (narrow) return std::memcmp(units, prefix.GetNarrow(), static_cast<std::size_t>(n)) == 0;
+    return std::memcmp(units, prefix.GetWide(), static_cast<std::size_t>(n) * sizeof(char16_t)) == 0;
+  }
+  void Keep(const YString& prefix) {
+    length = prefix.GetLength();
+    narrow = prefix.IsNarrow();
+    if (narrow) {
+      std::memcpy(units, prefix.GetNarrow(), static_cast<std::size_t>(length));
+    } else {
+      std::memcpy(units, prefix.GetWide(), static_cast<std::size_t>(length) * sizeof(char16_t));
+    }
+  }
+};
+
 // The joins of a prefix with other rows' names, found by the places of the two texts: a
 // pooled text and a literal keep their bytes as long as the library, so the places name the
 // bytes, and every instance joins the same prefixes to the same names (a nested module's rows
 // again in each table above it, about ten thousand of them an instance). A found join costs
 // neither the joined bytes nor their hash and compare in the shared set. The joins are kept
-// in the order of their first joining, which a later instance's build repeats: each thread's
-// next join is looked for right after its last one first, in memory read in turn, and only
-// then by the hash of the two places.
+// in the order of their first joining, which a later instance's build repeats: the next join
+// is looked for right after the last one first, in memory read in turn, and only then by the
+// hash of the two places. The last prefix's head is kept here too, under the same lock: a
+// head of each thread's own took a look-up of the thread's storage, several a join.
 class JoinMemo {
  public:
-  // The pooled join of head (a pooled prefix with its dash) and name, joined and pooled at
-  // the first call for the pair; next is the calling thread's place after its last join.
-  const char* Join(const char* head, int32_t headLength, const char* name, uint32_t& next) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return JoinHeld(head, headLength, name, next);
+  std::mutex& Mutex() { return mutex; }
+
+  // The head of prefix (not empty), by a caller that holds Mutex(); null when it is too long
+  // to be kept.
+  JoinHead* HeadOfHeld(const YString& prefix) {
+    const int32_t prefixLength = prefix.GetLength();
+    if (prefixLength >= JoinHead::kLongest) return nullptr;
+    if (last.Holds(prefix)) return &last;
+    char folded[JoinHead::kLongest + 3];
+    FoldToBytes(prefix, folded);
+    const int32_t headLength = prefixLength + (JoinWithDashAddsDash(prefix) ? 3 : 0);
+    if (headLength > prefixLength) std::memcpy(folded + prefixLength, " - ", 3);
+    folded[headLength] = 0;
+    // Kept only once pooled: a failed pooling leaves no head for the prefix behind.
+    last.head = YSharedStringSet::AddBytes(folded, headLength);
+    last.headLength = headLength;
+    last.Keep(prefix);
+    return &last;
   }
 
-  // Join, by a caller that holds Mutex(): a child's rows are joined to one prefix all at
-  // once, under one hold.
-  std::mutex& Mutex() { return mutex; }
+  // The pooled join of head (a pooled prefix with its dash) and name, joined and pooled at
+  // the first call for the pair, by a caller that holds Mutex(); next is the place after the
+  // last join.
   const char* JoinHeld(const char* head, int32_t headLength, const char* name, uint32_t& next) {
     if (next < joins.size() && joins[next].head == head && joins[next].name == name) {
       return joins[next++].joined;
@@ -282,9 +334,10 @@ class JoinMemo {
   }
 
   void Grow() {
-    // An instance of the product joins about ten thousand pairs: its first load fits.
-    if (slots.empty()) joins.reserve(12288);
-    std::vector<uint32_t> larger(slots.empty() ? 16384 : 2 * slots.size());
+    // An instance of the product joins about fifteen thousand pairs (its child rows' names
+    // and its parameters' names to their prefixes): its first load fits.
+    if (slots.empty()) joins.reserve(18432);
+    std::vector<uint32_t> larger(slots.empty() ? 32768 : 2 * slots.size());
     const std::size_t mask = larger.size() - 1;
     for (std::size_t i = 0; i < joins.size(); ++i) {
       std::size_t at = Hash(joins[i].head, joins[i].name) & mask;
@@ -295,6 +348,7 @@ class JoinMemo {
   }
 
   std::mutex mutex;
+  JoinHead last;
   // In the order of their first joining.
   std::vector<Entry> joins;
   // The joins' places plus one by the hash of their parts' places; 0 for an empty slot.
@@ -307,55 +361,6 @@ JoinMemo& Joins() {
   return memo;
 }
 
-// The pooled bytes of a prefix with the dash JoinWithDash puts after it, for the prefix this
-// thread joined last: the rows of a child are joined to one prefix in turn, so the prefix's
-// units are compared with the last one's instead of folded and pooled again.
-struct JoinHead {
-  static constexpr int32_t kLongest = 256;
-  // The last prefix's units as it held them: bytes of a borrowed text, else 16-bit units.
-  char16_t units[kLongest];
-  int32_t length = -1;
-  bool narrow = false;
-  const char* head = nullptr;
-  int32_t headLength = 0;
-  // Where this thread's last join lies in the memo, plus one.
-  uint32_t next = 0;
-
-  bool Holds(const YString& prefix) const {
-    const int32_t n = prefix.GetLength();
-    if (n != length || prefix.IsNarrow() != narrow) return false;
-    if (narrow) return std::memcmp(units, prefix.GetNarrow(), static_cast<std::size_t>(n)) == 0;
-    return std::memcmp(units, prefix.GetWide(), static_cast<std::size_t>(n) * sizeof(char16_t)) == 0;
-  }
-  void Keep(const YString& prefix) {
-    length = prefix.GetLength();
-    narrow = prefix.IsNarrow();
-    if (narrow) {
-      std::memcpy(units, prefix.GetNarrow(), static_cast<std::size_t>(length));
-    } else {
-      std::memcpy(units, prefix.GetWide(), static_cast<std::size_t>(length) * sizeof(char16_t));
-    }
-  }
-};
-
-// The head of prefix (not empty); null when it is too long to be kept.
-JoinHead* HeadOf(const YString& prefix) {
-  const int32_t prefixLength = prefix.GetLength();
-  if (prefixLength >= JoinHead::kLongest) return nullptr;
-  thread_local JoinHead last;
-  if (last.Holds(prefix)) return &last;
-  char folded[JoinHead::kLongest + 3];
-  FoldToBytes(prefix, folded);
-  const int32_t headLength = prefixLength + (JoinWithDashAddsDash(prefix) ? 3 : 0);
-  if (headLength > prefixLength) std::memcpy(folded + prefixLength, " - ", 3);
-  folded[headLength] = 0;
-  // Kept only once pooled: a failed pooling leaves no head for the prefix behind.
-  last.head = YSharedStringSet::AddBytes(folded, headLength);
-  last.headLength = headLength;
-  last.Keep(prefix);
-  return &last;
-}
-
 }  // namespace
 
 const char* YParameterTable::PoolJoined(const YString& prefix, const char* name) {
@@ -364,7 +369,12 @@ const char* YParameterTable::PoolJoined(const YString& prefix, const char* name)
   // A name's bytes are its units: JoinWithDash with an empty part keeps the other one.
   if (prefix.IsEmpty()) return YSharedStringSet::AddBytes(name, static_cast<int32_t>(nameLength));
   if (nameLength == 0) return Pool(prefix);
-  if (JoinHead* head = HeadOf(prefix)) return Joins().Join(head->head, head->headLength, name, head->next);
+  if (prefix.GetLength() < JoinHead::kLongest) {
+    JoinMemo& memo = Joins();
+    const std::lock_guard<std::mutex> hold(memo.Mutex());
+    JoinHead* head = memo.HeadOfHeld(prefix);
+    return memo.JoinHeld(head->head, head->headLength, name, head->next);
+  }
   return PoolPrefixed(prefix, static_cast<int32_t>(nameLength),
                       [&](char* to) { std::memcpy(to, name, nameLength); });
 }
@@ -375,14 +385,14 @@ void YParameterTable::AddChildRows(const YParameterTable& source, YAudioPluginBa
     YParameterRecord* row = AddRow(source.rows[i]->parameter, owner, joined);
     row->isChildRow = true;
   };
-  JoinHead* head = prefix.IsEmpty() ? nullptr : HeadOf(prefix);
-  if (head == nullptr) {
+  if (prefix.IsEmpty() || prefix.GetLength() >= JoinHead::kLongest) {
     for (int32_t i = 0; i < n; ++i) add(i, PoolJoined(prefix, source.rows[i]->name));
     return;
   }
-  const char* pooledHead = head->head;
   JoinMemo& memo = Joins();
   const std::lock_guard<std::mutex> hold(memo.Mutex());
+  JoinHead* head = memo.HeadOfHeld(prefix);
+  const char* pooledHead = head->head;
   for (int32_t i = 0; i < n; ++i) {
     const char* name = source.rows[i]->name;
     // As PoolJoined: an empty name keeps the prefix alone, a long one fails in the join.
@@ -768,15 +778,25 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
         // Only where this handler is the second, at which the list leaves its inline room
         // anyway: a reservation at every row took the event lock once more for each.
         if (tablesAbove > 0 && parameter->ValueChanged.GetHandlerCount() == 1) {
-          parameter->ValueChanged.ReserveHandlers(2 + tablesAbove);
+          parameter->ValueChanged.ReserveHandlersHeld(2 + tablesAbove);
         }
         if (tablesAbove > 0 && parameter->Gesture.GetHandlerCount() == 1) {
-          parameter->Gesture.ReserveHandlers(2 + tablesAbove);
+          parameter->Gesture.ReserveHandlersHeld(2 + tablesAbove);
         }
-        parameter->ValueChanged.AddNumberedHandler(row, onEdited);
-        parameter->Gesture.AddNumberedHandler(row, onGesture);
-        if (hostInterface_ != nullptr) parameter->HostUpdate.AddNumberedHandler(row, onHostUpdate);
-        if (!row->isChildRow) parameter->ApplyRequest.AddNumberedHandler(row, onApplyRequest);
+        // The row notes each handler in its bits as soon as it is added (a failed add
+        // leaves the ones before it noted, so that clearing the table removes them).
+        parameter->ValueChanged.AddNumberedHandlerNoted(row, onEdited);
+        row->NoteParameterEvents(1);
+        parameter->Gesture.AddNumberedHandlerNoted(row, onGesture);
+        row->NoteParameterEvents(2);
+        if (hostInterface_ != nullptr) {
+          parameter->HostUpdate.AddNumberedHandlerNoted(row, onHostUpdate);
+          row->NoteParameterEvents(4);
+        }
+        if (!row->isChildRow) {
+          parameter->ApplyRequest.AddNumberedHandlerNoted(row, onApplyRequest);
+          row->NoteParameterEvents(8);
+        }
       }
       if (visible(row)) ++publicCount;
     }

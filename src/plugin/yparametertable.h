@@ -42,6 +42,9 @@ class YParameterRecord : public YEventReceiver {
   void Disconnect();
   // Whether one of the parameter's events holds a handler of the row.
   bool IsConnectedToParameter(const YEventBase* event) const { return (connected & BitOf(event)) != 0; }
+  // Notes handlers of the row that the table build added on its parameter's events (bit 1
+  // ValueChanged, 2 Gesture, 4 HostUpdate, 8 ApplyRequest) without each event's call back.
+  void NoteParameterEvents(uint8_t bits) { connected |= static_cast<uint8_t>(bits & kEventBits); }
   // Whether any event holds a handler of the row.
   bool HasHandlers() const { return (connected & kEventBits) != 0 || !GetConnections().IsEmpty(); }
 

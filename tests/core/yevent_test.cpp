@@ -277,6 +277,57 @@ TEST_F(EventTest, HandlersRemovedUnderAHeldLockLeaveTheConnectionToTheCaller) {
   }
 }
 
+// A caller that notes the connection itself (a table row's bits) adds a numbered handler
+// without the receiver's call back: after handlers added the usual way (none, one in the word,
+// several in the lists, a reserved room), the handler comes last, runs in its turn and is
+// removed as any other, while the receiver lists no connection to the event.
+TEST_F(EventTest, NotedHandlersAreAddedWithoutTheReceiversCallBack) {
+  const auto onArgs = YEvent<>::NumberMethod(&Listener::OnArgs);
+  for (const bool locking : {false, true}) {
+    for (const std::string before : {"", "a", "ab", "r", "rab"}) {
+      SCOPED_TRACE(testing::Message() << locking << before);
+      GetGlobalLock().SetLockingSwitch(locking);
+      log.clear();
+      YEvent<> event;
+      Listener a(&log, "a"), b(&log, "b"), noted(&log, "n");
+      Log expected;
+      for (const char kind : before) {
+        if (kind == 'r') {
+          event.ReserveHandlers(4);
+          continue;
+        }
+        event.AddHandler(kind == 'a' ? &a : &b, &Listener::OnArgs);
+        expected.push_back(std::string(1, kind) + ":1");
+      }
+      const int32_t count = event.GetHandlerCount();
+      {
+        YEventLock held;
+        event.AddNumberedHandlerNoted(&noted, onArgs);
+        event.AddNumberedHandlerNoted(static_cast<Listener*>(nullptr), onArgs);
+      }
+      expected.push_back("n:1");
+      ASSERT_EQ(event.GetHandlerCount(), count + 1);
+      EXPECT_TRUE(event.GetHandler(count).IsSameAs(YEventHandler::Make<YEventArgs>(&noted, &Listener::OnArgs)));
+      EXPECT_FALSE(noted.IsConnectedTo(&event));
+      for (const char kind : before) {
+        if (kind != 'r') EXPECT_TRUE((kind == 'a' ? a : b).IsConnectedTo(&event));
+      }
+      YEventArgs args = Args(1);
+      EXPECT_TRUE(event.ExecuteImmediately(&args));
+      EXPECT_EQ(log, expected);
+      {
+        YEventLock held;
+        event.RemoveHandlersOfHeld(&noted);
+      }
+      EXPECT_EQ(event.GetHandlerCount(), count);
+      log.clear();
+      expected.pop_back();
+      event.ExecuteImmediately(&args);
+      EXPECT_EQ(log, expected);
+    }
+  }
+}
+
 TEST_F(EventTest, ThrowingHandlersDoNotStopTheOthers) {
   struct Case {
     std::vector<ListenerMethod> handlers;

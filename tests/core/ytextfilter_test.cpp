@@ -154,6 +154,40 @@ TEST(StringSetTest, UnitsBecomeBytes) {
   for (const auto& [copy, bytes] : copies) EXPECT_EQ(std::string(copy), bytes);
 }
 
+// The 8-bit forms are made eight units at a time where the units allow: for every length
+// around the groups of eight and a unit of 256 or above, or a NUL, at every place, the bytes
+// and the count of units taken are those of the one-by-one rule.
+TEST(StringSetTest, UnitsBecomeBytesAtEveryPlaceOfAWideUnit) {
+  for (const char16_t odd : {u'\u010D', u'\u0141', u'\u0100', u'\uFFFF', u'\0'}) {
+    for (int32_t n = 0; n <= 27; ++n) {
+      for (int32_t at = -1; at < n; ++at) {
+        std::u16string units;
+        for (int32_t i = 0; i < n; ++i) units.push_back(i == at ? odd : static_cast<char16_t>(u'\u00A0' + 7 * i % 96));
+        if (at >= 0 && at + 3 < n) units[static_cast<std::size_t>(at + 3)] = u'z';
+        SCOPED_TRACE(testing::Message() << static_cast<int>(odd) << " " << n << " " << at);
+        const YString text(units.data(), n);
+        for (const bool stopAtNul : {false, true}) {
+          int32_t expected = 0;
+          while (expected < n && units[static_cast<std::size_t>(expected)] < 256 &&
+                 (!stopAtNul || units[static_cast<std::size_t>(expected)] != 0)) {
+            ++expected;
+          }
+          char bytes[32] = {};
+          EXPECT_EQ(NarrowUnitsPrefix(units.data(), n, bytes, stopAtNul), expected) << stopAtNul;
+          for (int32_t i = 0; i < expected; ++i) EXPECT_EQ(static_cast<uint8_t>(bytes[i]), units[static_cast<std::size_t>(i)]) << i;
+        }
+        std::string folded;
+        for (const char16_t u : units) folded.push_back(static_cast<char>(u < 256 ? u : FoldAccent(u) & 0xFF));
+        char copy[32];
+        std::memset(copy, '#', sizeof copy);
+        FoldToBytes(text, copy);
+        EXPECT_EQ(std::string(copy, static_cast<std::size_t>(n)), folded);
+        EXPECT_EQ(copy[n], 0);
+      }
+    }
+  }
+}
+
 TEST(StringSetTest, BlocksFillUpAndStay) {
   YStringSet set;
   const char* first = set.AddText(U("abc"));

@@ -146,6 +146,8 @@ TEST(YParameter, NamesAreTheTextsGivenAndEveryInstancesLongNameIsOneCopy) {
       {YString(u"D\u00e9part \u00c0 gauche"), true},  // units below 256 keep their exact value
       {YString(u"\u0160um"), false},                   // a unit of 256 or more keeps its own copy
       {YString(u"Gain\0 left", 10), false},            // a NUL inside stays a unit of the name
+      {YString(u"Frequency of the low band \u0160"), false},      // the same, past the first units
+      {YString(u"Frequency of the low band\0 left", 31), false},
       {YString::ConstructFromAscii("Mix"), false},     // fits the parameter's own room
   };
   for (const auto& c : cases) {

@@ -360,6 +360,38 @@ TEST(YParameterTable, RowNamesJoinedInTurnArePooledAsTheJoinedTextWouldBe) {
   }
 }
 
+// A parameter's name joined to a prefix is the pooled joined text, whether the name is held
+// as borrowed bytes (joined by the places of the two texts), as 16-bit units, or as bytes with
+// a NUL inside; the same again in a second round, after other prefixes.
+TEST(YParameterTable, ParameterNamesJoinedToAPrefixArePooledAsTheJoinedText) {
+  YParameterTable table;
+  YString pooledName;
+  pooledName.SetLiteral(table.Pool(T("Pooled name")));
+  const YString names[] = {YString("Frequency"), T("Frequency"), YString("Gain"), YString("Mix\0up"),
+                           YString(u"\u0160um"), YString("Q"), pooledName};
+  YString longPrefix;
+  for (int32_t i = 0; i < 300; ++i) longPrefix.Append("p");
+  const YString prefixes[] = {T("Band 1"), YString("Band 1"), T("Band 1 - "), longPrefix, YString(u"\u0100 LFO")};
+  for (int32_t round = 0; round < 2; ++round) {
+    for (const YString& prefix : prefixes) {
+      for (const YString& name : names) {
+        SCOPED_TRACE(testutil::S(prefix) + " / " + testutil::S(name));
+        EXPECT_EQ(table.PoolJoined(prefix, name), table.Pool(JoinWithDash(prefix, name)));
+      }
+    }
+  }
+  YString longName;
+  for (int32_t i = 0; i < YStringSet::kBlockSize - 4; ++i) longName.Append("x");
+  YString borrowedLong;
+  borrowedLong.SetLiteral(table.Pool(longName));
+  try {
+    table.PoolJoined(T("Band"), borrowedLong);
+    ADD_FAILURE() << "a join past the block size was pooled";
+  } catch (const YException& e) {
+    EXPECT_EQ(e.message, YString("YStringSet failure"));
+  }
+}
+
 // A table above a nested module takes the module's rows all at once: each row gets the
 // module's parameter, the owner given, the child mark and the very name PoolJoined gives for
 // the prefix and the module's row name, for every form of prefix (none, one held as bytes or
@@ -419,6 +451,59 @@ TEST(YParameterTable, MissingNamesAreNotFoundAfterOneWarning) {
   EXPECT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(p.GetParameterIndex(T("Mix")), 1);
   EXPECT_EQ(p.GetParameterIndex(T("mix")), -1);
+}
+
+// The build adds its rows' handlers and notes them in the rows' bits itself: with a host and
+// without, a row notes exactly the events that hold a handler of it (HostUpdate only with a
+// host), and clearing the table leaves no handler of any row on any of them.
+TEST(YParameterTable, BuiltRowsNoteEveryHandlerTheirParameterHolds) {
+  auto holds = [](auto& event, const YParameterRecord* row) {
+    for (int32_t i = 0; i < event.GetHandlerCount(); ++i) {
+      if (event.GetHandler(i).receiver == row) return true;
+    }
+    return false;
+  };
+  auto check = [&](TablePlugin& p, bool withHost) {
+    ASSERT_GE(p.GetTable().GetCount(), 3);
+    std::vector<YParameter*> parameters;
+    for (int32_t i = 0; i < p.GetTable().GetCount(); ++i) {
+      YParameterRecord& row = p.GetTable()[i];
+      YParameter* parameter = row.parameter;
+      parameters.push_back(parameter);
+      EXPECT_TRUE(row.IsConnectedToParameter(&parameter->ValueChanged)) << i;
+      EXPECT_TRUE(row.IsConnectedToParameter(&parameter->Gesture)) << i;
+      EXPECT_EQ(row.IsConnectedToParameter(&parameter->HostUpdate), withHost) << i;
+      EXPECT_TRUE(row.IsConnectedToParameter(&parameter->ApplyRequest)) << i;
+      EXPECT_TRUE(holds(parameter->ValueChanged, &row)) << i;
+      EXPECT_EQ(holds(parameter->HostUpdate, &row), withHost) << i;
+      EXPECT_TRUE(holds(parameter->ApplyRequest, &row)) << i;
+      EXPECT_TRUE(holds(parameter->Gesture, &row)) << i;
+      EXPECT_TRUE(row.GetConnections().IsEmpty()) << i;
+    }
+    std::vector<const YParameterRecord*> rows;
+    for (int32_t i = 0; i < p.GetTable().GetCount(); ++i) rows.push_back(&p.GetTable()[i]);
+    p.ClearParameters();
+    for (YParameter* parameter : parameters) {
+      for (const YParameterRecord* row : rows) {
+        EXPECT_FALSE(holds(parameter->ValueChanged, row));
+        EXPECT_FALSE(holds(parameter->Gesture, row));
+        EXPECT_FALSE(holds(parameter->HostUpdate, row));
+        EXPECT_FALSE(holds(parameter->ApplyRequest, row));
+      }
+    }
+  };
+  {
+    TablePlugin p;
+    for (const char* name : {"A", "B", "C"}) p.Add(name, true);
+    p.Initialize();
+    check(p, false);
+  }
+  ManualClock clock;
+  RecordingHost host;
+  auto* p = new TablePlugin;
+  for (const char* name : {"A", "B", "C"}) p->Add(name, true);
+  host.AttachPlugin(p, YString("Host"));
+  check(*p, true);
 }
 
 TEST(YParameterTable, ChangesReachTheHostOncePerRealChangeAndOnlyForPublicRows) {
