@@ -112,6 +112,14 @@ const std::shared_ptr<YGeneratorWorkspace>& YGeneratorWorkspace::Common() {
 
 namespace {
 
+// A table's layout: the wave at start, one guard before it and two after it.
+void LayWave(float* start, const float* wave, const float* guards) {
+  std::copy(wave, wave + kN, start);
+  start[-1] = guards[0];
+  start[kN] = guards[1];
+  start[kN + 1] = guards[2];
+}
+
 // A wave of the process with its guards and the inputs that rendered it. Never changed once
 // published and never freed, so a table may point at it for as long as the process runs.
 struct SharedWave {
@@ -421,10 +429,7 @@ bool YSignalGenerator::RenderShared(bool shareAtOnce) {
       return true;
     }
     auto made = std::make_unique<SharedWave>();
-    std::copy(render, render + kN, made->samples + 1);
-    made->samples[0] = guards[0];
-    made->samples[kN + 1] = guards[1];
-    made->samples[kN + 2] = guards[2];
+    LayWave(made->samples + 1, render, guards);
     made->shapeFraction = ShapeFraction;
     made->key = std::move(key.bytes);
     made->hash = hash;
@@ -478,10 +483,7 @@ void YSignalGenerator::Show(const float* wave, const float* guards) {
   }
   // Readers read the table without a lock: it gets the finished wave in one pass, guards
   // included, never the render's intermediate values.
-  std::copy(wave, wave + kN, own);
-  own[-1] = guards[0];
-  own[kN] = guards[1];
-  own[kN + 1] = guards[2];
+  LayWave(own, wave, guards);
   Table.start.store(own, std::memory_order_release);
 }
 

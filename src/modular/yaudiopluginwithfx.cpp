@@ -119,6 +119,18 @@ void YAudioPluginWithFX::Effect::Attach(YAudioPluginWithFX* host, const YString&
   MetersGainReduction.Restart();
 }
 
+namespace {
+
+// Whether module holds modules of its own (a chain, a multiband module's bands), whose set-ups
+// a first set-up of it settles only in a second round.
+bool HostsOtherModules(YAudioPlugin& module) {
+  YArray<YAudioPlugin*> plugins;
+  module.CollectPlugins(plugins);
+  return plugins.count > 1;
+}
+
+}  // namespace
+
 void YAudioPluginWithFX::Effect::SetupModule() {
   if (KeepModuleState) return;
   // A module that is switched off only takes the host's configuration: its buffers are made
@@ -142,9 +154,7 @@ void YAudioPluginWithFX::Effect::SetupModule() {
   // routing gives them): a module first set up when its chain is selected must be as ready
   // as one that was set up with its host before.
   if (!ModuleSetUpOnce) {
-    YArray<YAudioPlugin*> nested;
-    Module->CollectPlugins(nested);
-    if (!YAudioPluginModular::IsSettingUpAhead() || nested.count > 1) Host->PropagateSetupToChild(Module, true);
+    if (!YAudioPluginModular::IsSettingUpAhead() || HostsOtherModules(*Module)) Host->PropagateSetupToChild(Module, true);
     ModuleSetUpOnce = true;
   }
   ModuleSetupPending = false;

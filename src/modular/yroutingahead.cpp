@@ -149,9 +149,7 @@ void YAudioPluginModular::Processor::SetUpAhead() {
   } ahead;
   // A chain's modules set up with the buses its routing gives them from its first round on:
   // its second round then finds them ready as they are.
-  if (!ModuleSetUpOnce) {
-    if (NestedHost != nullptr) NestedHost->UpdateSwitchedOnMasks();
-  }
+  if (!ModuleSetUpOnce && NestedHost != nullptr) NestedHost->UpdateSwitchedOnMasks();
   Host->PropagateSetupToChild(Module, true);
   // As the switch's own set-up does it: a first set-up takes two rounds.
   if (!ModuleSetUpOnce) {

@@ -786,16 +786,16 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
         // The row notes each handler in its bits as soon as it is added (a failed add
         // leaves the ones before it noted, so that clearing the table removes them).
         parameter->ValueChanged.AddNumberedHandlerNoted(row, onEdited);
-        row->NoteParameterEvents(1);
+        row->NoteParameterEvent(&parameter->ValueChanged);
         parameter->Gesture.AddNumberedHandlerNoted(row, onGesture);
-        row->NoteParameterEvents(2);
+        row->NoteParameterEvent(&parameter->Gesture);
         if (hostInterface_ != nullptr) {
           parameter->HostUpdate.AddNumberedHandlerNoted(row, onHostUpdate);
-          row->NoteParameterEvents(4);
+          row->NoteParameterEvent(&parameter->HostUpdate);
         }
         if (!row->isChildRow) {
           parameter->ApplyRequest.AddNumberedHandlerNoted(row, onApplyRequest);
-          row->NoteParameterEvents(8);
+          row->NoteParameterEvent(&parameter->ApplyRequest);
         }
       }
       if (visible(row)) ++publicCount;

@@ -42,9 +42,9 @@ class YParameterRecord : public YEventReceiver {
   void Disconnect();
   // Whether one of the parameter's events holds a handler of the row.
   bool IsConnectedToParameter(const YEventBase* event) const { return (connected & BitOf(event)) != 0; }
-  // Notes handlers of the row that the table build added on its parameter's events (bit 1
-  // ValueChanged, 2 Gesture, 4 HostUpdate, 8 ApplyRequest) without each event's call back.
-  void NoteParameterEvents(uint8_t bits) { connected |= static_cast<uint8_t>(bits & kEventBits); }
+  // Notes a handler of the row that the table build added on one of its parameter's events
+  // without the event's call back (AddConnection's bit for it).
+  void NoteParameterEvent(const YEventBase* event) { connected |= BitOf(event); }
   // Whether any event holds a handler of the row.
   bool HasHandlers() const { return (connected & kEventBits) != 0 || !GetConnections().IsEmpty(); }
 
