@@ -1,9 +1,14 @@
 #include "win32/aligned_memory.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "win32/virtual_memory.h"
 
@@ -22,12 +27,103 @@ std::size_t PageSize() {
   return page;
 }
 
-// A block with pages of its own starts its reservation and carries no header, so that not
-// even its first page is written before the caller writes it. Only a page-aligned block can
-// be one; the reservations' record tells.
+// Runs of fewer pages than this come from spans the pool maps a few megabytes at a time:
+// a load makes about fourteen hundred such blocks an instance, and a mapping of its own each
+// (a reservation, a commit and a release, each a system call and a change of the address
+// map) took more processor time than all the pages' first touches together.
+constexpr std::size_t kPooledPagesBelow = 64;
+constexpr std::size_t kSpanBytes = std::size_t{4} << 20;
+
+// The pool's runs. A freed run's pages are given back at once (they read zero and take no
+// memory until next written), so a free run is as good as fresh: it is handed out again whole
+// for its page count, or split for a smaller one. Address space is never returned; the
+// memory is.
+struct PagePool {
+  std::mutex lock;
+  std::unordered_map<std::uintptr_t, std::size_t> live;  // block -> pages
+  std::vector<void*> free[kPooledPagesBelow];             // by page count
+  unsigned char* next = nullptr;                          // the current span's unused pages
+  std::size_t left = 0;                                   // in pages
+};
+
+PagePool& GetPool() {
+  static PagePool* pool = new PagePool;  // never destroyed: frees may run at exit
+  return *pool;
+}
+
+// Lists a free run; a run that cannot be listed is only lost to the pool, never handed out twice.
+void ListFree(PagePool& pool, void* run, std::size_t pages) {
+  try {
+    pool.free[pages].push_back(run);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void* TakeRun(PagePool& pool, std::size_t pages) {
+  const std::size_t page = PageSize();
+  for (std::size_t size = pages; size < kPooledPagesBelow; ++size) {
+    if (pool.free[size].empty()) continue;
+    auto* run = static_cast<unsigned char*>(pool.free[size].back());
+    pool.free[size].pop_back();
+    if (size > pages) ListFree(pool, run + pages * page, size - pages);
+    return run;
+  }
+  if (pool.left < pages) {
+    void* span = mmap(nullptr, kSpanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (span == MAP_FAILED) return nullptr;
+    // The old span's tail is a run like any other.
+    if (pool.left > 0) ListFree(pool, pool.next, pool.left);
+    pool.next = static_cast<unsigned char*>(span);
+    pool.left = kSpanBytes / page;
+  }
+  unsigned char* run = pool.next;
+  pool.next += pages * page;
+  pool.left -= pages;
+  return run;
+}
+
+// A run of whole pages from the pool, reading zero; null when no span can be mapped.
+void* PooledPages(std::size_t pages) {
+  PagePool& pool = GetPool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  void* run = TakeRun(pool, pages);
+  if (run == nullptr) return nullptr;
+  try {
+    pool.live.emplace(reinterpret_cast<std::uintptr_t>(run), pages);
+  } catch (const std::bad_alloc&) {
+    ListFree(pool, run, pages);
+    return nullptr;
+  }
+  return run;
+}
+
+std::size_t PooledLength(const void* block) {
+  PagePool& pool = GetPool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  auto it = pool.live.find(reinterpret_cast<std::uintptr_t>(block));
+  return it == pool.live.end() ? 0 : it->second * PageSize();
+}
+
+// Gives a run's pages back and lists it; false when block is no run of the pool.
+bool FreePooled(void* block) {
+  PagePool& pool = GetPool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  auto it = pool.live.find(reinterpret_cast<std::uintptr_t>(block));
+  if (it == pool.live.end()) return false;
+  const std::size_t pages = it->second;
+  pool.live.erase(it);
+  // Pages that could not be given back are not known to read zero: they leave the pool.
+  if (madvise(block, pages * PageSize(), MADV_DONTNEED) == 0) ListFree(pool, block, pages);
+  return true;
+}
+
+// A block with pages of its own starts its run or its reservation and carries no header, so
+// that not even its first page is written before the caller writes it. Only a page-aligned
+// block can be one; the pool's and the reservations' records tell.
 std::size_t MappedLength(void* block) {
   if (reinterpret_cast<std::uintptr_t>(block) % PageSize() != 0) return 0;
-  return VirtualReservationSize(block);
+  const std::size_t pooled = PooledLength(block);
+  return pooled != 0 ? pooled : VirtualReservationSize(block);
 }
 
 void* Place(void* raw, std::size_t size, std::size_t alignment) {
@@ -56,7 +152,9 @@ void* AlignedZeroedMalloc(std::size_t size, std::size_t alignment) {
   if (size >= kZeroedPagesFrom && alignment <= PageSize()) {
     const std::size_t length = (size + PageSize() - 1) / PageSize() * PageSize();
     if (length < size) throw std::bad_alloc();
-    if (void* base = VirtualReserve(length)) {
+    if (length / PageSize() < kPooledPagesBelow) {
+      if (void* run = PooledPages(length / PageSize())) return run;
+    } else if (void* base = VirtualReserve(length)) {
       if (VirtualCommit(base, length)) return base;
       VirtualRelease(base);
     }
@@ -85,9 +183,12 @@ void* AlignedRealloc(void* block, std::size_t size, std::size_t alignment) {
 
 void AlignedFree(void* block) {
   if (block == nullptr) return;
-  if (MappedLength(block) != 0) {
-    VirtualRelease(block);
-    return;
+  if (reinterpret_cast<std::uintptr_t>(block) % PageSize() == 0) {
+    if (FreePooled(block)) return;
+    if (VirtualReservationSize(block) != 0) {
+      VirtualRelease(block);
+      return;
+    }
   }
   std::free(HeaderOf(block)->raw);
 }

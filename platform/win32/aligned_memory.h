@@ -16,7 +16,9 @@ void* AlignedRealloc(void* block, std::size_t size, std::size_t alignment);
 
 // As AlignedMalloc, the block reading as zero. A block of a page or more is given fresh pages
 // of its own (as VirtualAlloc commits them), which take no memory until they are first
-// touched, so a buffer that is made ready but never used costs address space only.
+// touched, so a buffer that is made ready but never used costs address space only. Blocks of
+// fewer than 64 pages take their pages from spans shared by the process, a freed block's pages
+// given back to the system at once.
 void* AlignedZeroedMalloc(std::size_t size, std::size_t alignment);
 
 // The size from which AlignedZeroedMalloc maps pages of its own.

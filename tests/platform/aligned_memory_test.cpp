@@ -5,8 +5,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,6 +104,93 @@ TEST(AlignedMemory, ZeroingGivesWholePagesBackAndKeepsTheRest) {
     platform::AlignedFree(block);
   }
   platform::AlignedZero(nullptr, 10);
+}
+
+// Blocks of a few pages come from spans the process shares: each is its own, whatever was
+// freed before it. Blocks of sizes around the pooled ones' limit are made, written, freed in
+// another order and made again in other sizes; no two live blocks overlap, each made block
+// reads zero and lies in no resident page before it is written, and a freed block's pages
+// are given back.
+TEST(AlignedMemory, PagesOfSmallZeroedBlocksAreTheirOwnAndGivenBackWhenFreed) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t sizes[] = {page, page + 1, 3 * page, 5 * page - 3, 16 * page, 63 * page, 64 * page, 70 * page};
+  struct Live {
+    unsigned char* block;
+    std::size_t size;
+    unsigned char mark;
+  };
+  std::vector<Live> live;
+  auto make = [&](std::size_t size, unsigned char mark) {
+    auto* block = static_cast<unsigned char*>(platform::AlignedZeroedMalloc(size, 32));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % page, 0u);
+    EXPECT_EQ(ResidentPages(block, size), 0u) << size;
+    EXPECT_TRUE(AllZero(block, size)) << size;
+    std::memset(block, mark, size);
+    live.push_back({block, size, mark});
+  };
+  auto check = [&] {
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+    for (const Live& l : live) {
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < l.size; ++i) kept += l.block[i] == l.mark;
+      EXPECT_EQ(kept, l.size);
+      const auto start = reinterpret_cast<std::uintptr_t>(l.block);
+      ranges.emplace_back(start, start + l.size);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    for (std::size_t i = 1; i < ranges.size(); ++i) EXPECT_LE(ranges[i - 1].second, ranges[i].first);
+  };
+  unsigned char mark = 1;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t size : sizes) make(size, mark++);
+    check();
+    // Every other block freed, its pages out of memory at once; then others made in their room.
+    for (std::size_t i = live.size(); i-- > 0;) {
+      if (i % 2 == 0) continue;
+      unsigned char* block = live[i].block;
+      const std::size_t size = live[i].size;
+      platform::AlignedFree(block);
+      if (size < 64 * page) EXPECT_EQ(ResidentPages(block, size), 0u) << size;
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (std::size_t k = 0; k < 4; ++k) make(sizes[(k * 3 + static_cast<std::size_t>(round)) % std::size(sizes)] / 2 + page, mark++);
+    check();
+  }
+  for (const Live& l : live) platform::AlignedFree(l.block);
+}
+
+// Instances load on several threads at once: blocks made and freed on four threads at once
+// stay each thread's own.
+TEST(AlignedMemory, ThreadsMakeAndFreeSmallZeroedBlocksAtOnce) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<std::thread> threads;
+  std::vector<int> faults(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<std::pair<unsigned char*, std::size_t>> held;
+      const auto mark = static_cast<unsigned char>(0x40 + t);
+      for (int i = 0; i < 400; ++i) {
+        const std::size_t size = (1 + static_cast<std::size_t>((i * 7 + t) % 9)) * page;
+        auto* block = static_cast<unsigned char*>(platform::AlignedZeroedMalloc(size, 32));
+        if (!AllZero(block, size)) ++faults[static_cast<std::size_t>(t)];
+        std::memset(block, mark, size);
+        held.emplace_back(block, size);
+        if (i % 3 == 2) {
+          auto [old, oldSize] = held[held.size() / 2];
+          for (std::size_t k = 0; k < oldSize; ++k) faults[static_cast<std::size_t>(t)] += old[k] != mark;
+          platform::AlignedFree(old);
+          held.erase(held.begin() + static_cast<std::ptrdiff_t>(held.size() / 2));
+        }
+      }
+      for (auto [block, size] : held) {
+        for (std::size_t k = 0; k < size; ++k) faults[static_cast<std::size_t>(t)] += block[k] != mark;
+        platform::AlignedFree(block);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(faults[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
 }  // namespace
