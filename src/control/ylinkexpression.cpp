@@ -1,15 +1,70 @@
 #include "control/ylinkexpression.h"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "control/ymultiparameter.h"
 #include "control/yparametercontroller.h"
 #include "core/yexception.h"
 #include "plugin/yaudioplugin.h"
 
-YLinkExpression::~YLinkExpression() { delete Root; }
+namespace {
+
+// The parsed trees of the formula texts met last, by their trimmed lower-case text, under the
+// lock. A tree is never changed once kept; past the limit a new text takes the place of the
+// one kept longest, so typed formulas cannot grow the list without end (an expression keeps
+// the tree it took).
+class ParsedFormulas {
+ public:
+  static constexpr size_t kLimit = 256;
+
+  std::shared_ptr<const ExpressionNode> Find(const YString& text) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& [known, tree] : entries_) {
+      if (known == text) return tree;
+    }
+    return nullptr;
+  }
+
+  // The tree kept for text: the one another thread kept first, if it did.
+  std::shared_ptr<const ExpressionNode> Keep(const YString& text, std::shared_ptr<const ExpressionNode> tree) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& [known, kept] : entries_) {
+      if (known == text) return kept;
+    }
+    if (entries_.size() < kLimit) {
+      entries_.emplace_back(text, tree);
+    } else {
+      entries_[oldest_] = {text, tree};
+      oldest_ = (oldest_ + 1) % kLimit;
+    }
+    return tree;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::pair<YString, std::shared_ptr<const ExpressionNode>>> entries_;
+  size_t oldest_ = 0;
+};
+
+ParsedFormulas& Formulas() {
+  static ParsedFormulas formulas;
+  return formulas;
+}
+
+// Parses text against variables; throws as the parser does.
+std::shared_ptr<const ExpressionNode> ParsedTree(const YString& text, const ExpressionVariables& variables) {
+  ParsedFormulas& formulas = Formulas();
+  if (std::shared_ptr<const ExpressionNode> known = formulas.Find(text)) return known;
+  std::shared_ptr<const ExpressionNode> parsed(ExpressionEvaluator::Parse(text, variables));
+  return formulas.Keep(text, std::move(parsed));
+}
+
+}  // namespace
 
 void YLinkExpression::Reset() {
-  delete Root;
-  Root = nullptr;
+  Root.reset();
   Failed = true;
   Variables.reset();
   Identifiers.Clear();
@@ -73,9 +128,7 @@ void YLinkExpression::Compile(const YString& text) {
         const int32_t slot = Variables->Add(work.Mid(id.Start, id.Length));
         Variables->entries[slot].address = &id.Value;
       }
-      ExpressionNode* parsed = ExpressionEvaluator::Parse(work, *Variables);
-      delete Root;
-      Root = parsed;
+      Root = ParsedTree(work, *Variables);
       Failed = false;
     } catch (const YException&) {
       Reset();

@@ -2,6 +2,9 @@
 // The compiled formula of a parameter link: x is the link's input, pN the normalized value
 // of the target of the controller's N-th link, mpN the value of the plug-in's N-th
 // multiparameter. Compiled once when the link loads, evaluated on every propagation.
+// The parsed tree of a formula text is shared, read-only, by the expressions of the process
+// compiled from that text: an instance's links repeat a few formulas dozens of times, and
+// every instance loads the same ones. Compiling is never done on the audio thread.
 #include <cstdint>
 #include <memory>
 
@@ -24,7 +27,7 @@ struct LinkIdentifier {
 class YLinkExpression {
  public:
   YLinkExpression() = default;
-  ~YLinkExpression();
+  ~YLinkExpression() = default;
   YLinkExpression(const YLinkExpression&) = delete;
   YLinkExpression& operator=(const YLinkExpression&) = delete;
 
@@ -44,7 +47,9 @@ class YLinkExpression {
   YArray<LinkIdentifier, 0, YArrayHeap::kAligned32> Identifiers;
   double X = 0;
   YString SourceText;
-  ExpressionNode* Root = nullptr;
+  // Immutable once parsed; its variable nodes read Variables by index, which the text alone
+  // lays out (x first, then the identifiers in the order they first appear).
+  std::shared_ptr<const ExpressionNode> Root;
   bool Failed = true;
 
  private:

@@ -46,13 +46,34 @@ void YAudioPlugin::ForgetLastRender() {
   if (asleep.exchange(false, std::memory_order_acq_rel)) ModeFlags |= kWokeOrSlept;
 }
 
+namespace {
+
+// Whether n samples hold +0 only (what fresh storage reads and a clear writes), looked at a
+// stretch at a time so that a line that holds sound is found early.
+bool HoldsOnlyZeros(const float* samples, std::size_t n) {
+  static constexpr std::size_t kStretch = 1024;
+  static const float kZeros[kStretch] = {};
+  while (n > 0) {
+    const std::size_t k = n < kStretch ? n : kStretch;
+    if (std::memcmp(samples, kZeros, k * sizeof(float)) != 0) return false;
+    samples += k;
+    n -= k;
+  }
+  return true;
+}
+
+}  // namespace
+
 void YAudioPlugin::SilenceLatencyLines() {
   for (YOwnedPointerArray<YDelayBuffer>* lines :
        {&BypassDelayLines, &UnprocessedDelayLines, &AuditionDelayLines, &DryDelayLines}) {
     for (YDelayBuffer* line : *lines) {
-      if (line != nullptr && line->samples.count > 0) {
-        std::memset(line->samples.GetData(), 0, static_cast<std::size_t>(line->samples.count) * sizeof(float));
-      }
+      if (line == nullptr || line->samples.count <= 0) continue;
+      float* samples = line->samples.GetData();
+      const auto n = static_cast<std::size_t>(line->samples.count);
+      // A line that never ran (a chain set up ahead, a set-up the host's restart repeats) is
+      // silent already: written over, its untouched pages would take memory for nothing.
+      if (!HoldsOnlyZeros(samples, n)) std::memset(samples, 0, n * sizeof(float));
     }
   }
 }

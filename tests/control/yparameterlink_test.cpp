@@ -1,6 +1,12 @@
 // The "Parameter" element, the range modes and the link formulas.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "control/link_host.h"
 #include "control/yparameterlink.h"
 
@@ -174,6 +180,107 @@ TEST(YLinkExpression, UnchangedTextIsNotCompiledAgain) {
   link.ParameterExpression = T("1-x");
   link.CompileExpression(false);
   EXPECT_TRUE(link.HasUsableExpression());
+}
+
+namespace {
+
+// A formula as the links store it, the same text in other case and padding, and what it gives for
+// x and the values of its identifiers in the order they first appear.
+struct Formula {
+  const char* text;
+  const char* otherwise;
+  std::function<double(double, const std::vector<double>&)> value;
+};
+
+const std::vector<Formula>& Formulas() {
+  static const std::vector<Formula> formulas = {
+      {"p1 * 0.5 + mp2 * 0.5", "  P1 * 0.5 + MP2 * 0.5 ", [](double, const std::vector<double>& v) { return v[0] * 0.5 + v[1] * 0.5; }},
+      {"min(1,2*(x+mp2-2*x*mp2))", "MIN(1,2*(X+mp2-2*x*MP2))",
+       [](double x, const std::vector<double>& v) { return std::min(1.0, 2 * (x + v[0] - 2 * x * v[0])); }},
+      {"x^(1/3)", "  x^(1/3)", [](double x, const std::vector<double>&) { return std::pow(x, 1.0 / 3.0); }},
+      {"max(0,1+log10(min(1,2*x)+1e-9)*20/24)", "Max(0,1+Log10(Min(1,2*X)+1E-9)*20/24)",
+       [](double x, const std::vector<double>&) { return std::max(0.0, 1 + std::log10(std::min(1.0, 2 * x) + 1e-9) * 20 / 24); }},
+      {"p2-p1*x", "P2-P1*X", [](double x, const std::vector<double>& v) { return v[0] - v[1] * x; }},
+  };
+  return formulas;
+}
+
+// Evaluates e at x with its identifiers set from seed; checks it against the formula.
+void ExpectGives(YLinkExpression& e, const Formula& formula, double x, double seed) {
+  ASSERT_TRUE(e.IsUsable()) << formula.text;
+  std::vector<double> values;
+  for (int32_t i = 0; i < e.Identifiers.count; ++i) {
+    e.Identifiers[i].Value = seed * (i + 1);
+    values.push_back(e.Identifiers[i].Value);
+  }
+  EXPECT_NEAR(e.Evaluate(x), formula.value(x, values), 1e-12) << formula.text << " at " << x;
+}
+
+}  // namespace
+
+TEST(YLinkExpression, ExpressionsOfOneTextShareTheirTreeAndKeepTheirOwnValues) {
+  for (const Formula& formula : Formulas()) {
+    YLinkExpression a;
+    YLinkExpression b;
+    a.Compile(T(formula.text));
+    b.Compile(T(formula.otherwise));
+    EXPECT_EQ(a.Root, b.Root) << formula.text << ": parsed once";
+    EXPECT_EQ(b.SourceText, T(formula.otherwise));
+    for (double x : {0.0, 0.2, 0.75}) {
+      ExpectGives(a, formula, x, 0.1);
+      ExpectGives(b, formula, x, 0.3);
+      ExpectGives(a, formula, x, 0.1);
+    }
+  }
+  // Another text, another tree: what the expression gives follows its new text.
+  YLinkExpression e;
+  e.Compile(T(Formulas()[0].text));
+  const auto first = e.Root;
+  e.Compile(T(Formulas()[1].text));
+  EXPECT_NE(e.Root, first);
+  ExpectGives(e, Formulas()[1], 0.4, 0.2);
+  e.Compile(T("x*("));
+  EXPECT_FALSE(e.IsUsable()) << "a text that does not parse shares nothing";
+  e.Compile(T(Formulas()[1].text));
+  ExpectGives(e, Formulas()[1], 0.4, 0.2);
+}
+
+TEST(YLinkExpression, ManyTextsAndThreadsEachGetTheirOwnFormula) {
+  // More distinct texts than the process keeps: the newest take the places of the oldest,
+  // and an expression keeps the tree it took.
+  YLinkExpression first;
+  first.Compile(T("x+0.25"));
+  for (int n = 0; n < 300; ++n) {
+    YLinkExpression e;
+    e.Compile(T(("x+" + std::to_string(n)).c_str()));
+    ASSERT_TRUE(e.IsUsable());
+    EXPECT_NEAR(e.Evaluate(0.5), 0.5 + n, 1e-12);
+  }
+  EXPECT_NEAR(first.Evaluate(0.5), 0.75, 1e-12);
+  YLinkExpression again;
+  again.Compile(T("x+0.25"));
+  EXPECT_NEAR(again.Evaluate(0.5), 0.75, 1e-12);
+  // Instances load on several threads at once.
+  std::vector<std::thread> threads;
+  std::vector<int> failures(6, 0);
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int round = 0; round < 40; ++round) {
+        const Formula& formula = Formulas()[static_cast<size_t>((t + round) % 5)];
+        YLinkExpression e;
+        e.Compile(T(round % 2 == 0 ? formula.text : formula.otherwise));
+        std::vector<double> values;
+        for (int32_t i = 0; i < e.Identifiers.count; ++i) {
+          e.Identifiers[i].Value = 0.05 * (t + 1) * (i + 1);
+          values.push_back(e.Identifiers[i].Value);
+        }
+        const double x = 0.01 * round;
+        if (!e.IsUsable() || std::fabs(e.Evaluate(x) - formula.value(x, values)) > 1e-12) ++failures[static_cast<size_t>(t)];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int f : failures) EXPECT_EQ(f, 0);
 }
 
 TEST(YParameterLink, BankValuesTravelAsDoublesAndOldFloatsLoad) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -209,6 +210,44 @@ TEST(YBlockDriver, WithLatencyTheDryPathStaysAlignedThroughTheWholeFade) {
   for (size_t i = kLatency; i < done; ++i) ASSERT_NEAR(l[i], x[i - kLatency], 1e-6) << i;
   // Fully bypassed, the plug-in still runs so that its dry path stays current.
   EXPECT_GT(rig.plugin->lengths.size(), 10u);
+}
+
+TEST(YBlockDriver, ARestartLeavesEveryLatencyLineSilentWhateverItHeld) {
+  // What each line holds before the restart: nothing, or sound at one place (a start, the
+  // seam of two stretches the silence test looks at, the end of the storage past the ring,
+  // a negative zero), or everywhere.
+  struct Case {
+    const char* what;
+    std::vector<int32_t> at;
+    float value;
+  };
+  const std::vector<Case> cases = {
+      {"silence", {}, 0.0f},         {"first sample", {0}, 0.25f},        {"second stretch", {1024}, -1.0f},
+      {"last sample", {-1}, 1e-30f}, {"negative zero", {2047}, -0.0f}, {"everywhere", {-2}, 0.5f},
+  };
+  for (const Case& c : cases) {
+    Rig rig(1.0f, 3000);
+    ASSERT_GT(rig.plugin->DryDelayLines.count, 0);
+    for (YDelayBuffer* line : rig.plugin->DryDelayLines) {
+      ASSERT_GT(line->samples.count, 2048);
+      float* samples = line->samples.GetData();
+      const int32_t n = line->samples.count;
+      for (int32_t i : c.at) {
+        if (i == -2) {
+          std::fill(samples, samples + n, c.value);
+        } else {
+          samples[i < 0 ? n - 1 : i] = c.value;
+        }
+      }
+    }
+    rig.plugin->ForgetLastRender();
+    for (YDelayBuffer* line : rig.plugin->DryDelayLines) {
+      const float* samples = line->samples.GetData();
+      for (int32_t i = 0; i < line->samples.count; ++i) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(samples[i]), 0u) << c.what << " at " << i;
+      }
+    }
+  }
 }
 
 TEST(YBlockDriver, SubBlocksEndAtQueuedEvents) {
