@@ -166,7 +166,7 @@ void YAudioPluginBase::Deinitialize() {
   ClearParameters();
 }
 
-void YAudioPluginBase::ClearScheduledEvents() {
+void YAudioPluginBase::ClearScheduledEvents(int32_t visibleRows) {
   // The settings lock makes this the only reader of the kept host changes; the data lock
   // keeps out the audio thread's changes given to processing ahead (ApplyAhead).
   YLock rows(&settingsLock_, true, true);
@@ -175,11 +175,14 @@ void YAudioPluginBase::ClearScheduledEvents() {
   // A kept host change names its row by the host's parameter ID, which is the row number
   // in whatever table the host sees when it is applied: it outlives the rebuild (a state load
   // brings one while it keeps the host's changes to its end). A nested module's queues,
-  // which no host reaches, keep no row slots.
+  // which no host reaches, keep no row slots. Behind a host, a change of a row past the
+  // visible ones is dropped where it is applied (ApplyHostChange), so only the visible rows
+  // have a slot for their latest value there (7 of an instance's 5750): one of another row
+  // that meets a full ring goes too, as it would have later.
   const bool reached = (flagsA & kNestedChild) == 0;
   if (reached) {
     pendingHostChanges.KeepForRebuiltTable();
-    pendingHostChanges.SetRowCount(table.GetCount());
+    pendingHostChanges.SetRowCount(hostInterface_ != nullptr ? visibleRows : table.GetCount());
   } else {
     pendingHostChanges.Clear();
   }

@@ -402,8 +402,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void EnsureSharedBufferPool();
   // Under the data lock, the scheduled automation is dropped; host changes kept meanwhile
   // stay, for the rows of their numbers in the new table. Outside the audio thread only: it
-  // also makes one schedule node per row, so that scheduling never allocates.
-  void ClearScheduledEvents();
+  // also makes one schedule node per row, so that scheduling never allocates. visibleRows:
+  // how many of the table's rows (the first ones) a host sees.
+  void ClearScheduledEvents(int32_t visibleRows);
   void OnParametersCleared(YPluginEventArgs* args);
   void OnParametersRebuilt(YPluginEventArgs* args);
   // The handler a parent puts on a nested child's E1.

@@ -477,7 +477,6 @@ void YParameterTable::FitLastBlock() {
     for (int32_t k = 0; k < used; ++k) {
       YParameterRecord* from = rows[first + k];
       auto* to = ::new (static_cast<void*>(moved + k)) YParameterRecord(from->parameter, from->GetOwner(), from->name);
-      to->cachedValue = from->cachedValue;
       to->index = from->index;
       to->isChildRow = from->isChildRow;
       std::destroy_at(from);
@@ -516,9 +515,28 @@ void YParameterTable::Clear() {
   for (YParameterRecord* row : rows) std::destroy_at(row);
   rows.Clear(true, true);
   FreeRowBlocks();
+  KeepCachedValues(false);
+}
+
+void YParameterTable::KeepCachedValues(bool keep) {
+  if (!keep) {
+    cachedValues.reset();
+    cachedCount = 0;
+    return;
+  }
+  if (cachedValues != nullptr && cachedCount == rows.count) return;
+  auto values = std::make_unique<double[]>(static_cast<std::size_t>(rows.count));
+  const int32_t common = std::min(cachedCount, rows.count);
+  for (int32_t i = 0; i < common; ++i) values[static_cast<std::size_t>(i)] = cachedValues[static_cast<std::size_t>(i)];
+  cachedValues = std::move(values);
+  cachedCount = rows.count;
 }
 
 // ---- row handlers ----
+
+// Tens of thousands of rows an instance: the receiver's two words, the parameter, the name and
+// the index with the flags.
+static_assert(sizeof(YParameterRecord) == 40);
 
 uint8_t YParameterRecord::BitOf(const YEventBase* event) const {
   if (parameter == nullptr || event == nullptr) return 0;
@@ -742,16 +760,18 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   auto visible = [](const YParameterRecord* row) {
     return (row->parameter->optionsA & YValueEvent::kHostVisible) != 0;
   };
+  int32_t visibleRows = 0;
   if (!kept && (flagsA & kNestedChild) == 0) {
     // One forward pass of whole-row swaps: the visible rows keep their order.
-    int32_t j = 0;
     for (int32_t i = 0; i < rows.count; ++i) {
       if (!visible(rows[i])) continue;
-      if (i > j) std::swap(rows[i], rows[j]);
-      ++j;
+      if (i > visibleRows) std::swap(rows[i], rows[visibleRows]);
+      ++visibleRows;
     }
+  } else if ((flagsA & kNestedChild) == 0) {
+    for (const YParameterRecord* row : rows) visibleRows += visible(row) ? 1 : 0;
   }
-  ClearScheduledEvents();
+  ClearScheduledEvents(visibleRows);
   int32_t publicCount = 0;
   // The tables above this one that take its rows as child rows, each with a handler of its
   // own on the row's parameter.
@@ -802,9 +822,14 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     }
   }
   publicParameterCount_ = publicCount;
-  for (int32_t i = 0; i < rows.count; ++i) {
-    PrefetchRowsAhead(rows, i);
-    rows[i]->cachedValue = rows[i]->parameter->GetNormalized();
+  // Only a table that a host reads tells a change from its echo: a nested module's reports go
+  // nowhere (ReportChange), and a host reaches only the root.
+  table.KeepCachedValues(hostInterface_ != nullptr || (flagsA & kNestedChild) == 0);
+  if (table.KeepsCachedValues()) {
+    for (int32_t i = 0; i < rows.count; ++i) {
+      PrefetchRowsAhead(rows, i);
+      table.SetCachedValue(i, rows[i]->parameter->GetNormalized());
+    }
   }
   if (resolveReferences) ResolveParameterReferences();
   for (int32_t i = 0; i < rows.count; ++i) {
@@ -817,7 +842,7 @@ void YAudioPluginBase::ClearParameters() {
   GuardedRun("YAudioPluginBase::ClearParameters", [&] {
     YLock guard(&settingsLock_, true, true);
     publicParameterCount_ = 0;
-    ClearScheduledEvents();
+    ClearScheduledEvents(0);
     ClearParameterWordCache();
     for (YParameterRecord* row : table.rows) {
       row->parameter->optionsA &= static_cast<uint8_t>(~YValueEvent::kInTable);
@@ -981,11 +1006,11 @@ void YAudioPluginBase::ReportChange(int32_t index, double value, bool recordUndo
   // What the audio thread changed before goes first, so the host and the undo history see
   // the values in the order they were set.
   if (!audioReports.IsEmpty()) DeliverAudioThreadReports();
-  YParameterRecord& row = table[index];
-  if (std::fabs(value - row.cachedValue) < 1e-8) return;
+  const double cached = table.GetCachedValue(index);
+  if (std::fabs(value - cached) < 1e-8) return;
   if (index < GetPublicParameterCount()) hostInterface_->SendAutomation(index, value);
-  if (recordUndo) UndoStore(index, row.cachedValue);
-  row.cachedValue = value;
+  if (recordUndo) UndoStore(index, cached);
+  table.SetCachedValue(index, value);
 }
 
 void YAudioPluginBase::DeliverAudioThreadReports() {
@@ -1076,9 +1101,9 @@ void YAudioPluginBase::SendAllAutomation() {
         YParameterRecord& row = table[i];
         if ((row.parameter->optionsC & YValueEvent::kResendAfterLoad) == 0) continue;
         const double v = row.parameter->GetNormalized();
-        if (std::fabs(v - row.cachedValue) < 1e-8) continue;
+        if (std::fabs(v - table.GetCachedValue(i)) < 1e-8) continue;
         hostInterface_->UpdateParameter(i, v);
-        row.cachedValue = v;
+        table.SetCachedValue(i, v);
       }
       hostInterface_->ReleaseAllParameters();
     } else {

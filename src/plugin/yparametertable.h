@@ -20,8 +20,9 @@ struct YGestureArgs;
 // the table disconnects it in one call. Its handlers sit only on four events of its own
 // parameter, so it notes them in bits instead of a connection list on the heap (about
 // 11500 rows an instance); GetConnections and IsConnectedTo list only other events. Such a
-// list is kept aside, and the receiver's word holds the owner instead: 48 bytes a row
-// instead of 56.
+// list is kept aside, and the receiver's word holds the owner instead. The value last
+// reported to the host lies in the table (YParameterTable::GetCachedValue), which only a table
+// that a host reads keeps: 40 bytes a row.
 class YParameterRecord : public YEventReceiver {
  public:
   YParameterRecord(YParameter* rowParameter, YAudioPluginBase* rowOwner, const char* rowName)
@@ -57,7 +58,6 @@ class YParameterRecord : public YEventReceiver {
   YParameter* parameter;
   // Held in the process's shared name set.
   const char* name;
-  double cachedValue = 0;
   int32_t index = -1;
   bool isChildRow = false;
 
@@ -188,6 +188,22 @@ struct YParameterTable {
   // rows takes just their number too.
   void FitLastBlock();
 
+  // The value each row last reported to the host (or was given by an undo step or a load),
+  // against which a change is told from its echo. Only a table that a host reads needs them:
+  // a nested module's table, which no host reaches, keeps none (more than two thirds of an
+  // instance's rows), and there a row's value reads 0 and a new one is not kept; so does a
+  // row added since the build, until the next one.
+  double GetCachedValue(int32_t row) const {
+    return row >= 0 && row < cachedCount ? cachedValues[row] : 0.0;
+  }
+  void SetCachedValue(int32_t row, double value) {
+    if (row >= 0 && row < cachedCount) cachedValues[row] = value;
+  }
+  bool KeepsCachedValues() const { return cachedValues != nullptr; }
+  // keep: a value for each row there is now (0 for a row that had none); else none. Made with
+  // the table's build, outside the audio thread, which never reads them.
+  void KeepCachedValues(bool keep);
+
   // In row order; the table owns them (AddRow).
   YArray<YParameterRecord*> rows;
   YParameterNameIndex nameIndex{&RowName, this};
@@ -217,4 +233,6 @@ struct YParameterTable {
   RowBlock* firstBlock = nullptr;
   RowBlock* lastBlock = nullptr;
   int32_t rowsBeforeClear = 0;
+  int32_t cachedCount = 0;
+  std::unique_ptr<double[]> cachedValues;
 };

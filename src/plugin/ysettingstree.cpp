@@ -311,7 +311,9 @@ void YAudioPlugin::AfterLoad() {
   GetEvent(kEventSetupGUI).ExecutePendingEvent();
   if (hostInterface_ != nullptr) hostInterface_->RequestLatencyReport(YAudioPluginInterface::kReportAlways);
   SendAllAutomation();
-  for (int32_t i = 0; i < table.GetCount(); ++i) table[i].cachedValue = table[i].parameter->GetNormalized();
+  if (table.KeepsCachedValues()) {
+    for (int32_t i = 0; i < table.GetCount(); ++i) table.SetCachedValue(i, table[i].parameter->GetNormalized());
+  }
 }
 
 // ---- the state chunk ----

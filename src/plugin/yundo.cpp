@@ -151,8 +151,8 @@ void YAudioPluginBase::UndoStoreSettings(bool force) {
     undoHistory_.Push(step.release(), !force);
     undoCurrentStep_ = nullptr;
     undoLastRecordTime_ = 0;
-    for (int32_t i = 0; i < table.GetCount(); ++i) {
-      table[i].cachedValue = table[i].parameter->GetNormalized();
+    if (table.KeepsCachedValues()) {
+      for (int32_t i = 0; i < table.GetCount(); ++i) table.SetCachedValue(i, table[i].parameter->GetNormalized());
     }
   });
 }
@@ -209,7 +209,7 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step) {
       if (entry.row < 0 || entry.row >= table.GetCount()) continue;
       YParameterRecord& row = table[entry.row];
       // Set first, so that the change report finds nothing new to send.
-      row.cachedValue = entry.value;
+      table.SetCachedValue(entry.row, entry.value);
       if (row.parameter->SetNormalized(entry.value))
         row.parameter->SetTargetNormalized(entry.value);
       if (hostInterface_ != nullptr) hostInterface_->SendAutomation(entry.row, entry.value);

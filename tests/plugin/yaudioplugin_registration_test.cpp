@@ -284,13 +284,13 @@ TEST(PluginRegistration, ChangesFireTheEventAndReachTheHostAboveTheThreshold) {
   } listener;
   p.ParameterChangedEvent.AddHandler(&listener, &Listener::On);
   const int32_t hidden = p.GetParameterRowIndex(p.Own(1));
-  const double start = p.GetTable()[0].cachedValue;
+  const double start = p.GetTable().GetCachedValue(0);
   p.ParameterChanged(0, start + 5e-9);
   EXPECT_EQ(host.Count("AutomateParameter"), 0);
   p.ParameterChanged(0, start + 0.25);
   p.ParameterChanged(hidden, 0.75);
   EXPECT_EQ(host.Count("AutomateParameter"), 1);
-  EXPECT_DOUBLE_EQ(p.GetTable()[hidden].cachedValue, 0.75);
+  EXPECT_DOUBLE_EQ(p.GetTable().GetCachedValue(hidden), 0.75);
   ASSERT_EQ(listener.seen.size(), 3u);
   EXPECT_EQ(listener.seen[2].first, hidden);
   EXPECT_DOUBLE_EQ(listener.seen[2].second, 0.75);

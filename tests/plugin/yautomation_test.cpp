@@ -422,6 +422,53 @@ TEST(YAutomation, OnlyAPlugInAHostReachesKeepsRingsForItsQueues) {
   child->Deinitialize();
 }
 
+// Behind a host only the rows it sees take its changes (another row's is dropped where it
+// is applied), so only they keep a latest value for a change that meets a full ring; without
+// a host every row takes them and keeps one.
+TEST(YAutomation, AFullRingKeepsTheLatestChangeOfEveryRowThatCanTakeIt) {
+  const struct {
+    const char* what;
+    bool host;
+    bool visible;  // the second row, whose change meets the full ring
+    bool ringFull;
+    bool lands;
+  } cases[] = {{"host, visible row, ring full", true, true, true, true},
+               {"host, hidden row, ring free", true, false, false, false},
+               {"host, hidden row, ring full", true, false, true, false},
+               {"no host, hidden row, ring full", false, false, true, true},
+               {"no host, visible row, ring full", false, true, true, true}};
+  for (const auto& c : cases) {
+    RecordingHost host;
+    auto* p = new SchedulePlugin;
+    std::unique_ptr<SchedulePlugin> owned;
+    YValueParameter* a = p->AddValue("A", 0.2);
+    YValueParameter* b = p->AddValue("B", 0.2);
+    if (!c.visible) b->optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
+    if (c.host) {
+      host.AttachPlugin(p, YString("Host"));
+      YAudioPluginProbe::processingFlags(*p) &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+    } else {
+      owned.reset(p);
+      p->Start();
+    }
+    ASSERT_EQ(p->GetTable()[1].parameter, b) << c.what;
+    ASSERT_EQ(p->GetPublicParameterCount(), c.visible ? 2 : 1) << c.what;
+    {
+      LockHolder busy(p->GetProcessingLock(), true);
+      const uint32_t fill = c.ringFull ? YHostChangeQueue::kCapacity : 0;
+      for (uint32_t i = 0; i < fill; ++i) p->SetParameterFromHost(0, 0, 0.5);
+      p->SetParameterFromHost(0, 1, 0.9);
+      ASSERT_EQ(p->pendingHostChanges.HasLatest(), c.ringFull && c.lands) << c.what;
+    }
+    ProcessSilence(*p);
+    EXPECT_TRUE(p->pendingHostChanges.IsEmpty()) << c.what;
+    EXPECT_DOUBLE_EQ(a->GetNormalized(), c.ringFull ? 0.5 : 0.2) << c.what;
+    EXPECT_DOUBLE_EQ(b->GetNormalized(), c.lands ? 0.9 : 0.2) << c.what;
+    if (owned != nullptr) owned->Deinitialize();
+    GlobalEventQueue.ExecutePendingEvents();
+  }
+}
+
 // A host's parameter IDs are the row numbers of the table it sees: a change kept while the
 // table is rebuilt (a state load rebuilds it while it keeps the host's changes to its end)
 // lands on the row of its number in the new table, whatever parameter is there now. A number

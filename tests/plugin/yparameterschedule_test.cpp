@@ -289,7 +289,7 @@ TEST(YParameterSchedule, NodesComeFromTheTableBuildNotFromScheduling) {
     EXPECT_NE(std::find(made.begin(), made.end(), YAudioPluginProbe::schedule(p).Find(row)), made.end());
   }
   // A rebuild's clearing returns every node for reuse.
-  p.ClearScheduledEvents();
+  p.ClearScheduledEvents(p.GetPublicParameterCount());
   EXPECT_EQ(YAudioPluginProbe::schedule(p).GetActive().count, 0);
   EXPECT_EQ(YAudioPluginProbe::schedule(p).GetFree().count, static_cast<int32_t>(made.size()));
 }
@@ -369,7 +369,7 @@ TEST(YParameterSchedule, ANestedModuleGetsItsNodesAtItsFirstSetUp) {
   p.SetParameterEdited(100, 1, 0.4);
   EXPECT_NE(YAudioPluginProbe::schedule(p).Find(1), nullptr);
   EXPECT_DOUBLE_EQ(p.Target(1), 0.0);
-  p.ClearScheduledEvents();
+  p.ClearScheduledEvents(p.GetPublicParameterCount());
   EXPECT_EQ(YAudioPluginProbe::schedule(p).GetNodeCount(), nodes);
   EXPECT_EQ(YAudioPluginProbe::schedule(p).Find(1), nullptr);
 }

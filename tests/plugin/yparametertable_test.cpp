@@ -521,14 +521,14 @@ TEST(YParameterTable, ChangesReachTheHostOncePerRealChangeAndOnlyForPublicRows) 
   visible->SetValueAndNotify(true, true, false);
   EXPECT_EQ(host.Count("BeginEdit"), 1);
   EXPECT_EQ(host.Count("AutomateParameter"), 1);
-  EXPECT_EQ(p->GetTable()[0].cachedValue, 0.75);
+  EXPECT_EQ(p->GetTable().GetCachedValue(0), 0.75);
   // Below 1e-8 against the cached value nothing goes out.
   p->ParameterChanged(0, 0.75 + 5e-9);
   EXPECT_EQ(host.Count("AutomateParameter"), 1);
   hidden->SetNormalized(0.1);
   hidden->SetValueAndNotify(true, true, false);
   EXPECT_EQ(host.Count("AutomateParameter"), 1);
-  EXPECT_EQ(p->GetTable()[1].cachedValue, 0.1);
+  EXPECT_EQ(p->GetTable().GetCachedValue(1), 0.1);
   // While the plug-in itself talks to the host, changes are not echoed.
   p->SuppressAutomation();
   p->ParameterChanged(0, 0.2);
@@ -564,7 +564,56 @@ TEST(YParameterTable, WithoutAHostNothingIsSentOrCached) {
   p.Add("A", true);
   p.Initialize();
   p.ParameterChanged(0, 0.9);
-  EXPECT_EQ(p.GetTable()[0].cachedValue, 0);
+  EXPECT_EQ(p.GetTable().GetCachedValue(0), 0);
+}
+
+// A row's change is told from its echo by the value it last reported: a table that a host can
+// read keeps one per row from its build on (its parameter's value then), gone with a clear and
+// made again by the next build; a nested module's table, which no host reaches, keeps none.
+TEST(YParameterTable, OnlyATableAHostCanReadKeepsItsRowsLastValues) {
+  ManualClock clock;
+  RecordingHost host;
+  auto* hosted = new TablePlugin;
+  hosted->Add("A", true);
+  hosted->Add("B", false);
+  hosted->parameters[1]->SetNormalized(0.25);
+  host.AttachPlugin(hosted, YString("Host"));
+  TablePlugin unhosted;
+  unhosted.Add("A", true);
+  unhosted.parameters[0]->SetNormalized(0.5);
+  unhosted.Initialize();
+  auto child = std::make_unique<TablePlugin>();
+  child->Add("C", true);
+  child->parameters[0]->SetNormalized(0.75);
+  unhosted.AttachChild(child.get(), false);
+  ASSERT_EQ(child->GetTable().GetCount(), 1);
+  const struct {
+    const char* what;
+    TablePlugin* plugin;
+    bool keeps;
+  } cases[] = {{"hosted", hosted, true}, {"unhosted root", &unhosted, true}, {"nested", child.get(), false}};
+  for (const auto& c : cases) {
+    YParameterTable& table = c.plugin->GetTable();
+    EXPECT_EQ(table.KeepsCachedValues(), c.keeps) << c.what;
+    for (int32_t i = 0; i < table.GetCount(); ++i) {
+      EXPECT_EQ(table.GetCachedValue(i), c.keeps ? table[i].parameter->GetNormalized() : 0.0) << c.what << i;
+    }
+    table.SetCachedValue(0, 0.125);
+    EXPECT_EQ(table.GetCachedValue(0), c.keeps ? 0.125 : 0.0) << c.what;
+    // Past the rows there is nothing to read or to keep.
+    table.SetCachedValue(table.GetCount(), 0.5);
+    EXPECT_EQ(table.GetCachedValue(table.GetCount()), 0.0) << c.what;
+    EXPECT_EQ(table.GetCachedValue(-1), 0.0) << c.what;
+  }
+  hosted->ClearParameters();
+  EXPECT_FALSE(hosted->GetTable().KeepsCachedValues());
+  hosted->parameters[0]->SetNormalized(0.375);
+  hosted->BuildParameterTable(true);
+  ASSERT_TRUE(hosted->GetTable().KeepsCachedValues());
+  EXPECT_EQ(hosted->GetTable().GetCachedValue(0), 0.375);
+  EXPECT_EQ(hosted->GetTable().GetCachedValue(1), 0.25);
+  child->Deinitialize();
+  GlobalEventQueue.ExecutePendingEvents();
 }
 
 TEST(YParameterTable, ApplyRequestsTakeEffectWhenNoBlocksRun) {
