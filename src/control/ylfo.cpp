@@ -55,7 +55,7 @@ void ConfigureInt(YIntParameter& p, int32_t lo, int32_t hi, int32_t def, const c
 
 template <class V>
 void SetOrigin(V& value, double origin) {
-  value.origin = origin;
+  value.SetOrigin(origin);
 }
 
 void ConfigurePhasePair(YPhaseParameter& phaseShift, YPhaseParameter& intervalSize) {
@@ -73,7 +73,7 @@ void ConfigureBandPass(P& p, bool upper, const YString& help) {
 }
 
 void ConfigureDecibels(YValueParameter& p, double lo, double hi, double def, const char* name, const YString& help) {
-  p.value.format = YShortString("{+0.2} dB");
+  p.value.SetFormat(YShortString("{+0.2} dB"));
   Configure(p, lo, hi, def, name, help);
 }
 
@@ -210,7 +210,7 @@ void YAudioPlugin::YLFO::CreateParameters() {
     ConfigureInt(p.shift.semitones, -24, 24, 0, "Shift semitones", Help(27));
     p.shift.semitones.options &= static_cast<uint8_t>(~0x07);
     SetOrigin(p.shift.semitones.value, 0.5);
-    p.shift.cents.value.format = YShortString("{+0.1}");
+    p.shift.cents.value.SetFormat(YShortString("{+0.1}"));
     Configure(p.shift.cents, -100, 100, 0, "Shift cents", Help(28));
     Configure(p.minFrequency, kLog20, kLog20000, kLog20, "Min frequency", Help(29));
     Configure(p.maxFrequency, kLog20, kLog20000, kLog20000, "Max frequency", Help(30));

@@ -233,7 +233,7 @@ bool YADSRParameters::IsVoiceModulated(int32_t setting) { return YParameter::IsV
 
 YPitchShiftParameters::YPitchShiftParameters() {
   for (YIntParameter* p : {&octaves, &semitones}) {
-    p->value.format = YShortString("{+0}");
+    p->value.SetFormat(YShortString("{+0}"));
     p->value.min = 0;
     p->value.max = 1;
     p->value.def = 0;
@@ -245,7 +245,7 @@ YPitchShiftParameters::YPitchShiftParameters() {
   cents.value.max = 12;
   cents.value.Set(0);
   cents.value.def = 0;
-  cents.value.format = YShortString("{0;+.02}");
-  cents.value.origin = 0.5;
+  cents.value.SetFormat(YShortString("{0;+.02}"));
+  cents.value.SetOrigin(0.5);
   cents.value.UpdateIncrements();
 }

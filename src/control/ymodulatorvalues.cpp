@@ -88,8 +88,8 @@ void YLogFrequencyValue::AddEntryPanels(YEditDialogWindow* dialog) {
 YSignedDoubleValue::YSignedDoubleValue(double* variable, double initial, double minimum,
                                        double maximum)
     : YDoubleValue(variable, initial, minimum, maximum) {
-  format = YShortString("{0;+.02}");
-  origin = 0.5;
+  SetFormat(YShortString("{0;+.02}"));
+  SetOrigin(0.5);
 }
 
 YString YSignedDoubleValue::GetFormattedText() {

@@ -209,7 +209,7 @@ void YMultiParameter::CreateParameters() {
   Value.value.Set(0.5);
   DefaultValue = 0.5;
   Origin = 0;
-  Value.value.origin = 0;
+  Value.value.SetOrigin(0);
   Value.InitializeFormatted(nullptr, YString("Value"), YString("~"), YString());
   Value.SetProcessing(0.5);
   // Host changes of the value reach the links at once.

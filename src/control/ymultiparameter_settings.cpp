@@ -157,7 +157,7 @@ void YMultiParameter::Store(YArchive& archive) {
     // Plain doubles of a stored state, bounded where the value's range needs it.
     DefaultValue = ClampUnitInterval(DefaultValue);
     Value.value.def = DefaultValue;
-    Value.value.origin = Origin;
+    Value.value.SetOrigin(Origin);
   }
   Value.TransferDouble(archive, YString("Value"), DefaultValue);
   if (storing) {

@@ -216,7 +216,7 @@ YModulationEntry::~YModulationEntry() = default;
 void YModulationEntry::SetChainPosition(int32_t position) {
   depth.value.min = position == 0 ? -1.0 : 0.0;
   depth.value.max = 1.0;
-  depth.value.origin = position == 0 ? 0.5 : 0.0;
+  depth.value.SetOrigin(position == 0 ? 0.5 : 0.0);
   depth.value.UpdateIncrements();
   depth.SnapToTarget();
 }
@@ -302,7 +302,7 @@ YModulationEntries::YModulationEntries() {
   depth.value.UpdateIncrements();
   depth.value.inc = 0.0005;
   depth.value.maxinc = 0.005;
-  depth.value.origin = 0.5;
+  depth.value.SetOrigin(0.5);
   depth.SnapToTarget();
   drift.value.UpdateIncrements();
   drift.SnapToTarget();

@@ -8,7 +8,7 @@ class YTempoValue : public YDoubleValue {
  public:
   YTempoValue(double* variable = nullptr, double initial = 0, double minimum = 0, double maximum = 1)
       : YDoubleValue(variable, initial, minimum, maximum) {
-    format = YShortString("{0} bpm");
+    SetFormat(YShortString("{0} bpm"));
   }
   // The range, its default and the increments in one step.
   void SetRange(double minimum, double maximum, double defaultValue);

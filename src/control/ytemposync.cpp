@@ -68,7 +68,7 @@ void YTempoSync::CreateParameters(YAudioPlugin* owner) {
     syncPhase.value.min = 0;
     syncPhase.value.max = 1;
     syncPhase.value.UpdateIncrements();
-    syncPhase.value.origin = -0.0;
+    syncPhase.value.SetOrigin(-0.0);
     syncPhase.value.def = 0.25;
     if (syncPhase.value.Get() != 0.25) syncPhase.value.Set(0.25);
     syncPhase.InitializeFormatted(owner, YString("Phase"), Suffixed("syncphase", suffix),
@@ -86,7 +86,7 @@ void YTempoSync::CreateParameters(YAudioPlugin* owner) {
         YString("<name>Modify</name> lets you change the sync time, so that it may not be "
                 "accurate anymore. This can be very musical, since a little inaccuracy is "
                 "generally quite natural."));
-    syncModify.value.origin = 0.5;
+    syncModify.value.SetOrigin(0.5);
     syncModify.order = 110300;
   }
   if (HasCount()) {

@@ -6,8 +6,8 @@
 
 YString YBankParameter::BankText(int32_t v) const {
   const int64_t shown = static_cast<int64_t>(v) + 1;
-  if (value.format.IsEmpty()) return YString::FromInteger(shown);
-  YFormatter text{YString(value.format)};
+  if (value.GetFormat().IsEmpty()) return YString::FromInteger(shown);
+  YFormatter text{YString(value.GetFormat())};
   text.Arg(YString::FromInteger(shown));
   return text.GetText();
 }

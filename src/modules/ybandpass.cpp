@@ -125,8 +125,8 @@ void YBandPass::CreateParameters() {
                    "effects.",
                    0, 1, 1);
   InitializeNumber(Gain, this, "Gain", "gain", "<name>Output gain</name> defines output gain.", -24, 24, 0);
-  Gain.value.format = YShortString("{+0.2} dB");
-  Gain.alternateName = YShortString("Output");
+  Gain.value.SetFormat(YShortString("{+0.2} dB"));
+  Gain.SetAlternateName(YShortString("Output"));
   Gain.optionsC |= YValueEvent::kHasAlternateName;
   Gain.optionsA &= static_cast<uint8_t>(~kFirstOptionHighBit);
   DryWet.order = 62;
@@ -153,7 +153,7 @@ void YBandPass::CreateParameters() {
                      "<name>Frequency</name> defines filter cut-off frequency.", kLogMin, kLogMax, f.defaultLog);
     InitializeNumber(f.q, this, "Q", (prefix + "Q").c_str(), "<name>Q</name> defines resonance of the filter.", 0.05, 100,
                      kDefaultQ);
-    f.q.value.format = YShortString("{0.2}");
+    f.q.value.SetFormat(YShortString("{0.2}"));
     f.slope.InitializeChoice(this, Text("Slope"), Text((prefix + "Slope").c_str()),
                              Text("<name>Slope</name> defines slope of the filter."), 2);
   }

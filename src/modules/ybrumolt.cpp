@@ -215,7 +215,7 @@ void YBrumolt::CreateParameters() {
   quiet(Range);
   decibels(GainOut, "Gain Out", "GainOut", "<name>Gain Out</name> is applied after the dynamics processing.", -24,
            24, 0);
-  GainOut.alternateName = YShortString("Output");
+  GainOut.SetAlternateName(YShortString("Output"));
   GainOut.optionsC |= YValueEvent::kHasAlternateName;
   quiet(GainOut);
   InitializeNumber(Speed, this, "Speed", "Speed",
@@ -251,7 +251,7 @@ void YBrumolt::CreateParameters() {
   CompDryWet.helpText = YShortString(Named("Comp_DryWet"));
   decibels(CompGainOut, "Gain Out", "CompGainOut",
            "<name>Gain Out</name> of the compressor, followed by the dynamics processing.", 0, 40, 12);
-  CompGainOut.alternateName = YShortString("Output");
+  CompGainOut.SetAlternateName(YShortString("Output"));
   CompGainOut.optionsC |= YValueEvent::kHasAlternateName;
   InitializeNumber(CompThreshold, this, "Threshold", "CompThreshold", "", static_cast<double>(0.01f), 1, 0.1);
   CompThreshold.helpText = YShortString(Named("D_Threshold"));

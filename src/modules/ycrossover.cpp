@@ -230,7 +230,7 @@ void YCrossover::CreateParameters() {
     const std::string number = std::to_string(k);
     InitializeNumber(BandGains[k - 1], this, ("Band gain " + number).c_str(), ("BandGain" + number).c_str(), "", -12,
                      12, 0);
-    BandGains[k - 1].value.format = YShortString("{+0.2} dB");
+    BandGains[k - 1].value.SetFormat(YShortString("{+0.2} dB"));
   }
   // The band gains and the level value are read by the block itself: moving them needs no
   // rebuild, which for the linear-phase types would redesign every FIR on the audio thread.

@@ -634,7 +634,7 @@ void YDistortion::CreateParameters() {
   decibels(OutputGain, "Output gain", "OutputGain",
            "<name>Output gain</name> defines the power modification applied to the output signal.", -24, 24, 0);
   quiet(OutputGain);
-  OutputGain.alternateName = YShortString("Output");
+  OutputGain.SetAlternateName(YShortString("Output"));
   OutputGain.optionsC |= YValueEvent::kHasAlternateName;
   OutputGain.optionsA &= static_cast<uint8_t>(~kFirstOptionHighBit);
   YDoubleValue::ConstructGain(GateThreshold.value, -120, 0);
@@ -712,7 +712,7 @@ void YDistortion::CreateParameters() {
                    "<name>Crusher bits</name> defines number of bits the result is smashed to by the bit crusher. The "
                    "lower the number, the higher the distortion.",
                    1, 5, 2);
-  CrusherBits.value.format = YShortString("{0.2}");
+  CrusherBits.value.SetFormat(YShortString("{0.2}"));
   quiet(CrusherBits);
   Equalizer.InitializeOnOff(this, Text("Equalizer"), Text("EqEnabled"),
                             Text("<name>Equalizer panel</name> contains the parameters of the equalizer processing the "

@@ -41,7 +41,7 @@ YString YIntPercentValue::FormatNumber(double v) const { return PercentText(Roun
 YDryWetValue::YDryWetValue(double* variable, double initial, double minimum, double maximum)
     // An open range first, so that the default is the variable's value before the clamp.
     : YDoubleValue(variable, initial, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()) {
-  id = YShortString("value");
+  SetId(YShortString("value"));
   def = Get();
   min = minimum;
   max = maximum;
@@ -51,13 +51,16 @@ YDryWetValue::YDryWetValue(double* variable, double initial, double minimum, dou
   inc = (max - min) * 2.5e-4;
   if (!(inc > 0)) inc = 1;
   maxinc = 10 * inc;
-  format = YShortString("{0}% wet, {1}% dry");
+  SetFormat(YShortString("{0}% wet, {1}% dry"));
 }
 
 YString YDryWetValue::FormatNumber(double v) const {
   const double wet = v < -1 ? -1 : (v > 1 ? 1 : v);
   const double dry = std::fmin(1.0, 2.0 - std::fabs(v));
-  return YFormatter(YString(format)).ArgInt(RoundEven(wet * 100)).ArgInt(RoundEven(dry * 100)).GetText();
+  return YFormatter(YString(GetFormat()))
+      .ArgInt(RoundEven(wet * 100))
+      .ArgInt(RoundEven(dry * 100))
+      .GetText();
 }
 
 YString YSignedPercentValue::FormatNumber(double v) const { return FormatPercentSigned(v); }

@@ -265,7 +265,7 @@ void YGlimmerhall::CreateParameters() {
     frequency(d.frequency, "Frequency", (key + "F").c_str(), d.frequencyHelp, 20, 20000, d.def);
     decibels(d.gain, "Gain", (key + "G").c_str(), d.gainHelp, -20, 0, -3);
     InitializeNumber(d.q, this, "Q", (key + "Q").c_str(), d.qHelp, 0.05, 0.7071067811865476, 0.4);
-    d.q.value.format = YShortString("{0.2}");
+    d.q.value.SetFormat(YShortString("{0.2}"));
   }
   for (YParameter* p : {static_cast<YParameter*>(&LowCut), static_cast<YParameter*>(&HighCut),
                         static_cast<YParameter*>(&DampLow), static_cast<YParameter*>(&DampHigh)}) {

@@ -98,7 +98,7 @@ void YMixer::CreateParameters() {
     }
     InitializeNumber(input.Gain, this, "Gain", ("Gain" + std::to_string(number)).c_str(),
                      "<name>Gain</name> defines the power amplification performed on the input.", -48, 48, 0);
-    input.Gain.value.format = YShortString("{+0.2} dB");
+    input.Gain.value.SetFormat(YShortString("{+0.2} dB"));
     InitializeNumber(input.Panorama, this, "Panorama", ("Panorama" + std::to_string(number)).c_str(),
                      "<name>Panorama</name> defines the panorama applied to the input.", -1, 1, 0);
     if (k > 0 && !perSlot) {

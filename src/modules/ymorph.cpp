@@ -127,7 +127,7 @@ void YMorph::CreateParameters() {
                    "<name>Dry B</name> defines the amount of the unprocessed input B signal in the output.", 0, 1, 0);
   InitializeNumber(Wet, this, "Wet", "Wet", "<name>Wet</name> controls the amount of the processed signal in the output.",
                    0, 1, 1);
-  FormantShift.value.format = YShortString("{0;+.02}");
+  FormantShift.value.SetFormat(YShortString("{0;+.02}"));
   InitializeNumber(FormantShift, this, "Formant shift", "FormantShift",
                    "<name>Formant shift</name> lets you shift the pitch of the B signal resulting in formant shift of "
                    "the output.",

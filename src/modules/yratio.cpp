@@ -44,7 +44,7 @@ void YRatio::CreateParameters() {
                              Text("<name>Input gain</name> defines the input gain applied to the input only, not the "
                                   "side-chain. It serves as compensation for volume differences between input and "
                                   "side-chain."));
-    Gain.alternateName = YShortString("Input");
+    Gain.SetAlternateName(YShortString("Input"));
     Gain.optionsC |= YValueEvent::kHasAlternateName;
     InitializeNumber(Volume, this, "Volume", "Volume",
                      "<name>Volume</name> defines the input volume adjustment applied to the input only, not the "

@@ -155,7 +155,7 @@ void YTransformer::CreateParameters() {
                    "<name>Feedback</name> controls how much of the output signal is added to the input, block by "
                    "block.",
                    0, 1, 0);
-  PitchShift.value.format = YShortString("{0;+.02}");
+  PitchShift.value.SetFormat(YShortString("{0;+.02}"));
   InitializeNumber(PitchShift, this, "Pitch shift", "PitchShift",
                    "<name>Pitch shift</name> defines the pitch change in semitones.", -24, 24, 0);
   InitializeNumber(FrequencyShift, this, "Frequency shift", "FreqShift",
@@ -164,7 +164,7 @@ void YTransformer::CreateParameters() {
                    "<name>Keep formants</name> makes the algorithm try to reduce the altering of the spectral "
                    "envelope.",
                    0, 1, 0);
-  FormantShift.value.format = YShortString("{0;+.02}");
+  FormantShift.value.SetFormat(YShortString("{0;+.02}"));
   InitializeNumber(FormantShift, this, "Formant shift", "FormantShift",
                    "<name>Formant shift</name> lets you manually alter the formant information (in semitones), "
                    "which generally results in no pitch shifting, but can create the mickey-mouse effect for "

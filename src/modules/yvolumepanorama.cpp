@@ -24,8 +24,8 @@ void YSFVolumePanorama::CreateParameters() {
   YAudioPlugin::CreateParameters();
   InitializeNumber(Volume, this, "Volume", "", "<name>Volume</name> controls the output level.", 0, 1, 1);
   InitializeNumber(Gain, this, "Gain", "", "<name>Output gain</name> defines the output gain.", -24, 24, 0);
-  Gain.value.format = YShortString("{+0.2} dB");
-  Gain.alternateName = YShortString("Output");
+  Gain.value.SetFormat(YShortString("{+0.2} dB"));
+  Gain.SetAlternateName(YShortString("Output"));
   Gain.optionsC |= YValueEvent::kHasAlternateName;
   InitializeNumber(Panorama, this, "Panorama", "", "<name>Panorama</name> defines the output panorama.", -1, 1, 0);
   InitializeNumber(PanoramaLaw, this, "Panorama law", "PanoramaLaw", "", -12, 12, 6);
@@ -37,11 +37,12 @@ void YSFVolumePanorama::CreateParameters() {
                    0);
   InitializeNumber(Widening, this, "Widening", "", "", -1, 2, 0);
   Widening.helpText = YShortString(GetGlobals().GetText(YString("P_Widening")));
-  for (YDecibelParameter* p : {&Gain, &PanoramaLaw, &GainLeft, &GainRight}) p->value.format = YShortString("{+0.2} dB");
+  for (YDecibelParameter* p : {&Gain, &PanoramaLaw, &GainLeft, &GainRight})
+    p->value.SetFormat(YShortString("{+0.2} dB"));
   // The rest points the controls show: the centre, 0 dB and no widening.
-  for (YDecibelParameter* p : {&Gain, &PanoramaLaw, &GainLeft, &GainRight}) p->value.origin = 0.5;
-  Panorama.value.origin = 0.5;
-  Widening.value.origin = 1.0 / 3;
+  for (YDecibelParameter* p : {&Gain, &PanoramaLaw, &GainLeft, &GainRight}) p->value.SetOrigin(0.5);
+  Panorama.value.SetOrigin(0.5);
+  Widening.value.SetOrigin(1.0 / 3);
   // Nothing here is recalculated: no change marks the module.
   for (YParameter* p : {static_cast<YParameter*>(&Volume), static_cast<YParameter*>(&Gain),
                         static_cast<YParameter*>(&Panorama), static_cast<YParameter*>(&PanoramaLaw),

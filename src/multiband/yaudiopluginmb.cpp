@@ -171,7 +171,7 @@ void YAudioPluginMB::CreateParameters() {
               Ascii("<name>Input gain</name> defines the power modification applied to the incoming signal, before "
                     "it is split into bands."),
               -24, 24);
-    InputGain.alternateName = YShortString("Input");
+    InputGain.SetAlternateName(YShortString("Input"));
     InputGain.optionsC |= YValueEvent::kHasAlternateName;
   }
   if ((OptionsA & kHasOutputGain) != 0) {
@@ -179,7 +179,7 @@ void YAudioPluginMB::CreateParameters() {
               Ascii("<name>Output gain</name> defines the power modification applied to the output signal, right "
                     "after it is summed from the bands."),
               -24, 24);
-    OutputGain.alternateName = YShortString("Output");
+    OutputGain.SetAlternateName(YShortString("Output"));
     OutputGain.optionsC |= YValueEvent::kHasAlternateName;
     OutputGain.order = OutputGainTag;
   }

@@ -62,44 +62,44 @@ YEqBandParameterSet::YEqBandParameterSet(YEqGraph& graph, int32_t number, int32_
   semitones.owner = &owner;
 
   enable.InitializeSwitch(nullptr, Numbered("Enable", number), Unstored(), YString(), true);
-  enable.alternateName = YString("Enable");
+  enable.SetAlternateName(YString("Enable"));
 
   const double lo = kEqXMin;
   const double hi = kEqXMax;
   SetRange(frequency.value, lo, hi, lo + (hi - lo) * number / (bandCount + 1));
   frequency.InitializeFormatted(nullptr, Numbered("Frequency", number), Unstored(), YString());
-  frequency.alternateName = YString("Frequency");
+  frequency.SetAlternateName(YString("Frequency"));
   SetShortSteps(frequency, true);
 
   YDoubleValue::ConstructGain(gain.value, -24, 24);
   SetRange(gain.value, -24, 24, 0);
-  gain.value.origin = 0.5;
+  gain.value.SetOrigin(0.5);
   gain.InitializeFormatted(nullptr, Numbered("Gain", number), Unstored(), YString());
-  gain.alternateName = YString("Gain");
+  gain.SetAlternateName(YString("Gain"));
   SetShortSteps(gain, true);
 
   // Range and default stay as the Q class constructs them.
   q.value.def = kEqDefaultWidth;
   if (q.value.Get() != kEqDefaultWidth) q.value.Set(kEqDefaultWidth);
   q.InitializeFormatted(nullptr, Numbered("Q", number), Unstored(), YString());
-  q.alternateName = YString("Q");
+  q.SetAlternateName(YString("Q"));
   SetShortSteps(q, true);
 
   type.SetItems(kEqBandTypeNames, kEqOfferedBandTypes);
   type.InitializeChoice(nullptr, Numbered("Type", number), Unstored(), YString(), 0);
-  type.alternateName = YString("Type");
+  type.SetAlternateName(YString("Type"));
 
   SetRange(harmonics.value, -1, 1, 0);
-  harmonics.value.origin = 0.5;
+  harmonics.value.SetOrigin(0.5);
   harmonics.InitializeFormatted(nullptr, Numbered("Harmonics", number), Unstored(), YString());
-  harmonics.alternateName = YString("Harmonics");
+  harmonics.SetAlternateName(YString("Harmonics"));
   SetShortSteps(harmonics, false);
 
   SetRange(semitones.value, 1, 48, 12);
-  semitones.value.format = YShortString("{0.2}");
+  semitones.value.SetFormat(YShortString("{0.2}"));
   semitones.InitializeFormatted(nullptr, Numbered("Harmonics semitones", number), Unstored(),
                                 YString());
-  semitones.alternateName = YString("Semitones");
+  semitones.SetAlternateName(YString("Semitones"));
   SetShortSteps(semitones, false);
 
   const YEqBandParameterList& list = graph.Parameters;

@@ -4,6 +4,12 @@
 
 #include "control/ycontrollervalueparameter.h"
 #include "control/ymodulationentries.h"
+
+// The most common parameter classes of an instance (thousands of each).
+static_assert(sizeof(YFormattedParameter) <= 232, "the base of the double parameters");
+static_assert(sizeof(YValueParameter) <= 344, "a double parameter");
+static_assert(sizeof(YPercentParameter) <= 344, "a percent parameter");
+static_assert(sizeof(YTimeParameter) <= 344, "a time parameter");
 #include "control/ymodulatorvalues.h"
 #include "control/ytempoparameter.h"
 #include "core/yvalueformat.h"
@@ -28,7 +34,8 @@ constexpr double kLogToDecibel = 8.685889638065037;
 
 // ---- YFormattedParameter ----
 
-YFormattedParameter::~YFormattedParameter() = default;
+// The modulation goes before the rest of the parameter, as a member of this class would.
+YFormattedParameter::~YFormattedParameter() { SetModulation(nullptr); }
 
 bool YFormattedParameter::GlideGain(bool moved, double begin, double end, int32_t n, double& start,
                                     double& increment) {

@@ -16,8 +16,19 @@ class YFormattedParameter : public YParameter {
   YFormattedParameter() = default;
   ~YFormattedParameter() override;
 
-  double GetMaximum() override { return maximum; }
-  YParameterModulation* GetModulation() override { return modulation.get(); }
+  double GetMaximum() override {
+    const YParameterExtras* kept = GetExtras();
+    return kept != nullptr ? kept->maximum : 1.7e308;
+  }
+  // The owner's maximum, in place of the default 1.7e308.
+  void SetMaximum(double newMaximum) {
+    if (newMaximum != 1.7e308 || GetExtras() != nullptr) MakeExtras().maximum = newMaximum;
+  }
+  // Owned; null while the parameter is not modulated.
+  YParameterModulation* GetModulation() override {
+    const YParameterExtras* kept = GetExtras();
+    return kept != nullptr ? kept->modulation.get() : nullptr;
+  }
   // Start gain and per-sample increment over a block of n samples, times scale; true while
   // the gain moves. None in the base.
   virtual bool GetGainRamp(int32_t n, double& start, double& increment, double scale);
@@ -37,13 +48,9 @@ class YFormattedParameter : public YParameter {
   virtual void StartRampAtTarget() {}
 
   void SetModulation(std::unique_ptr<YParameterModulation> newModulation) {
-    modulation = std::move(newModulation);
+    if (newModulation != nullptr || GetExtras() != nullptr)
+      MakeExtras().modulation = std::move(newModulation);
   }
-
-  double maximum = 1.7e308;
-
- private:
-  std::unique_ptr<YParameterModulation> modulation;
 };
 
 // The common double behaviour over a value object of class V.

@@ -56,7 +56,7 @@ double YValueParameterOf<V>::GetDefaultNormalized() {
 
 template <class V>
 YString YValueParameterOf<V>::FormatPlain(double x) {
-  return FormatDoubleText(value.format, value.FromNormalized(x));
+  return FormatDoubleText(value.GetFormat(), value.FromNormalized(x));
 }
 
 template <class V>
@@ -67,7 +67,7 @@ YString YValueParameterOf<V>::FormatValue(double x) {
 template <class V>
 double YValueParameterOf<V>::ParseValue(const YString& text) {
   double v = 0;
-  if (!ParseDoubleText(value.format, text, v)) return 0;
+  if (!ParseDoubleText(value.GetFormat(), text, v)) return 0;
   return value.ToNormalized(v);
 }
 

@@ -39,7 +39,7 @@ T YSizedIntValue<T>::ReadDecimal(const YString& text) {
 
 template <typename T>
 bool YSizedIntValue<T>::ReadNumber(const YString& text, T& value) const {
-  if (!this->format.IsEmpty()) return YNumericValue<T>::ReadNumber(text, value);
+  if (!this->GetFormat().IsEmpty()) return YNumericValue<T>::ReadNumber(text, value);
   value = ReadDecimal(text);
   return true;
 }

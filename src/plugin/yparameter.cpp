@@ -9,6 +9,16 @@
 #include "plugin/yeditorhook.h"
 #include "plugin/yownposts.h"
 
+// Thousands of parameters an instance: what a field adds to these is paid that many times.
+static_assert(sizeof(YValueEvent) <= 184, "the event base of every parameter");
+static_assert(sizeof(YParameter) <= 208, "the base of every parameter class");
+
+// ---- YParameterExtras ----
+
+YParameterExtras::YParameterExtras() = default;
+
+YParameterExtras::~YParameterExtras() = default;
+
 // ---- YValueEvent ----
 
 YValueEvent::~YValueEvent() {
@@ -126,17 +136,34 @@ void YValueEvent::PostChangeNow(bool fromAudioThread) {
 
 YParameter::~YParameter() {
   // A control exists only once the GUI toolkit has installed the hook.
-  if (attachedControl != nullptr) YEditorHook::Get()->LeaveControl(*attachedControl, *this);
+  if (YControl* attached = GetAttachedControl()) YEditorHook::Get()->LeaveControl(*attached, *this);
+}
+
+namespace {
+
+const YShortString kNoAlternateName;
+
+}  // namespace
+
+const YShortString& YParameter::GetAlternateName() const {
+  const YParameterExtras* kept = GetExtras();
+  return kept != nullptr ? kept->alternateName : kNoAlternateName;
+}
+
+void YParameter::SetAlternateName(YShortString text) {
+  if (!text.IsEmpty() || GetExtras() != nullptr) MakeExtras().alternateName = std::move(text);
 }
 
 YString YParameter::GetName(bool alternate) const {
-  if (alternate && (optionsC & kHasAlternateName) != 0) return YString(alternateName);
+  if (alternate && (optionsC & kHasAlternateName) != 0) return YString(GetAlternateName());
   return YString(name);
 }
 
 void YParameter::UpdateControl() {
-  if (control == nullptr) return;
-  YEditorHook::Get()->ShowControlState(*control, (optionsB & kEnabled) != 0, (optionsE & kVisible) != 0);
+  YControl* shown = GetControl();
+  if (shown == nullptr) return;
+  YEditorHook::Get()->ShowControlState(*shown, (optionsB & kEnabled) != 0,
+                                       (optionsE & kVisible) != 0);
 }
 
 void YParameter::SetValueAndNotify(bool reportValue, bool applyDirectly, bool postChanged) {
@@ -195,7 +222,7 @@ void YParameter::SetNames(YAudioPlugin* newOwner, const YString& givenName,
 }
 
 void YParameter::PrefixName(const YString& prefix) {
-  if (alternateName.IsEmpty()) alternateName = name;
+  if (GetAlternateName().IsEmpty()) SetAlternateName(name);
   name = YShortString(JoinWithDash(prefix, YString(name)));
 }
 

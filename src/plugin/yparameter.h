@@ -8,10 +8,12 @@
 // YParameter adds the display names, the attached control and the shared store protocol.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/yevent.h"
 #include "core/ystring.h"
 #include "io/yarchive.h"
+#include "plugin/ysiderecord.h"
 
 class YAudioPlugin;
 class YAudioPostQueue;
@@ -20,6 +22,23 @@ struct YControlEvent;
 struct YRawInputArgs;
 class YParameterModulation;
 class YValue;
+class YValueEvent;
+
+// What few parameters set (a second name, a control, a ring of parameters reset together, a
+// maximum other than the default, a modulation), kept aside (YSideRecord).
+struct YParameterExtras {
+  YParameterExtras();
+  ~YParameterExtras();
+  YParameterExtras(const YParameterExtras&) = delete;
+  YParameterExtras& operator=(const YParameterExtras&) = delete;
+
+  YShortString alternateName;
+  YControl* control = nullptr;
+  YControl* attachedControl = nullptr;
+  YValueEvent* linked = nullptr;
+  double maximum = 1.7e308;
+  std::unique_ptr<YParameterModulation> modulation;
+};
 
 // The argument of a parameter's Gesture event: the control's input event (its type tells
 // whether an edit begins or ends).
@@ -131,6 +150,15 @@ class YValueEvent : public YEventReceiver {
 
   bool HasOption(uint8_t byte, uint8_t bit) const { return (byte & bit) != 0; }
 
+  // The next parameter of a ring that is reset together; null alone.
+  YValueEvent* GetLinked() const {
+    const YParameterExtras* kept = GetExtras();
+    return kept != nullptr ? kept->linked : nullptr;
+  }
+  void SetLinked(YValueEvent* next) {
+    if (next != nullptr || GetExtras() != nullptr) MakeExtras().linked = next;
+  }
+
   int32_t order = 0;
   // The colour (ARGB) an editor gives the parameter's control; 0 leaves it to the style.
   uint32_t colour = 0;
@@ -150,10 +178,19 @@ class YValueEvent : public YEventReceiver {
   std::atomic<YAudioPostQueue*> queuedPost{nullptr};
   // Not owned.
   YAudioPlugin* owner = nullptr;
-  // The next parameter of a ring that is reset together; null alone.
-  YValueEvent* linked = nullptr;
   YShortString shortName;
   YShortString helpText;
+
+ protected:
+  // What is kept aside, or null while nothing of it was set (the audio thread reads the
+  // modulation through it).
+  const YParameterExtras* GetExtras() const { return extras.Get(); }
+  YParameterExtras* GetExtras() { return extras.Get(); }
+  // Makes it on first use; never on the audio thread.
+  YParameterExtras& MakeExtras() { return extras.Make(); }
+
+ private:
+  YSideRecord<YParameterExtras> extras;
 };
 
 class YParameter : public YValueEvent {
@@ -183,7 +220,7 @@ class YParameter : public YValueEvent {
   YString GetName(bool alternate) const override;
 
   virtual void* GetExtraObject() { return nullptr; }
-  virtual void DetachControl() { control = nullptr; }
+  virtual void DetachControl() { SetControl(nullptr); }
   // Shows the enabled and visible options on the attached control.
   virtual void UpdateControl();
   virtual void UpdateControlLater() { UpdateControl(); }
@@ -235,10 +272,19 @@ class YParameter : public YValueEvent {
   static double GetModulatedValueForBlock(YParameter* parameter, void* context, int32_t n,
                                           float** channels);
 
+  // A second display name, which GetName gives with has-alternate-name; empty when none.
+  const YShortString& GetAlternateName() const;
+  void SetAlternateName(YShortString text);
+  // The control that shows the parameter; not owned, null when none.
+  YControl* GetControl() const {
+    const YParameterExtras* kept = GetExtras();
+    return kept != nullptr ? kept->control : nullptr;
+  }
+  void SetControl(YControl* shown) {
+    if (shown != nullptr || GetExtras() != nullptr) MakeExtras().control = shown;
+  }
+
   YShortString name;
-  YShortString alternateName;
-  // Not owned.
-  YControl* control = nullptr;
 
  private:
   void OnAttachedControlChange(YEventArgs* args);
@@ -246,7 +292,13 @@ class YParameter : public YValueEvent {
   void OnAttachedControlDestroyed(YEventArgs* args);
 
   // The control of the last AttachControl while it lives, whose tag table names us.
-  YControl* attachedControl = nullptr;
+  YControl* GetAttachedControl() const {
+    const YParameterExtras* kept = GetExtras();
+    return kept != nullptr ? kept->attachedControl : nullptr;
+  }
+  void SetAttachedControl(YControl* attached) {
+    if (attached != nullptr || GetExtras() != nullptr) MakeExtras().attachedControl = attached;
+  }
 
  public:
   // Last, so that the small fields of a class above can take the bytes behind it instead of

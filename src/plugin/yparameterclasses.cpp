@@ -119,7 +119,7 @@ double YOffIntParameter::ParseValue(const YString& text) {
 
 YString YIntTextParameter::FormatValue(double x) {
   YPowerOfTwoValue sizes(nullptr, 0, value.min, value.max);
-  sizes.format = value.format;
+  sizes.SetFormat(value.GetFormat());
   return sizes.FormatValue(x);
 }
 
@@ -410,8 +410,9 @@ void AttachGroupPresets(YOnOffParameter& parameter, const YString& presetSetName
 
 void YOnOffParameter::UpdateControl() {
   YParameter::UpdateControl();
-  if (control != nullptr && (onOffOptions[1] & kStoresState) != 0) {
-    YEditorHook::Get()->SetControlValue(*control, GetNormalized());
+  YControl* shown = GetControl();
+  if (shown != nullptr && (onOffOptions[1] & kStoresState) != 0) {
+    YEditorHook::Get()->SetControlValue(*shown, GetNormalized());
   }
 }
 

@@ -97,7 +97,7 @@ YBipolarPercentParameter::YBipolarPercentParameter() {
   value.def = 0;
   value.Set(0);
   value.changed = 0;
-  value.origin = 0.5;
+  value.SetOrigin(0.5);
   value.UpdateIncrements();
   previous = 0;
   processingStorage = 0;

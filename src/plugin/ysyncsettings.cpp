@@ -18,7 +18,7 @@ void YSyncSettings::InitializeSwitch(YAudioPlugin* owner) {
                          YString("<name>Synchronization panel</name> contains parameters for the "
                                  "to-host synchronization."),
                          false, false);
-  Switch.alternateName = YString("Sync");
+  Switch.SetAlternateName(YString("Sync"));
   Switch.colour = kSwitchColour;
 }
 

@@ -13,6 +13,9 @@
 #include "io/yxmlitem.h"
 #include "plugin/yparameter.h"
 
+// Every double parameter embeds one (thousands an instance).
+static_assert(sizeof(YDoubleValue) <= 88, "a double value");
+
 namespace {
 
 // A normalized input outside 0..1 (or not a number) is held to the range, so the typed
@@ -120,9 +123,25 @@ bool ParseDoubleText(const YShortString& format, const YString& text, double& v)
 
 // ---- YValue ----
 
+const YShortString& YValue::NoText() {
+  static const YShortString none;
+  return none;
+}
+
+const YShortString& YValue::GetId() const {
+  static const YShortString standard{"value"};
+  const YValueExtras* kept = GetExtras();
+  return kept != nullptr ? kept->id : standard;
+}
+
+void YValue::SetId(YShortString text) {
+  if (GetExtras() == nullptr && YString(text) == YString("value")) return;
+  MakeExtras().id = std::move(text);
+}
+
 void YValue::Store(YArchive& archive) {
   if (archive.item == nullptr) return;
-  const YHashedName key{YString(id)};
+  const YHashedName key{YString(GetId())};
   if (archive.IsStoring()) {
     if (!IsDefault()) archive.item->SetAttribute(key, TextVariant(GetText()));
   } else if (!archive.item->HasAttribute(key)) {
@@ -134,7 +153,7 @@ void YValue::Store(YArchive& archive) {
 }
 
 void YValue::ReadAttributes(const YXmlItem& item) {
-  if (item.HasAttribute("id")) id = item.GetAttribute().ToString();
+  if (item.HasAttribute("id")) SetId(item.GetAttribute().ToString());
 }
 
 YCaptionHandle YValue::GetStepCaption(int32_t index) {
@@ -216,15 +235,15 @@ void YNumericValue<T>::ReadAttributes(const YXmlItem& item) {
   } else if (inc > maxinc) {
     maxinc = inc;
   }
-  if (item.HasAttribute("format")) format = item.GetAttribute().ToString();
+  if (item.HasAttribute("format")) SetFormat(item.GetAttribute().ToString());
   UpdateIncrements();
 }
 
 template <typename T>
 YString YNumericValue<T>::FormatNumber(T value) const {
-  if (!format.IsEmpty()) {
+  if (!GetFormat().IsEmpty()) {
     bool ok = false;
-    YString text = FormatWith(format, value, ok);
+    YString text = FormatWith(GetFormat(), value, ok);
     if (ok) return text;
   }
   if constexpr (std::is_floating_point_v<T>) {
@@ -236,7 +255,7 @@ YString YNumericValue<T>::FormatNumber(T value) const {
 
 template <typename T>
 bool YNumericValue<T>::ReadNumber(const YString& text, T& value) const {
-  if (!format.IsEmpty()) return ScanWith(format, text, value);
+  if (!GetFormat().IsEmpty()) return ScanWith(GetFormat(), text, value);
   if constexpr (std::is_floating_point_v<T>) {
     value = static_cast<T>(text.ToDouble());
   } else {
@@ -375,11 +394,13 @@ YString PowerText(int32_t exponent, const YShortString& format) {
 
 }  // namespace
 
-YString YPowerOfTwoValue::FormatNumber(int32_t exponent) const { return PowerText(exponent, format); }
+YString YPowerOfTwoValue::FormatNumber(int32_t exponent) const {
+  return PowerText(exponent, GetFormat());
+}
 
 YString YPowerOfTwoValue::FormatValue(double x) {
   const int32_t e = static_cast<int32_t>(NearestEven(min + (static_cast<double>(max) - min) * ClampUnit(x)));
-  return PowerText(e, format);
+  return PowerText(e, GetFormat());
 }
 
 bool YPowerOfTwoValue::ReadNumber(const YString& text, int32_t& exponent) const {
@@ -417,7 +438,7 @@ void YBoolValue::SetText(const YString& text) {
 }
 
 bool YBoolValue::ReadNumber(const YString& text, uint8_t& value) const {
-  if (!format.IsEmpty()) return ScanWith(format, text, value);
+  if (!GetFormat().IsEmpty()) return ScanWith(GetFormat(), text, value);
   value = BoolOfText(text);
   return true;
 }
@@ -454,11 +475,11 @@ YDoubleValue::YDoubleValue(double* variable, double initial, double minimum, dou
 }
 
 void YDoubleValue::ConstructGain(YDoubleValue& value, double minimum, double maximum) {
-  value.id = YShortString("value");
+  value.SetId(YShortString("value"));
   value.min = minimum;
   value.max = maximum;
   value.def = value.Get();
-  value.format = YShortString("{+0.2} dB");
+  value.SetFormat(YShortString("{+0.2} dB"));
   value.UpdateIncrements();
 }
 

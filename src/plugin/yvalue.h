@@ -5,6 +5,7 @@
 // texts and stores itself as one attribute of an XML item. Parameter classes embed one and
 // forward to it; descriptions and controls use them directly.
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "core/ycharfilter.h"
@@ -13,6 +14,7 @@
 #include "core/yvalueformat.h"
 #include "io/yarchive.h"
 #include "plugin/ycaption.h"
+#include "plugin/ysiderecord.h"
 
 class YControl;
 class YEditDialogWindow;
@@ -44,6 +46,14 @@ void AddEntryPanelsForFrequencies(double minimum, double maximum, YEditDialogWin
 void AddEntryPanelsForDecades(double minimum, double maximum, YEditDialogWindow* dialog);
 void AddEntryPanelsForTime(YEditDialogWindow* dialog);
 void AddEntryPanelsForNotes(YEditDialogWindow* dialog);
+
+// What few values set, kept aside (YSideRecord): an id other than "value", and for the
+// numeric values a format and an origin other than 0.
+struct YValueExtras {
+  YShortString id{"value"};
+  YShortString format;
+  double origin = 0;
+};
 
 class YValue {
  public:
@@ -145,12 +155,24 @@ class YValue {
     static_cast<void>(count);
   }
 
-  // The attribute name Store uses.
-  YShortString id{"value"};
+  // The attribute name Store uses; "value" unless set.
+  const YShortString& GetId() const;
+  void SetId(YShortString text);
+
   // Set by every operation that writes the variable; the owner clears it.
   uint8_t changed = 0;
   // Integer and choice values: a value control may offer their steps as a menu.
   uint8_t discrete = 0;
+
+ protected:
+  const YValueExtras* GetExtras() const { return extras.Get(); }
+  // Never on the audio thread.
+  YValueExtras& MakeExtras() { return extras.Make(); }
+  // The empty text that a format reads as while none is set.
+  static const YShortString& NoText();
+
+ private:
+  YSideRecord<YValueExtras> extras;
 };
 
 // The shared body of the integer, 8-bit and double values: a bound variable, a range, a
@@ -199,7 +221,7 @@ class YNumericValue : public YValue {
   double ToNormalized(double value) const override;
   double GetNormalized() const override;
   bool SetNormalized(double x) override;
-  double GetOriginNormalized() const override { return Curve(origin); }
+  double GetOriginNormalized() const override { return Curve(GetOrigin()); }
   void FromNormalizedBlock(double* values, int32_t count) const override;
   void FromNormalizedBlockFloat(float* values, int32_t count) const override;
 
@@ -208,8 +230,23 @@ class YNumericValue : public YValue {
   T inc{};
   T maxinc{};
   T def{};
-  double origin = 0;
-  YShortString format;
+  // The value a control's arc starts at; 0 unless set (-0 stays -0).
+  double GetOrigin() const {
+    const YValueExtras* kept = GetExtras();
+    return kept != nullptr ? kept->origin : 0.0;
+  }
+  void SetOrigin(double newOrigin) {
+    if (newOrigin != 0 || std::signbit(newOrigin) || GetExtras() != nullptr)
+      MakeExtras().origin = newOrigin;
+  }
+  // The display format (a formatter pattern); empty unless set.
+  const YShortString& GetFormat() const {
+    const YValueExtras* kept = GetExtras();
+    return kept != nullptr ? kept->format : NoText();
+  }
+  void SetFormat(YShortString text) {
+    if (!text.IsEmpty() || GetExtras() != nullptr) MakeExtras().format = std::move(text);
+  }
 
  protected:
   // The value text of a number: through the format when there is one.

@@ -59,7 +59,7 @@ TEST(YModulatorValues, TextsAndParses) {
 
   // Signed: "0" near zero, else the signed two-decimal form.
   YSignedDoubleValue cents(nullptr, 0, -12, 12);
-  EXPECT_EQ(cents.origin, 0.5);
+  EXPECT_EQ(cents.GetOrigin(), 0.5);
   cents.Set(1e-11);
   EXPECT_EQ(S(cents.GetFormattedText()), "0");
   cents.Set(-0.5);
@@ -284,7 +284,7 @@ TEST(YModulatorParameters, EnvelopeSetRegistersInItsReservedOrder) {
 
 TEST(YModulatorParameters, PitchShiftTrio) {
   YPitchShiftParameters shift;
-  EXPECT_EQ(S(YString(shift.octaves.value.format)), "{+0}");
+  EXPECT_EQ(S(YString(shift.octaves.value.GetFormat())), "{+0}");
   EXPECT_EQ(shift.octaves.value.inc, 1);
   EXPECT_EQ(shift.octaves.value.maxinc, 10);
   EXPECT_EQ(shift.cents.value.min, -12);

@@ -372,8 +372,8 @@ TEST(YParameterModulation, SubParametersAtCreation) {
     EXPECT_EQ(r.parameter->optionsB & YParameter::kStorable, 0);
   }
   // The names before the prefix are kept as the base names.
-  EXPECT_EQ(S(YString(e.depth.alternateName)), "Depth");
-  EXPECT_EQ(S(YString(e.drift.alternateName)), "Analog drift");
+  EXPECT_EQ(S(YString(e.depth.GetAlternateName())), "Depth");
+  EXPECT_EQ(S(YString(e.drift.GetAlternateName())), "Analog drift");
   EXPECT_EQ(m.entries->depth.GetHelpText().GetLength(), 198);
   EXPECT_EQ(m.entries->drift.GetHelpText().GetLength(), 431);
   EXPECT_TRUE(m.enabled);

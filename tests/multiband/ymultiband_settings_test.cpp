@@ -365,7 +365,7 @@ TEST(MultibandParameters, TheMomentaryButtonAndThePrefixedName) {
   p.InitializeSwitch(nullptr, YString("Rate"), YString("Rate"), YString(), false);
   p.PrefixName(YString("LFO 1"));
   EXPECT_EQ(YString(p.name), YString("LFO 1 - Rate"));
-  EXPECT_EQ(YString(p.alternateName), YString("Rate"));
+  EXPECT_EQ(YString(p.GetAlternateName()), YString("Rate"));
 }
 
 }  // namespace

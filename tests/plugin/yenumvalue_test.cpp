@@ -103,7 +103,7 @@ TEST(YEnumValue, DescriptionAttributes) {
     v.ReadAttributes(item);
     EXPECT_EQ(v.Get(), c.value);
     EXPECT_EQ(v.def, c.def);
-    EXPECT_EQ(S(YString(v.id)), "Priority");
+    EXPECT_EQ(S(YString(v.GetId())), "Priority");
   }
 }
 
@@ -165,13 +165,13 @@ TEST(YEnumValue, OutsideIndicesAreHeldToTheList) {
 TEST(YEnumValue, StoresTheKeywordAndReadsItBack) {
   YXmlItem item;
   YEnumValue v(Type("stdcursor"));
-  v.id = YShortString("cursor");
+  v.SetId(YShortString("cursor"));
   v.ParseText(T("IBEAM"));
   YArchive out{YArchive::Storing, &item};
   v.Store(out);
   EXPECT_EQ(S(item.GetAttributeText("cursor", YString())), "ibeam");
   YEnumValue back(Type("stdcursor"));
-  back.id = YShortString("cursor");
+  back.SetId(YShortString("cursor"));
   YArchive in{0, &item};
   back.Store(in);
   EXPECT_EQ(back.Get(), 3);

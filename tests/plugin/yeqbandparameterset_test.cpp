@@ -50,7 +50,7 @@ TEST(YEqBandParameterSet, SevenNamedParametersPerBand) {
     // Without the has-alternate-name option the numbered name serves for both.
     EXPECT_TRUE(c.p->GetName(false) == T(c.name)) << c.name;
     EXPECT_TRUE(c.p->GetName(true) == T(c.name)) << c.name;
-    EXPECT_TRUE(YString(c.p->alternateName) == T(c.alternate)) << c.name;
+    EXPECT_TRUE(YString(c.p->GetAlternateName()) == T(c.alternate)) << c.name;
     EXPECT_EQ((c.p->optionsA & YValueEvent::kImmediate) != 0, c.immediate) << c.name;
     EXPECT_EQ((c.p->optionsA & YValueEvent::kShortSteps) != 0, c.shortSteps) << c.name;
     // The bands carry the state: the parameters are never stored, nor host-visible as the

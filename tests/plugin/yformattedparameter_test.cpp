@@ -88,7 +88,7 @@ TEST(YFormattedParameter, TextsOfTheDisplayClasses) {
   YValueParameter plain;
   plain.value.max = 10;
   EXPECT_TRUE(plain.FormatValue(0.25) == YString("2.5000"));
-  plain.value.format = YShortString("{0.1} x");
+  plain.value.SetFormat(YShortString("{0.1} x"));
   EXPECT_TRUE(plain.FormatValue(0.25) == YString("2.5 x"));
   EXPECT_DOUBLE_EQ(plain.ParseValue(T("5.0 x")), 0.5);
   EXPECT_EQ(plain.ParseValue(T("five")), 0);

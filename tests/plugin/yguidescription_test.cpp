@@ -34,8 +34,8 @@ TEST(YGuiDescription, FreshDocumentHoldsOneEmptyPresetTarget) {
   EXPECT_EQ(doc.oversampling.Get(), 0);
   EXPECT_EQ(doc.oversampling.min, 0);
   EXPECT_EQ(doc.oversampling.max, YGuiDescription::kMaxOversamplingIndex);
-  EXPECT_EQ(YString::ConstructFromShort(doc.slotASwitch.id), T("value"));
-  EXPECT_EQ(YString::ConstructFromShort(doc.oversampling.id), T("value"));
+  EXPECT_EQ(YString::ConstructFromShort(doc.slotASwitch.GetId()), T("value"));
+  EXPECT_EQ(YString::ConstructFromShort(doc.oversampling.GetId()), T("value"));
   // An empty root: every option read from it takes its default.
   EXPECT_FALSE(doc.root.HasAttribute("multi"));
   for (int32_t i = 0; i < YOwnedObjectArray16<>::kSlots; ++i) {

@@ -143,7 +143,7 @@ TEST(YSizedIntValue, NormalizedPositions) {
 
 TEST(YSizedIntValue, FormattedTextsReadOneNumberBack) {
   YInt16Value v(nullptr, 0, 0, 100);
-  v.format = YShortString("{0} dB");
+  v.SetFormat(YShortString("{0} dB"));
   EXPECT_EQ(S(v.GetFormattedText()), "0 dB");
   EXPECT_TRUE(v.ParseText(T("42 dB")));
   EXPECT_EQ(v.Get(), 42);

@@ -130,7 +130,7 @@ TEST(YParameter, SetNamesRules) {
   EXPECT_TRUE(YString(named.shortName) == YString("Mix"));
   EXPECT_TRUE(named.GetHelpText() == YString("new help"));
 
-  named.alternateName = YString("Wet");
+  named.SetAlternateName(YString("Wet"));
   EXPECT_TRUE(named.GetName(true) == YString("Mix"));
   named.optionsC |= YValueEvent::kHasAlternateName;
   EXPECT_TRUE(named.GetName(true) == YString("Wet"));
@@ -248,13 +248,13 @@ TEST(YParameter, UpdateControlShowsTheOptions) {
   PlainParameter p;
   RecordingControl control;
   p.UpdateControl();
-  p.control = &control;
+  p.SetControl(&control);
   p.optionsB &= static_cast<uint8_t>(~YValueEvent::kEnabled);
   p.UpdateControlLater();
   EXPECT_FALSE(control.enabled);
   EXPECT_TRUE(control.visible);
   p.DetachControl();
-  EXPECT_EQ(p.control, nullptr);
+  EXPECT_EQ(p.GetControl(), nullptr);
 }
 
 TEST(YParameter, StoreProtocolDefaultsPresetTreesAndModulation) {

@@ -28,7 +28,7 @@ TEST(YSyncSettings, TheSwitchIsNamedAfterItsGroup) {
     sync.InitializeSwitch(&owner);
     EXPECT_TRUE(sync.Switch.GetName(false) == YString::ConstructFromAscii(c.name)) << c.group;
     EXPECT_TRUE(YString(sync.Switch.shortName) == YString::ConstructFromAscii(c.key)) << c.group;
-    EXPECT_TRUE(YString(sync.Switch.alternateName) == YString("Sync"));
+    EXPECT_TRUE(YString(sync.Switch.GetAlternateName()) == YString("Sync"));
     EXPECT_EQ(sync.Switch.colour, 0xFF4F6C7Fu);
     EXPECT_FALSE(sync.Switch.IsOn());
     EXPECT_EQ(sync.Switch.owner, &owner);

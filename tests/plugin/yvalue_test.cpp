@@ -59,14 +59,14 @@ TEST(YValue, IntegerTextsAndFormat) {
   v.SetText(T("99"));
   EXPECT_EQ(bound, 20);
   EXPECT_EQ(S(v.GetText()), "20");
-  v.format = YShortString("{0} st");
+  v.SetFormat(YShortString("{0} st"));
   EXPECT_EQ(S(v.GetFormattedText()), "20 st");
   EXPECT_TRUE(v.ParseText(T("7 st")));
   EXPECT_EQ(bound, 7);
   EXPECT_FALSE(v.ParseText(T("seven")));
   EXPECT_EQ(bound, 7);
   // A format the formatter refuses shows the plain number.
-  v.format = YShortString("{99}");
+  v.SetFormat(YShortString("{99}"));
   EXPECT_EQ(S(v.GetFormattedText()), "7");
 }
 
@@ -234,7 +234,7 @@ TEST(YValue, ReadAttributesReplacesIncrementsFromTheRange) {
   EXPECT_EQ(v.maxinc, 10);
   EXPECT_EQ(v.Get(), 42);
   EXPECT_EQ(v.def, 42);
-  EXPECT_EQ(S(YString(v.id)), "Level");
+  EXPECT_EQ(S(YString(v.GetId())), "Level");
   EXPECT_EQ(S(v.GetValueText()), "42 %");
 }
 

@@ -71,7 +71,7 @@ void AddValueControls(YControl* parent, YLayout* layout) {
   cutoff->SetLabel(YCaptionHandle(Name("Cutoff"), YCaptionHandle::kValueFlags));
   add(cutoff);
   auto* pan = new YPanoramaValue(nullptr, 0, -1, 1);
-  pan->origin = 0.5;
+  pan->SetOrigin(0.5);
   pan->Set(-0.4);
   auto* panKnob = Sized(new YKnob(row, Name("Pan"), pan, true), 110, kKnobHeight);
   panKnob->SetLabel(YCaptionHandle(Name("Pan"), YCaptionHandle::kValueFlags));

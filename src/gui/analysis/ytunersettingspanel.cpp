@@ -113,7 +113,7 @@ YTunerSettingsPanel::YTunerSettingsPanel(YTunerDisplay* owner)
   baseFrequency->def = 440;
   baseFrequency->inc = (480.0 - 400.0) * 2.5e-4;
   baseFrequency->maxinc = 0.2;
-  baseFrequency->format = YShortString("{0.2} Hz");
+  baseFrequency->SetFormat(YShortString("{0.2} Hz"));
   baseFrequency->Clamp();
   auto* stack = new YLinearLayout(this, YLinearLayout::kColumn);
   baseKnob = CreateKnob(this, "Base frequency", Ascii("BaseFrequency"), baseFrequency, true);

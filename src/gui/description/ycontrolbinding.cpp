@@ -11,11 +11,11 @@ YControlBinding::YControlBinding(YParameter& boundParameter, YControl* boundCont
   control->changeEvent.AddHandler(this, &YControlBinding::OnControlChanged);
   control->rawInputEvent.AddHandler(this, &YControlBinding::OnRawInput);
   parameter->Changed.AddHandler(this, &YControlBinding::OnParameterChanged);
-  parameter->control = control;
+  parameter->SetControl(control);
 }
 
 YControlBinding::~YControlBinding() {
-  if (parameter->control == control) parameter->control = nullptr;
+  if (parameter->GetControl() == control) parameter->SetControl(nullptr);
 }
 
 void YControlBinding::OnControlChanged(YEventArgs* args) {

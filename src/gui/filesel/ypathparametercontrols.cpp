@@ -30,7 +30,7 @@ YPathParameterControl::YPathParameterControl(YPathParameter& parameter, YControl
     : link(parameter.GetLink()), model(*link), shown(self) {}
 
 YPathParameterControl::~YPathParameterControl() {
-  if (model != nullptr && model->control == shown) model->control = nullptr;
+  if (model != nullptr && model->GetControl() == shown) model->SetControl(nullptr);
 }
 
 YPathParameterSelector::YPathParameterSelector(YControl* parentControl, const YString& controlName,
@@ -254,11 +254,11 @@ YControl* YPathParameter::CreateControl(YControl* parent, int32_t& layoutHint) {
   }
   if (controlWidth > 0) made->minimalClientSize.x = controlWidth;
   made->SetHelp(GetHelpText());
-  control = made;
+  SetControl(made);
   if ((kind & (kDirectoryPanel | kPathField)) == 0 && (kind & kCaptionEdit) != 0) {
     // The edit is the parent's client under the parameter's name (the name it had before
     // any prefix), so the caller places nothing.
-    made->SetCaption(alternateName.IsEmpty() ? YString(name) : YString(alternateName), 1);
+    made->SetCaption(GetAlternateName().IsEmpty() ? YString(name) : YString(GetAlternateName()), 1);
     parent->SetClientControl(made);
     return nullptr;
   }

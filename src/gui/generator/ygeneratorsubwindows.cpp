@@ -485,7 +485,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
   content->sampleRatioKnob = analyzer->GetChild(analyzer->GetChildCount() - 1);
   auto* averaging = new YDoubleValue(&generator.SampleAveraging, 1, 1, 256);
   PrepareWindowValue(*averaging, 1);
-  averaging->format = YShortString("{0.1}x");
+  averaging->SetFormat(YShortString("{0.1}x"));
   auto* averagingKnob = new YKnob(analyzer, Text("SampleAveraging"), averaging, true);
   averagingKnob->SetLabel(TextCaption("Averaging"));
   averagingKnob->minimalClientSize = {56, 72};

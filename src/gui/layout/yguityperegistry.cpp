@@ -233,7 +233,7 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
                                         [] {
                                           auto* v = static_cast<YPanoramaValue*>(Ranged<YPanoramaValue>(0, -1, 1));
                                           // Its bar grows from the centre.
-                                          v->origin = 0.5;
+                                          v->SetOrigin(0.5);
                                           return static_cast<YValue*>(v);
                                         }),
                   true);

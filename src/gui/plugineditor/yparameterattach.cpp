@@ -15,13 +15,13 @@ void YParameter::AttachControl(YParameter* parameter, YControl* attached) {
   // A table full of other tags leaves the control without an attached value; the events
   // are bound all the same.
   attached->tags.FileReference(kTagParameter, parameter, YControl::kFirstValueEntry);
-  if (parameter->attachedControl != nullptr && parameter->attachedControl != attached) {
-    parameter->attachedControl->tags.RemoveReference(kTagParameter, parameter,
-                                                     YControl::kFirstValueEntry);
+  if (YControl* earlier = parameter->GetAttachedControl();
+      earlier != nullptr && earlier != attached) {
+    earlier->tags.RemoveReference(kTagParameter, parameter, YControl::kFirstValueEntry);
   }
   attached->destroyEvent.AddUniqueHandler(parameter, &YParameter::OnAttachedControlDestroyed);
-  parameter->attachedControl = attached;
-  parameter->control = attached;
+  parameter->SetAttachedControl(attached);
+  parameter->SetControl(attached);
 }
 
 void YParameter::OnAttachedControlChange(YEventArgs* args) {
@@ -39,6 +39,6 @@ void YParameter::OnAttachedControlInput(YRawInputArgs* args) {
 
 void YParameter::OnAttachedControlDestroyed(YEventArgs* args) {
   if (args == nullptr) return;
-  if (args->sender == attachedControl) attachedControl = nullptr;
-  if (args->sender == control) control = nullptr;
+  if (args->sender == GetAttachedControl()) SetAttachedControl(nullptr);
+  if (args->sender == GetControl()) SetControl(nullptr);
 }

@@ -86,8 +86,9 @@ void YAudioPlugin::ExecuteParameterMenuCommand(int32_t index, int32_t command) {
     // The other members of the ring reset with it, each to its own default (also one that
     // has no row in the table).
     int32_t members = 0;
-    for (YValueEvent* next = first->linked; next != nullptr && next != first && members < kMaximumRing;
-         next = next->linked, ++members) {
+    for (YValueEvent* next = first->GetLinked();
+         next != nullptr && next != first && members < kMaximumRing;
+         next = next->GetLinked(), ++members) {
       if (auto* parameter = dynamic_cast<YParameter*>(next)) ResetToDefault(parameter);
     }
   }

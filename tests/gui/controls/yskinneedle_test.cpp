@@ -56,7 +56,7 @@ struct Gain : YValueParameter {
   Gain() {
     value.min = -60;
     value.max = 12;
-    value.format = YShortString("{0.1} dB");
+    value.SetFormat(YShortString("{0.1} dB"));
     value.UpdateIncrements();
     value.Set(0);
     ValueChanged.AddHandler(&edits, &valuetest::Counter::OnEvent);

@@ -203,7 +203,7 @@ TEST(PathParameter, EachKindMakesItsControlAndFollowsTheParameter) {
     YControl* control = f.model.CreateControl(&f.owner, hint);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(hint, c.layoutHint);
-    EXPECT_EQ(f.model.control, control);
+    EXPECT_EQ(f.model.GetControl(), control);
     EXPECT_EQ(control->minimalClientSize.x, 420);
     EXPECT_EQ(S(control->help), "<name>File</name> chooses it.");
     f.model.path = U("Drums/kick 10.wav");
@@ -233,7 +233,7 @@ TEST(PathParameter, EachKindMakesItsControlAndFollowsTheParameter) {
     }
     // The parameter forgets the control that goes.
     delete control;
-    EXPECT_EQ(f.model.control, nullptr);
+    EXPECT_EQ(f.model.GetControl(), nullptr);
   }
 }
 
@@ -241,13 +241,13 @@ TEST(PathParameter, TheCaptionEditFillsItsParentUnderTheNameAndOutlivesItsParame
   Fixture f;
   auto parameter = std::make_unique<Model>();
   parameter->name = U("Impulse - File");
-  parameter->alternateName = U("File");
+  parameter->SetAlternateName(U("File"));
   parameter->path = U("Plate/Medium 01.flac");
   parameter->kind = YPathParameter::kCaptionEdit;
   YControl holder(&f.owner, U("Holder"));
   int32_t hint = -1;
   EXPECT_EQ(parameter->CreateControl(&holder, hint), nullptr);
-  auto* edit = dynamic_cast<YPathParameterEdit*>(parameter->control);
+  auto* edit = dynamic_cast<YPathParameterEdit*>(parameter->GetControl());
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(holder.clientControl, edit);
   EXPECT_EQ(S(edit->GetCaption()), "File");

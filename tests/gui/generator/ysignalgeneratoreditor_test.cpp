@@ -87,10 +87,10 @@ TEST(YSignalGeneratorEditor, EditsRenderAtOnceUnlessAnAssignableOwnerTakesThem) 
   s.generator->Assignable = true;
   // The owner's four parameters show on the four knobs.
   s.editor->AttachOwnerParameters();
-  EXPECT_EQ(owner.shapePosition.control, s.editor->shapeKnob);
-  EXPECT_EQ(owner.customMorph.control, s.editor->customKnob);
-  EXPECT_EQ(owner.stepSequencer.control, s.editor->stepKnob);
-  EXPECT_EQ(owner.smoothness.control, s.editor->smoothKnob);
+  EXPECT_EQ(owner.shapePosition.GetControl(), s.editor->shapeKnob);
+  EXPECT_EQ(owner.customMorph.GetControl(), s.editor->customKnob);
+  EXPECT_EQ(owner.stepSequencer.GetControl(), s.editor->stepKnob);
+  EXPECT_EQ(owner.smoothness.GetControl(), s.editor->smoothKnob);
   s.generator->HarmonicsPending.store(1);
   s.generator->EditedSettings.Shape = 1;
   s.editor->ApplyEdit();

@@ -50,7 +50,7 @@ TEST(YDetectionModeValue, DescriptionAttributesSetTheDefaultAndTheBoundVariable)
     EXPECT_EQ(mode, c.value);
     EXPECT_EQ(v.def, c.def);
     EXPECT_EQ(v.changed != 0, c.changed);
-    EXPECT_EQ(S(YString(v.id)), "DetectionMode");
+    EXPECT_EQ(S(YString(v.GetId())), "DetectionMode");
   }
 }
 

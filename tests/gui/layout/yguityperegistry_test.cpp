@@ -414,8 +414,8 @@ TEST(GuiTypeRegistry, NumericTypesAreBuiltAsTheTypeTableGivesThem) {
     EXPECT_DOUBLE_EQ(value->def, row.def) << row.name;
     EXPECT_DOUBLE_EQ(value->min, row.min) << row.name;
     EXPECT_DOUBLE_EQ(value->max, row.max) << row.name;
-    EXPECT_DOUBLE_EQ(value->origin, row.origin) << row.name;
-    EXPECT_EQ(modtext::S(YString(value->format)), row.format) << row.name;
+    EXPECT_DOUBLE_EQ(value->GetOrigin(), row.origin) << row.name;
+    EXPECT_EQ(modtext::S(YString(value->GetFormat())), row.format) << row.name;
     // The increments follow from the range.
     EXPECT_DOUBLE_EQ(value->inc, (row.max - row.min) * 0.00025) << row.name;
   }

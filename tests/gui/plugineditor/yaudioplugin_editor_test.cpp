@@ -253,7 +253,7 @@ TEST(PluginEditor, SetupGUIKeepsTheRepaintFlagAndRelaysAVisibleEditor) {
   testhost::FakeControl knob("Knob");
   YValueParameter level;
   level.InitializeFormatted(&p, T("Level"), YString(), YString());
-  level.control = &knob;
+  level.SetControl(&knob);
   level.optionsB &= static_cast<uint8_t>(~YValueEvent::kEnabled);
   ASSERT_TRUE(p.CreateEditor());
   windows.controls[p.EditorRoot.get()].repaintSuppressed = true;
@@ -261,7 +261,7 @@ TEST(PluginEditor, SetupGUIKeepsTheRepaintFlagAndRelaysAVisibleEditor) {
   p.SetupGUI();
   EXPECT_EQ(windows.calls, (Calls{"AllowRepaint", "Disable", "Show", "SuppressRepaint"}));
   p.SetEditorVisible(true);
-  level.control = nullptr;
+  level.SetControl(nullptr);
   windows.calls.clear();
   p.SetupGUI();
   EXPECT_EQ(windows.calls, (Calls{"AllowRepaint", "Relayout", "SuppressRepaint"}));

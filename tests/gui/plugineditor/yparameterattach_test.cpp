@@ -69,7 +69,7 @@ TEST(YParameterAttachControl, TheOptionBitsChooseWhichControlEventsTheParameterF
     YParameter::AttachControl(&parameter, &control);
     // Attaching the same pair again binds nothing twice.
     YParameter::AttachControl(&parameter, &control);
-    EXPECT_EQ(parameter.control, &control);
+    EXPECT_EQ(parameter.GetControl(), &control);
 
     parameter.value = 0.75;
     ExecuteOnChange(&control);
@@ -118,7 +118,7 @@ TEST(YParameterAttachControl, EitherSideMayDieFirst) {
     auto control = std::make_unique<ActualisedControl>();
     YParameter::AttachControl(&parameter, control.get());
     control.reset();
-    EXPECT_EQ(parameter.control, nullptr);
+    EXPECT_EQ(parameter.GetControl(), nullptr);
     YEventArgs args;
     parameter.Changed.ExecuteImmediately(&args);
   }

@@ -80,8 +80,8 @@ TEST(ParameterMenu, DefaultValueRestoresTheRingAndTellsTheHostOnce) {
   outside.value.max = 1;
   outside.value.def = 0.5;
   outside.SetNormalized(0.9);
-  p.values[0].linked = &outside;
-  outside.linked = &p.values[0];
+  p.values[0].SetLinked(&outside);
+  outside.SetLinked(&p.values[0]);
   p.values[0].SetNormalized(0.9);
   p.values[0].SetValueAndNotify(true, true, false);
   ASSERT_EQ(host.Count("AutomateParameter"), 1);
@@ -100,7 +100,7 @@ TEST(ParameterMenu, DefaultValueRestoresTheRingAndTellsTheHostOnce) {
   p.ExecuteParameterMenuCommand(1, 2);
   EXPECT_EQ(host.Count("AutomateParameter"), 2);
   EXPECT_DOUBLE_EQ(p.values[1].GetNormalized(), 0.1);
-  p.values[0].linked = nullptr;
+  p.values[0].SetLinked(nullptr);
 }
 
 TEST(ParameterMenu, HelpShowsTheTextAfterTheTagSets) {
