@@ -33,6 +33,7 @@ std::size_t PageSize() {
 // map) took more processor time than all the pages' first touches together.
 constexpr std::size_t kPooledPagesBelow = 64;
 constexpr std::size_t kSpanBytes = std::size_t{4} << 20;
+static_assert(kPooledPagesBelow <= 64, "the free lists are marked in one word");
 
 // The pool's runs. A freed run's pages are given back at once (they read zero and take no
 // memory until next written), so a free run is as good as fresh: it is handed out again whole
@@ -42,6 +43,7 @@ struct PagePool {
   std::mutex lock;
   std::unordered_map<std::uintptr_t, std::size_t> live;  // block -> pages
   std::vector<void*> free[kPooledPagesBelow];             // by page count
+  std::uint64_t listed = 0;                               // bit n: free[n] holds a run
   unsigned char* next = nullptr;                          // the current span's unused pages
   std::size_t left = 0;                                   // in pages
 };
@@ -55,16 +57,19 @@ PagePool& GetPool() {
 void ListFree(PagePool& pool, void* run, std::size_t pages) {
   try {
     pool.free[pages].push_back(run);
+    pool.listed |= std::uint64_t{1} << pages;
   } catch (const std::bad_alloc&) {
   }
 }
 
 void* TakeRun(PagePool& pool, std::size_t pages) {
   const std::size_t page = PageSize();
-  for (std::size_t size = pages; size < kPooledPagesBelow; ++size) {
-    if (pool.free[size].empty()) continue;
+  // The smallest listed run that is long enough.
+  if (const std::uint64_t longEnough = pool.listed >> pages << pages; longEnough != 0) {
+    const auto size = static_cast<std::size_t>(__builtin_ctzll(longEnough));
     auto* run = static_cast<unsigned char*>(pool.free[size].back());
     pool.free[size].pop_back();
+    if (pool.free[size].empty()) pool.listed &= ~(std::uint64_t{1} << size);
     if (size > pages) ListFree(pool, run + pages * page, size - pages);
     return run;
   }
