@@ -162,7 +162,10 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
     YPercentParameter lfoModulation;
     YADSR adsr;
     YADSRParameters adsrParameters;
-    YADSRVoice voice;
+    // The running voice, made with the envelope's room (ReserveEnvelope) by the set-up or the
+    // load into the envelope kind, off the audio thread, and kept from then on; null before.
+    // The other kinds never play it, and each of an instance's modulators held one.
+    std::unique_ptr<YADSRVoice> voice;
     int32_t gateState = 0;
     bool projectOnInterval = false;
     YPhaseParameter phaseShift, intervalSize;

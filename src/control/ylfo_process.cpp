@@ -85,7 +85,8 @@ void YAudioPlugin::YLFO::SetUpPitchTracker() {
 
 void YAudioPlugin::YLFO::ReserveEnvelope() {
   envelope.adsr.Reserve();
-  envelope.voice.Reserve();
+  if (envelope.voice == nullptr) envelope.voice = std::make_unique<YADSRVoice>();
+  envelope.voice->Reserve();
 }
 
 void YAudioPlugin::YLFO::PrepareAnalysis() {
@@ -140,7 +141,8 @@ void YAudioPlugin::YLFO::Setup() {
   if (NeedsAnalyzer()) SetUpAnalyzer();
   envelope.adsr.SampleRate = rate;
   if (mode == kModulatorEnvelope) ReserveEnvelope();
-  YADSR::ResetVoice(envelope.voice);
+  // A voice made from now on starts reset.
+  if (envelope.voice != nullptr) YADSR::ResetVoice(*envelope.voice);
   envelope.gateState = 0;
   envelope.previousTrigger = envelope.trigger.IsOn();
   envelope.adsr.Rebuild();
@@ -437,7 +439,9 @@ double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t 
   // The host tempo quantises the stage times and drives a synchronised tremolo.
   if (Owner != nullptr) e.adsr.UpdateTempo(e.adsr.Curve, Owner->transport.tempo);
   // The voice keeps the block's time, whatever length the analysis had.
-  const double E = Clamp(e.adsr.AdvanceVoice(e.voice, std::max(blockLength, 0)), 0, 1);
+  // Without a voice (the kind was set by hand, with neither a set-up nor a load since) the
+  // envelope stays idle: making one here would take memory on the audio thread.
+  const double E = e.voice != nullptr ? Clamp(e.adsr.AdvanceVoice(*e.voice, std::max(blockLength, 0)), 0, 1) : 0.0;
   envelopeValue = E;
   const double S = e.projectOnInterval ? ReadShape(E * e.intervalSize.value.Get() + e.phaseShift.value.Get())
                                        : Clamp(2 * E - 1, -1, 1);
@@ -549,19 +553,21 @@ void YAudioPlugin::YLFO::ApplyToTargets(double v, const double* streams, int32_t
 
 void YAudioPlugin::YLFO::ApplyAction(int32_t action, int32_t offset) {
   YADSR& adsr = envelope.adsr;
+  if (envelope.voice == nullptr) return;
+  YADSRVoice& voice = *envelope.voice;
   switch (action) {
     case kActionStartSingle:
     case kActionStart:
     case kActionStartLegato:
-      adsr.Trigger(envelope.voice, offset);
+      adsr.Trigger(voice, offset);
       break;
     case kActionStartForced:
-      YADSR::ResetVoice(envelope.voice);
-      adsr.Trigger(envelope.voice, offset);
+      YADSR::ResetVoice(voice);
+      adsr.Trigger(voice, offset);
       break;
     case kActionStopSingle:
     case kActionStop:
-      adsr.Release(envelope.voice, offset);
+      adsr.Release(voice, offset);
       break;
     default:
       break;

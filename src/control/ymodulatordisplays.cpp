@@ -1,6 +1,7 @@
 #include "control/ymodulatordisplays.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "control/yparameterlink.h"
 
@@ -20,12 +21,12 @@ void YModulatorDisplays::Store(YArchive& archive) {
   YXmlItem& item = *archive.item;
   if (display == nullptr) {
     if (archive.IsStoring()) {
-      if (kept.subItems.first != nullptr && !item.HasSubItem(MetersName())) {
-        YXmlItem::CopySubItems(item, kept, item.parent);
+      if (kept != nullptr && kept->subItems.first != nullptr && !item.HasSubItem(MetersName())) {
+        YXmlItem::CopySubItems(item, *kept, item.parent);
       }
       return;
     }
-    kept.Destroy();
+    kept.reset();
     if (item.FindSubItem(MetersName()) == nullptr) return;
     YXmlItem holder;
     YXmlItem::CopySubItems(holder, item, nullptr);
@@ -34,7 +35,8 @@ void YModulatorDisplays::Store(YArchive& archive) {
       if (!SameTextNoCase(child->name, MetersName())) holder.subItems.Remove(child, false);
       child = next;
     }
-    YXmlItem::CopySubItems(kept, holder, nullptr);
+    kept = std::make_unique<YXmlItem>();
+    YXmlItem::CopySubItems(*kept, holder, nullptr);
     return;
   }
   if (archive.IsStoring()) {
@@ -57,11 +59,11 @@ void YModulatorDisplays::SetDisplay(std::unique_ptr<YModulatorDisplay> made) {
   display = std::move(made);
   if (display == nullptr) return;
   YXmlItem holder;
-  YXmlItem::CopySubItems(holder, kept, nullptr);
+  if (kept != nullptr) YXmlItem::CopySubItems(holder, *kept, nullptr);
   YArchive archive;
   archive.item = &holder;
   Store(archive);
-  kept.Destroy();
+  kept.reset();
   hasDisplay.store(true, std::memory_order_release);
 }
 

@@ -60,8 +60,9 @@ class YModulatorDisplays {
   // Held by the editor side around everything that resizes, resets or reads the collectors;
   // the audio thread only tries it and skips the block's feed while it is taken.
   YCriticalSection feedLock;
-  // The settings element while no display exists.
-  YXmlItem kept;
+  // The settings element while no display exists, made by a load that brings one; null
+  // otherwise (most modulators never have one, and each kind's displays held an empty item).
+  std::unique_ptr<YXmlItem> kept;
 
  private:
   void FeedValueAndRange(double v, const float* input, int32_t n);

@@ -347,8 +347,10 @@ void YSignalGenerator::ResetSettings(bool render) {
   SampleAvailable = false;
   SourceSample.Clear();
   PeriodSample.Clear();
-  std::fill(SampleMagnitudes, SampleMagnitudes + kHarmonics, 0.0f);
-  std::fill(SamplePhases, SamplePhases + kHarmonics, 0.0f);
+  if (SampleMagnitudes != nullptr) {
+    std::fill(SampleMagnitudes, SampleMagnitudes + kHarmonics, 0.0f);
+    std::fill(SamplePhases, SamplePhases + kHarmonics, 0.0f);
+  }
   ActiveHarmonics = YHarmonicsSettings();
   EditedHarmonics = YHarmonicsSettings();
   if (render) {

@@ -295,8 +295,14 @@ class YSignalGenerator {
   bool SampleAvailable = false;
   YSamples SourceSample;
   YSamples PeriodSample;
-  float SampleMagnitudes[kHarmonics] = {};
-  float SamplePhases[kHarmonics] = {};
+  // The analysed sample's harmonics, kHarmonics each, read while SampleAvailable. Made,
+  // zero-filled, by the first analysis or load of a sample's harmonics (off the audio thread)
+  // and kept until the generator goes; null before, when they read as zeros. Few generators
+  // ever analyse a sample, and each of an instance's modulators held 2 KiB of them.
+  float* SampleMagnitudes = nullptr;
+  float* SamplePhases = nullptr;
+  // SampleMagnitudes and SamplePhases, made at the first call.
+  void MakeSampleHarmonics();
   YString AnalysisMessage;
   YHarmonicsSettings ActiveHarmonics;
   YHarmonicsSettings EditedHarmonics;
@@ -379,6 +385,7 @@ class YSignalGenerator {
   // would be taken by whatever the heap held there before).
   YArray<float, 0, YArrayHeap::kAligned32> storage_;
   std::unique_ptr<float[]> customSample_;
+  std::unique_ptr<float[]> sampleHarmonics_;
   // Made before any render, so that a render on the audio thread takes nothing from the heap.
   std::shared_ptr<YGeneratorWorkspace> workspace_;
 };

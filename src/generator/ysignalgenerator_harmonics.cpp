@@ -133,8 +133,13 @@ void YSignalGenerator::GenerateHarmonics(YHarmonicsSettings& b) {
   YLock guard(Lock, true, true);
   double G = 1;
   if (SampleAvailable) {
-    std::copy(SampleMagnitudes, SampleMagnitudes + kH, b.Magnitudes);
-    std::copy(SamplePhases, SamplePhases + kH, b.Phases);
+    if (SampleMagnitudes != nullptr) {
+      std::copy(SampleMagnitudes, SampleMagnitudes + kH, b.Magnitudes);
+      std::copy(SamplePhases, SamplePhases + kH, b.Phases);
+    } else {
+      std::fill(b.Magnitudes, b.Magnitudes + kH, 0.0f);
+      std::fill(b.Phases, b.Phases + kH, 0.0f);
+    }
     G = 1 - b.SampleRatio;
   }
   HarmonicsRandom random(Seed);
@@ -427,6 +432,7 @@ void YSignalGenerator::AnalyzeSample() {
   }
   PeriodSample.Setup(1, r, kN, false);
   std::copy(acc.begin(), acc.end(), PeriodSample.GetChannel(0));
+  MakeSampleHarmonics();
   ConvertTableToHarmonics(acc.data(), SampleMagnitudes, SamplePhases);
   AnalysisMessage = YFormatter(YString("Sample was analyzed successfully.\nDetected pitch {0} Hz ({4}), length of a period "
                                        "{1} samples ({2}), analyzed {3}"))
@@ -515,9 +521,11 @@ void YSignalGenerator::StoreHarmonicGenerator(YArchive& archive) {
   if (SampleAvailable) {
     const int32_t count = std::clamp(HarmonicCount, 1, kH);
     if (archive.IsStoring()) {
-      SaveFloats(item, "SampleMagnitudes", SampleMagnitudes, count);
-      SaveFloats(item, "SamplePhases", SamplePhases, count);
+      static const float kNone[kH] = {};
+      SaveFloats(item, "SampleMagnitudes", SampleMagnitudes != nullptr ? SampleMagnitudes : kNone, count);
+      SaveFloats(item, "SamplePhases", SamplePhases != nullptr ? SamplePhases : kNone, count);
     } else {
+      MakeSampleHarmonics();
       LoadFloats(item, "SampleMagnitudes", SampleMagnitudes, count);
       LoadFloats(item, "SamplePhases", SamplePhases, count);
       ZeroNonFinite(SampleMagnitudes, kH);
@@ -576,6 +584,15 @@ void YSignalGenerator::StoreCustomSample(YArchive& archive) {
     child->GetBinaryValue(table, int64_t{kN} * 4, false, 0);
   }
   ZeroNonFinite(table, kN);
+}
+
+void YSignalGenerator::MakeSampleHarmonics() {
+  if (SampleMagnitudes != nullptr) return;
+  // Under the lock that a render reading them holds.
+  YLock guard(Lock, true, true);
+  sampleHarmonics_ = std::make_unique<float[]>(2 * kH);
+  SampleMagnitudes = sampleHarmonics_.get();
+  SamplePhases = SampleMagnitudes + kH;
 }
 
 float* YSignalGenerator::MakeCustomSampleTable() {

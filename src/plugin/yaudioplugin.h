@@ -929,7 +929,10 @@ class YAudioPlugin : public YAudioPluginBase {
     double envelope = 0;
     double gain = 0;
   };
-  YGainMatcher OutputStage;
+  // The gain compensation, made by the first set-up with AGC on (off the audio thread) and
+  // kept from then on; null before. Few instances ever turn AGC on, and each of the
+  // modules' plug-in objects held one.
+  std::unique_ptr<YGainMatcher> OutputStage;
   bool AGC = false;
   bool AGCOn = false;
   bool Limiter = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "core/yexception.h"
 #include "core/yintlimits.h"
@@ -187,6 +188,7 @@ void YAudioPlugin::SetupLatencyBuffers() {
   } else {
     DryDelayLines.Clear(false, true);
   }
+  if (AGC && OutputStage == nullptr) OutputStage = std::make_unique<YGainMatcher>();
   AGCOn = AGC;
   // A latency re-check runs this without the rest of a set-up.
   NoteSteadyChange();

@@ -96,14 +96,14 @@ void YAudioPlugin::SetupLimiter() {
 void YAudioPlugin::ProcessOutputStageInput(float** inputs, int32_t n) {
   if (!AGCOn || n <= 0) return;
   if (InputBusCount > 0 && inputs != nullptr) {
-    OutputStage.MeasureInput(inputs, n, ProcessChannelCount);
+    OutputStage->MeasureInput(inputs, n, ProcessChannelCount);
     return;
   }
   // Without an input the output is matched to a fixed level from unity gain.
   YScratchFloats level(n);
   std::fill(level.Get(), level.Get() + n, kSilentInputLevel * kSilentInputLevel);
-  OutputStage.inputAverage.Push(level.Get(), n);
-  OutputStage.gain = 1.0;
+  OutputStage->inputAverage.Push(level.Get(), n);
+  OutputStage->gain = 1.0;
 }
 
 void YAudioPlugin::ApplyOutputCeiling(float** outputs, int32_t n) {
@@ -119,7 +119,7 @@ void YAudioPlugin::ApplyOutputCeiling(float** outputs, int32_t n) {
 
 void YAudioPlugin::ProcessOutputStageOutput(float** outputs, int32_t n) {
   if (outputs == nullptr || n <= 0) return;
-  if (AGCOn) OutputStage.MatchOutput(outputs, n, ProcessChannelCount);
+  if (AGCOn) OutputStage->MatchOutput(outputs, n, ProcessChannelCount);
   if (!LimiterOn || ProcessChannelCount <= 0) return;
   const int32_t channels = ProcessChannelCount < LimiterChannels.GetCount()
                                ? ProcessChannelCount

@@ -566,6 +566,9 @@ TEST(YLFO, SingleActionsStartOnTheFirstNoteAndStopOnTheLast) {
   YLFO& lfo = p.Mod(0);
   lfo.mode = kModulatorEnvelope;
   lfo.enabled.SetOn(true);
+  // The set-up in the envelope kind makes its voice.
+  lfo.Setup();
+  ASSERT_NE(lfo.envelope.voice, nullptr);
   auto note = [&](int key, bool on, int sounding) {
     YMIDINoteEvent e;
     e.Note = static_cast<int8_t>(key);
@@ -575,14 +578,14 @@ TEST(YLFO, SingleActionsStartOnTheFirstNoteAndStopOnTheLast) {
     lfo.Process(nullptr, 64, 0);
   };
   note(60, true, 1);
-  EXPECT_GE(lfo.envelope.voice.Position, 0);
-  EXPECT_FALSE(lfo.envelope.voice.Released);
+  EXPECT_GE(lfo.envelope.voice->Position, 0);
+  EXPECT_FALSE(lfo.envelope.voice->Released);
   note(64, true, 2);
   note(60, false, 1);
-  EXPECT_FALSE(lfo.envelope.voice.Released || lfo.envelope.voice.ReleasePending);
+  EXPECT_FALSE(lfo.envelope.voice->Released || lfo.envelope.voice->ReleasePending);
   note(64, false, 0);
   // The release waits for the voice's next step.
-  EXPECT_TRUE(lfo.envelope.voice.ReleasePending || lfo.envelope.voice.Released);
+  EXPECT_TRUE(lfo.envelope.voice->ReleasePending || lfo.envelope.voice->Released);
 }
 
 // Through the plug-in's block road: set-up places the target, and every sub-block moves it.
@@ -631,13 +634,25 @@ TEST(YLFO, MeterSettingsComeBackAsTheyWereLoaded) {
   YXmlItem* meters = e->GetOrAddSubItem(T("Envelope"))->GetOrAddSubItem(T("Meters2"));
   SetTextAttribute(*meters, "Unknown", "kept");
   meters->GetOrAddSubItem(T("Layer"));
+  // Without a display the element is kept only once a load brings one.
+  EXPECT_EQ(lfo.followerDisplays.kept, nullptr);
   Load(lfo, e);
+  EXPECT_NE(lfo.followerDisplays.kept, nullptr);
   YXmlItem out;
   YXmlItem* stored = Stored(lfo, out);
   const YXmlItem* back = stored->FindSubItem(T("Envelope"))->FindSubItem(T("Meters2"));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(S(back->GetAttributeText(YHashedName("Unknown"), YString())), "kept");
   EXPECT_TRUE(back->HasSubItem(T("Layer")));
+  // A load without it lets the kept element go, and the next store writes none.
+  YXmlItem bare;
+  YXmlItem* plain = bare.GetOrAddSubItem(T("LFO0"));
+  SetTextAttribute(*plain, "Mode", "Envelope");
+  Load(lfo, plain);
+  EXPECT_EQ(lfo.followerDisplays.kept, nullptr);
+  YXmlItem again;
+  const YXmlItem* envelope = Stored(lfo, again)->FindSubItem(T("Envelope"));
+  EXPECT_TRUE(envelope == nullptr || envelope->FindSubItem(T("Meters2")) == nullptr);
 }
 
 TEST(YLFO, TheAudioPathNeverAllocates) {
@@ -855,6 +870,7 @@ TEST(YLFO, OnlyTheEnvelopeKindReservesItsEnvelope) {
     lfo.mode = kind;
     lfo.Setup();
     EXPECT_EQ(lfo.envelope.adsr.IsReserved(), kind == kModulatorEnvelope) << kind;
+    EXPECT_EQ(lfo.envelope.voice != nullptr, kind == kModulatorEnvelope) << kind;
   }
   ModPlugin fromStart(1, 0), loaded(1, 0);
   YLFO& a = fromStart.Mod(0);
@@ -870,6 +886,7 @@ TEST(YLFO, OnlyTheEnvelopeKindReservesItsEnvelope) {
   a.Setup();
   b.Setup();
   ASSERT_FALSE(b.envelope.adsr.IsReserved());
+  ASSERT_EQ(b.envelope.voice, nullptr);
   YXmlItem root;
   YXmlItem* element = Stored(a, root);
   Load(a, element);

@@ -139,6 +139,7 @@ TEST(YSignalGeneratorHarmonics, GeneratorIsSeededAndPostProcessingHarmonizes) {
   // normalised, and harmonizing feeds the octaves.
   YSignalGenerator s;
   s.SampleAvailable = true;
+  s.MakeSampleHarmonics();
   s.SampleMagnitudes[0] = 0.5f;
   s.SamplePhases[0] = 0.25f;
   s.EditedHarmonics.SampleRatio = 1.0;
@@ -231,6 +232,48 @@ TEST(YSignalGeneratorSample, SawtoothAt440HertzHasAPeriodOf109Or110) {
   EXPECT_EQ(*std::max_element(g.SampleMagnitudes, g.SampleMagnitudes + 256), g.SampleMagnitudes[0]);
   EXPECT_EQ(g.PeriodSample.GetFrameCount(), kN);
   ExpectRoundTrip(g);
+}
+
+// A sample's harmonics take room only once an analysis or a load brings them; before, they
+// read as zeros: a generator flagged as having a sample without them generates, stores and
+// loads as one whose harmonics were made and left at zero.
+TEST(YSignalGeneratorSample, SampleHarmonicsAreMadeByTheAnalysisOrTheLoadThatBringsThem) {
+  YSignalGenerator fresh;
+  EXPECT_EQ(fresh.SampleMagnitudes, nullptr);
+  fresh.ResetSettings(true);
+  EXPECT_EQ(fresh.SampleMagnitudes, nullptr);
+  YXmlItem plain;
+  SaveInto(fresh, plain);
+  YSignalGenerator plainLoaded;
+  Load(plainLoaded, plain);
+  EXPECT_EQ(plainLoaded.SampleMagnitudes, nullptr);
+
+  YSignalGenerator without, made;
+  for (YSignalGenerator* g : {&without, &made}) {
+    g->Mode = 1;
+    g->Seed = 7;
+    g->SampleAvailable = true;
+    g->EditedHarmonics.SampleRatio = 0.5;
+  }
+  made.MakeSampleHarmonics();
+  ASSERT_NE(made.SampleMagnitudes, nullptr);
+  for (const float* table : {made.SampleMagnitudes, made.SamplePhases}) {
+    EXPECT_TRUE(std::all_of(table, table + 256, [](float v) { return v == 0.0f; }));
+  }
+  without.GenerateHarmonics(without.EditedHarmonics);
+  made.GenerateHarmonics(made.EditedHarmonics);
+  EXPECT_TRUE(std::equal(without.EditedHarmonics.Magnitudes, without.EditedHarmonics.Magnitudes + 256,
+                         made.EditedHarmonics.Magnitudes));
+  EXPECT_TRUE(std::equal(without.EditedHarmonics.Phases, without.EditedHarmonics.Phases + 256,
+                         made.EditedHarmonics.Phases));
+  EXPECT_EQ(without.SampleMagnitudes, nullptr);
+  EXPECT_EQ(Saved(without), Saved(made));
+  YXmlItem item;
+  SaveInto(without, item);
+  YSignalGenerator loaded;
+  Load(loaded, item);
+  ASSERT_NE(loaded.SampleMagnitudes, nullptr);
+  EXPECT_EQ(Saved(loaded), Saved(made));
 }
 
 TEST(YSignalGeneratorSample, ShortOrSilentSamplesAreNotAnalysed) {

@@ -237,6 +237,29 @@ TEST(YAudioPluginSetup, BlockSizeCapsAndDelayLines) {
   GlobalEventQueue.ExecutePendingEvents();
 }
 
+// The gain compensation takes room only once a set-up finds AGC on (a set-up never runs on
+// the audio thread), and keeps it through set-ups that turn AGC off and on again, so a block
+// never meets it missing or moved.
+TEST(YAudioPluginSetup, TheGainCompensationIsMadeByTheFirstSetUpWithAGC) {
+  GainPlugin p;
+  p.SampleRate = 48000;
+  p.Setup();
+  EXPECT_FALSE(p.AGCOn);
+  EXPECT_EQ(p.OutputStage, nullptr);
+  p.AGC = true;
+  p.Setup();
+  EXPECT_TRUE(p.AGCOn);
+  ASSERT_NE(p.OutputStage, nullptr);
+  const YGainMatcher* made = p.OutputStage.get();
+  for (const bool agc : {false, true}) {
+    p.AGC = agc;
+    p.Setup();
+    EXPECT_EQ(p.AGCOn, agc);
+    EXPECT_EQ(p.OutputStage.get(), made) << agc;
+  }
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
 // A nested child's modulators follow a second input: one with one input bus and modulators
 // gets the second bus; without modulators, or at the top level, it keeps its one bus.
 TEST(YAudioPluginSetup, ANestedChildWithModulatorsGetsASecondInput) {
