@@ -188,7 +188,13 @@ void YAudioPlugin::SetupLatencyBuffers() {
   } else {
     DryDelayLines.Clear(false, true);
   }
-  if (AGC && OutputStage == nullptr) OutputStage = std::make_unique<YGainMatcher>();
+  if (AGC) {
+    if (OutputStage == nullptr) OutputStage = std::make_unique<YGainMatcher>();
+    // The input is measured through the plug-in's whole latency, so that both sides see the
+    // same moment of the signal; a set-up starts the match and its warm-up over.
+    OutputStage->delay = total;
+    OutputStage->Setup(ProcessChannelCount, SampleRate);
+  }
   AGCOn = AGC;
   // A latency re-check runs this without the rest of a set-up.
   NoteSteadyChange();

@@ -260,6 +260,34 @@ TEST(YAudioPluginSetup, TheGainCompensationIsMadeByTheFirstSetUpWithAGC) {
   GlobalEventQueue.ExecutePendingEvents();
 }
 
+// Each set-up with AGC on sets the gain compensation up for the channels the plug-in
+// processes, at its rate, its input measured through the plug-in's latency: a match never
+// set up measured no channel and averaged over nothing.
+TEST(YAudioPluginSetup, TheGainCompensationIsSetUpForTheChannelsRateAndLatency) {
+  struct Case {
+    double rate;
+    int32_t latency;
+  };
+  for (const Case c : {Case{48000, 0}, Case{44100, 64}, Case{96000, 1000}}) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, latency " << c.latency);
+    GainPlugin p;
+    p.SampleRate = c.rate;
+    p.AGC = true;
+    p.latency = c.latency;
+    p.Setup();
+    ASSERT_NE(p.OutputStage, nullptr);
+    const YGainMatcher& stage = *p.OutputStage;
+    EXPECT_EQ(stage.channels, p.ProcessChannelCount);
+    EXPECT_GT(stage.channels, 0);
+    EXPECT_DOUBLE_EQ(stage.sampleRate, c.rate);
+    EXPECT_EQ(stage.delay, p.GetTotalLatency());
+    EXPECT_EQ(stage.delay, c.latency);
+    EXPECT_EQ(stage.inputDelays.GetCount(), c.latency > 0 ? stage.channels : 0);
+    EXPECT_GT(stage.warmup, 0);
+    GlobalEventQueue.ExecutePendingEvents();
+  }
+}
+
 // A nested child's modulators follow a second input: one with one input bus and modulators
 // gets the second bus; without modulators, or at the top level, it keeps its one bus.
 TEST(YAudioPluginSetup, ANestedChildWithModulatorsGetsASecondInput) {
