@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #include "algorithm/yalgorithmsettings.h"
@@ -43,13 +44,13 @@ void AddTo(float* y, const float* x, int32_t n) {
 
 void YCrossoverBand::SetBandCount(int32_t n) {
   if (n == bandCount) return;
-  states.assign(static_cast<size_t>(4 * n * n), CascadeState{});
+  static_assert(std::is_trivially_copyable_v<CascadeState>);
+  states.SetCountZeroed(4 * n * n);
   bandCount = n;
 }
 
 void YCrossoverBand::Clear() {
-  states.clear();
-  states.shrink_to_fit();
+  states.Free();
   bandCount = 0;
 }
 
@@ -176,7 +177,8 @@ void YDoubleFFTFilterState::Clear() {
 }
 
 void YDoubleFFTScratch::Prepare(int32_t n) {
-  if (block.capacity < n) block.SetCapacity(n);
+  // Zeroed room of its own stays out of the resident memory until a transform runs in it.
+  if (block.capacity < n) block.SetCapacityZeroed(n);
   block.count = std::max(block.count, n);
   fft.SetSize(n);
   fft.AllocateWorkBuffer();
@@ -205,7 +207,7 @@ void YDoubleFFTScratch::SizeKnown() {
   for (auto& entry : known) {
     entry->valid = false;
     for (auto [a, count] : {std::pair{&entry->input, n / 2}, std::pair{&entry->spectrum, n}}) {
-      if (a->capacity < count) a->SetCapacity(count);
+      if (a->capacity < count) a->SetCapacityZeroed(count);
       a->count = count;
     }
   }

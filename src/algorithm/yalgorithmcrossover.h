@@ -22,12 +22,13 @@ struct YCrossoverBand {
   struct CascadeState {
     YBiquadState stage[5];
   };
-  // Lays the states out for n bands, zeroed, when n differs from the current count.
+  // Lays the states out for n bands, zeroed, when n differs from the current count. Fresh
+  // zeroed storage: the states of a chain made ready ahead take no memory until it runs.
   void SetBandCount(int32_t n);
   void Clear();
-  CascadeState* State(int32_t index) { return states.data() + index; }
+  CascadeState* State(int32_t index) { return states.data + index; }
 
-  std::vector<CascadeState> states;
+  YArray<CascadeState, 0, YArrayHeap::kAligned32> states;
   int32_t bandCount = 0;
   YDoubleArray carry;
 };

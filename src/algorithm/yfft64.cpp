@@ -1,14 +1,16 @@
 #include "algorithm/yfft64.h"
 
+#include "dsp/yfft.h"
+
 YFFT64::~YFFT64() {
   FreeIppBuffer(setupMemory);
-  FreeIppBuffer(workBuffer);
+  FreeFftWorkBuffer(workBuffer);
 }
 
 void YFFT64::SetSize(int32_t n) {
   if (n == size) return;
   FreeIppBuffer(setupMemory);
-  FreeIppBuffer(workBuffer);
+  FreeFftWorkBuffer(workBuffer);
   setup = nullptr;
   workSize = 0;
   order = 0;
@@ -36,7 +38,7 @@ void YFFT64::SetSize(int32_t n) {
 
 bool YFFT64::EnsureWorkBuffer() {
   if (setup == nullptr) return false;
-  if (workBuffer == nullptr) workBuffer = static_cast<uint8_t*>(platform::IppMalloc(workSize));
+  if (workBuffer == nullptr) workBuffer = NewFftWorkBuffer(workSize);
   return workBuffer != nullptr;
 }
 

@@ -30,6 +30,14 @@ void SetCountUninitialised(YArray<T, N, H>& array, int64_t n) {
   array.count = count;
 }
 
+// n zero elements, in zeroed storage where it must change: a detector made ready ahead keeps
+// its ring out of the resident memory until its first frame.
+template <typename T, int N, YArrayHeap H>
+void SetCountZeroedChecked(YArray<T, N, H>& array, int64_t n) {
+  if (n > (int64_t{1} << 30)) yarray::ThrowCapacityOverflow();
+  array.SetCountZeroed(static_cast<int32_t>(std::max<int64_t>(n, 0)));
+}
+
 // One term of a band gain: min(x, 0), where a NaN (0 x infinity at a slope of 0 or infinity)
 // takes the value the term tends to in both cases, -6 dB.
 inline double EdgeTerm(double x) {
@@ -222,15 +230,10 @@ void YBinTransientBank::Setup(int32_t bins, double transientTime, double transie
   // int32, and so a length of 1.
   const int32_t ring = std::max(1, _mm_cvttsd_si32(_mm_set_sd(time * frames)));
   const int32_t count = std::max(bins, 0);
-  if (count != binCount) {
-    SetCountUninitialised(held, count);
-    std::fill(held.begin(), held.end(), 0.0);
-  }
+  if (count != binCount) SetCountZeroedChecked(held, count);
   if (ring != length || count != binCount) {
-    SetCountUninitialised(window, int64_t{ring} * count);
-    SetCountUninitialised(sum, count);
-    std::fill(window.begin(), window.end(), 0.0f);
-    std::fill(sum.begin(), sum.end(), 0.0);
+    SetCountZeroedChecked(window, int64_t{ring} * count);
+    SetCountZeroedChecked(sum, count);
     position = 0;
     length = ring;
     binCount = count;

@@ -2,20 +2,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <emmintrin.h>
 
 #include "dsp/kernels/ykernels.h"
 #include "ipp/memory.h"
+#include "win32/aligned_memory.h"
 
 // ---------------------------------------------------------------------------------------
 // YFFT
+
+uint8_t* NewFftWorkBuffer(int32_t bytes) {
+  if (bytes < 1) return nullptr;
+  try {
+    return static_cast<uint8_t*>(
+        platform::AlignedZeroedMalloc(static_cast<std::size_t>(bytes), platform::kIppAlignment));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void FreeFftWorkBuffer(uint8_t*& block) {
+  platform::AlignedFree(block);
+  block = nullptr;
+}
 
 void YFFT::SetSize(int32_t n) {
   if (n == size && setup != nullptr && builtDivideInverse == divideInverse) return;
   workSize_ = 0;
   platform::IppFree(setupMemory);
-  platform::IppFree(workBuffer_);
+  FreeFftWorkBuffer(workBuffer_);
   setupMemory = nullptr;
   workBuffer_ = nullptr;
   setup = nullptr;
@@ -50,7 +67,7 @@ void YFFT::SetSize(int32_t n) {
 
 void YFFT::Release() {
   platform::IppFree(setupMemory);
-  platform::IppFree(workBuffer_);
+  FreeFftWorkBuffer(workBuffer_);
   setupMemory = nullptr;
   workBuffer_ = nullptr;
   setup = nullptr;
@@ -59,7 +76,7 @@ void YFFT::Release() {
 
 bool YFFT::AllocateWorkBuffer() {
   if (setup == nullptr) return false;
-  if (workBuffer_ == nullptr) workBuffer_ = static_cast<uint8_t*>(platform::IppMalloc(workSize_));
+  if (workBuffer_ == nullptr) workBuffer_ = NewFftWorkBuffer(workSize_);
   return workBuffer_ != nullptr;
 }
 

@@ -52,6 +52,14 @@ class YComplexFFT {
   uint8_t* setupMemory_ = nullptr;
 };
 
+// The work buffer of a transform, 64-byte aligned as the kit's blocks; null for bytes < 1 or
+// when there is no memory. Only a transform writes it, and a chain made ready ahead may never
+// run one: a block of a page or more gets zeroed pages of its own, which take no memory until
+// then, where a heap block would share its pages with blocks that are written. Set-up code.
+uint8_t* NewFftWorkBuffer(int32_t bytes);
+// Frees a block of NewFftWorkBuffer and nulls the pointer; nothing for null.
+void FreeFftWorkBuffer(uint8_t*& block);
+
 class YFFT {
  public:
   YFFT() = default;

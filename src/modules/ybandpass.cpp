@@ -207,8 +207,7 @@ void YBandPass::ResetProcessing() {
   highPassStates.assign(channels, ChannelStates{});
   lowPassStates.assign(channels, ChannelStates{});
   // Sized in place: a restart at the same sizes takes no memory.
-  dryCopy.resize(channels);
-  for (std::vector<float>& copy : dryCopy) copy.assign(static_cast<size_t>(std::max(MaxSubBlockSize, 1)), 0.0f);
+  SizeZeroedRows(dryCopy, channels, std::max(MaxSubBlockSize, 1));
 }
 
 void YBandPass::RunCascade(Cascade& cascade, std::vector<ChannelStates>& states,
@@ -348,9 +347,9 @@ void YBandPass::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   const bool needsDry = std::fabs(DryWet.GetProcessing() - 1) >= kEqual || std::fabs(DryWet.previous - 1) >= kEqual;
   for (int32_t c = 0; c < channels && c < 16; ++c) {
     dry[c] = inputs[c];
-    if (needsDry && inputs[c] == outputs[c] && n <= static_cast<int32_t>(dryCopy[c].size())) {
-      std::copy(inputs[c], inputs[c] + n, dryCopy[c].begin());
-      dry[c] = dryCopy[c].data();
+    if (needsDry && inputs[c] == outputs[c] && n <= dryCopy[c]->count) {
+      std::copy(inputs[c], inputs[c] + n, dryCopy[c]->data);
+      dry[c] = dryCopy[c]->data;
     }
   }
   float** source = inputs;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp/ybiquad.h"
+#include "dsp/yzeroedrows.h"
 #include "modules/yeffectparameters.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yformattedparameter.h"
@@ -80,7 +81,7 @@ class YBandPass : public YAudioPlugin {
                           bool isHighPass, float** in, float** out, int32_t n);
   void MixDry(float** dry, float** wet, int32_t n);
   // The dry input of a block run in place, kept before the filters overwrite it.
-  std::vector<std::vector<float>> dryCopy;
+  YZeroedRows<YFloatArray> dryCopy;
 };
 
 YAudioPlugin* CreateBandPass(const YPluginCreationContext& context);

@@ -142,15 +142,10 @@ void YBrumoltState::Prepare(YBrumolt& module) {
   module.referenceFollower.PrepareState(referenceFollower);
   module.processedFollower.ResetState(processedFollower);
   module.referenceFollower.ResetState(referenceFollower);
-  const size_t room = static_cast<size_t>(std::max(module.MaxSubBlockSize, 1));
-  referenceLevel.assign(room, 0.0f);
-  processedLevel.assign(room, 0.0f);
-  filtered.assign(room, 0.0f);
+  const int32_t room = std::max(module.MaxSubBlockSize, 1);
+  for (YFloatArray* row : {&referenceLevel, &processedLevel, &filtered}) row->SetCountZeroed(room);
   // Sized in place: a restart from silence at unchanged sizes takes no memory for them.
-  for (std::vector<std::vector<float>>* rows : {&dry, &moduleInput}) {
-    rows->resize(c);
-    for (std::vector<float>& row : *rows) row.assign(room, 0.0f);
-  }
+  for (YZeroedRows<YFloatArray>* rows : {&dry, &moduleInput}) SizeZeroedRows(*rows, c, room);
 }
 
 // ---- the module ----
@@ -473,8 +468,8 @@ float** YBrumolt::KeepInputs(YBrumoltState& state, float** in, float** out, int3
     for (int32_t c = 0; c < ChannelStride && c < 16; ++c) room[b * ChannelStride + c] = in[b * ChannelStride + c];
   }
   for (int32_t c = 0; c < channels && c < 16; ++c) {
-    if (in[c] == out[c] && n <= static_cast<int32_t>(state.moduleInput[static_cast<size_t>(c)].size())) {
-      room[c] = state.moduleInput[static_cast<size_t>(c)].data();
+    if (in[c] == out[c] && n <= state.moduleInput[static_cast<size_t>(c)]->count) {
+      room[c] = state.moduleInput[static_cast<size_t>(c)]->data;
       std::memcpy(room[c], in[c], static_cast<size_t>(n) * sizeof(float));
     }
   }
@@ -482,7 +477,7 @@ float** YBrumolt::KeepInputs(YBrumoltState& state, float** in, float** out, int3
 }
 
 void YBrumolt::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
-  if (inputs == nullptr || outputs == nullptr || n <= 0 || ownState.filtered.empty()) return;
+  if (inputs == nullptr || outputs == nullptr || n <= 0 || ownState.filtered.IsEmpty()) return;
   float* room[64];
   float** in = KeepInputs(ownState, inputs, outputs, n, room);
   ApplyGainRampTo(Drive, in, outputs, n, 1.0, false);
@@ -495,7 +490,7 @@ int32_t YBrumolt::ProcessBlock(void* argument, void* state, float** inputs, floa
                                bool ownBuffers) {
   static_cast<void>(ownBuffers);
   YBrumoltState& s = modulestate::Find(state, ownState);
-  if (inputs == nullptr || outputs == nullptr || n <= 0 || s.filtered.empty()) return 0;
+  if (inputs == nullptr || outputs == nullptr || n <= 0 || s.filtered.IsEmpty()) return 0;
   float* room[64];
   float** in = KeepInputs(s, inputs, outputs, n, room);
   const int32_t channels = GetInternalChannelCount();
@@ -509,7 +504,7 @@ int32_t YBrumolt::ProcessBlock(void* argument, void* state, float** inputs, floa
 void YBrumolt::Powers(YBrumoltState& state, float** source, int32_t n,
                       std::vector<YSideChainChannel>& filters, float* level) {
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(filters.size()));
-  float* filtered = state.filtered.data();
+  float* filtered = state.filtered.data;
   // A non-finite sample would hold the follower there for good: it counts as silence. The
   // selections run four lanes at a time (as masks, with the scalar tests' results).
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
@@ -555,7 +550,7 @@ void YBrumolt::RunConvolution(YBrumoltState& state, float** out, int32_t n) {
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.dry.size()));
   float* dry[16];
   for (int32_t c = 0; c < channels && c < 16; ++c) {
-    dry[c] = state.dry[static_cast<size_t>(c)].data();
+    dry[c] = state.dry[static_cast<size_t>(c)]->data;
     std::memcpy(dry[c], out[c], static_cast<size_t>(n) * sizeof(float));
   }
   convolution.Process(dry, out, n);
@@ -583,14 +578,14 @@ void YBrumolt::RunConvolution(YBrumoltState& state, float** out, int32_t n) {
 
 void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n) {
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.amp.size()));
-  if (channels <= 0 || n > static_cast<int32_t>(state.filtered.size())) return;
+  if (channels <= 0 || n > state.filtered.count) return;
   const double range = Range.GetProcessing();
   const double dynamics = Dynamics.GetProcessing();
   sideChain.DynamicsPsychoAcousticPrefilteringITU1770 = PsychoAcoustic.IsOn();
   const bool useSideChain = SideChain.IsOn() && InputBusCount >= 2;
   busValue3 = useSideChain ? 2 : 1;
-  float* reference = state.referenceLevel.data();
-  float* processed = state.processedLevel.data();
+  float* reference = state.referenceLevel.data;
+  float* processed = state.processedLevel.data;
   float** referenceSource = useSideChain ? in + ChannelStride : out;
   // With no stage between them, the processed signal is the driven input the reference level
   // may read too: both levels are measured before anything is processed, their followers side

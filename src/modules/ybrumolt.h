@@ -19,6 +19,7 @@
 #include "dsp/ydynamicsdetector.h"
 #include "dsp/ydynamicsprocessor.h"
 #include "dsp/ysidechain.h"
+#include "dsp/yzeroedrows.h"
 #include "generator/audio/ysamples.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modules/yeffectparameters.h"
@@ -80,11 +81,12 @@ class YBrumoltState : public YModuleState {
   std::vector<YSideChainChannel> processedSideChain;
   std::vector<YSideChainChannel> referenceSideChain;
   // Block room: the two levels, one filtered channel, the per-channel dry copies.
-  std::vector<float> referenceLevel;
-  std::vector<float> processedLevel;
-  std::vector<float> filtered;
-  std::vector<std::vector<float>> dry;
-  std::vector<std::vector<float>> moduleInput;
+  // Zeroed room of its own, untouched until the first block.
+  YFloatArray referenceLevel;
+  YFloatArray processedLevel;
+  YFloatArray filtered;
+  YZeroedRows<YFloatArray> dry;
+  YZeroedRows<YFloatArray> moduleInput;
 };
 
 class YBrumolt : public YAudioPlugin {

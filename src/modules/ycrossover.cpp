@@ -185,8 +185,8 @@ YCrossover::YCrossover(const YPluginCreationContext& context) : YAudioPlugin(con
     limit.value.max = kLogMax;
     limit.value.Set(std::log10(440.0));
   }
-  chunkIn.resize(kAlgorithmChunk);
-  chunkOut.resize(kAlgorithmChunk);
+  chunkIn.SetCountZeroed(kAlgorithmChunk);
+  chunkOut.SetCountZeroed(kAlgorithmChunk);
   // The spectral types leave the synthesis of unheard bands out.
   leavesOutUnheardOutputs = true;
 }
@@ -419,13 +419,17 @@ void YCrossover::ResetProcessing() {
   const int32_t stateBands = std::max(std::min(OutputBusCount, kMaxBands), 1);
   for (auto& record : iirStates) {
     // Zeroed in place at an unchanged count, so that a restart from silence takes no memory.
-    if (record->bandCount == stateBands && !record->states.empty()) {
+    if (record->bandCount == stateBands && record->states.count > 0) {
       std::fill(record->states.begin(), record->states.end(), YCrossoverBand::CascadeState{});
     } else {
       record->Clear();
       record->SetBandCount(stateBands);
     }
-    record->carry.SetCapacity(kAlgorithmChunk);
+    // A block writes the carry before it reads it: fresh room comes zeroed, untouched until then.
+    if (record->carry.capacity < kAlgorithmChunk) {
+      record->carry.count = 0;
+      record->carry.SetCapacityZeroed(kAlgorithmChunk);
+    }
     record->carry.count = kAlgorithmChunk;
   }
   firStates.resize(channels);
@@ -497,7 +501,7 @@ void YCrossover::ProcessFrequencyBands(float** inputs, float** outputs, int32_t 
       for (int32_t i = 0; i < count; ++i) chunkIn[static_cast<size_t>(i)] = inputs[c][first + i];
       for (int32_t k = 0; k < bandCount; ++k) {
         if (mode == 0) {
-          iirBank.ProcessBand(*iirStates[static_cast<size_t>(c)], k, chunkIn.data(), chunkOut.data(), count);
+          iirBank.ProcessBand(*iirStates[static_cast<size_t>(c)], k, chunkIn.data, chunkOut.data, count);
         } else {
           auto& states = firStates[static_cast<size_t>(c)];
           YDoubleFFTFilter* fir = mode == 1 ? (k < static_cast<int32_t>(analogFir.filters.size())
@@ -507,9 +511,9 @@ void YCrossover::ProcessFrequencyBands(float** inputs, float** outputs, int32_t 
                                                    ? sincFir[static_cast<size_t>(k)].get()
                                                    : nullptr);
           if (fir == nullptr || k >= static_cast<int32_t>(states.size())) {
-            std::fill(chunkOut.begin(), chunkOut.begin() + count, 0.0);
+            std::fill(chunkOut.data, chunkOut.data + count, 0.0);
           } else {
-            fir->Process(*states[static_cast<size_t>(k)], chunkIn.data(), chunkOut.data(), count);
+            fir->Process(*states[static_cast<size_t>(k)], chunkIn.data, chunkOut.data, count);
           }
         }
         float* out = outputs[k * ChannelStride + c] + first;

@@ -129,8 +129,9 @@ class YCrossover : public YAudioPlugin {
   int32_t levelRampDone = 0;
   YStereoSplitWeights weights;
   YSpectralSplitter splitter;
-  // Double work blocks of one chunk for the filter banks.
-  std::vector<double> chunkIn, chunkOut;
+  // Double work blocks of one chunk for the filter banks, zeroed and untouched until a block
+  // runs.
+  YDoubleArray chunkIn, chunkOut;
   std::vector<float> levelTrack;
 };
 

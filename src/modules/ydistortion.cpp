@@ -575,10 +575,8 @@ void YDistortionState::Prepare(YDistortion& module) {
   recordCurves[0] = recordCurves[1] = nullptr;
   held.assign(c, 0.0f);
   reducers.assign(c, Reducer{});
-  const size_t room = static_cast<size_t>(std::max(module.MaxSubBlockSize, 1));
   // Sized in place: a restart from silence at unchanged sizes takes no memory.
-  dry.resize(c);
-  for (std::vector<float>& copy : dry) copy.assign(room, 0.0f);
+  SizeZeroedRows(dry, c, std::max(module.MaxSubBlockSize, 1));
   phase1 = 0;
   phase2 = 0;
   blockCounter = 0;
@@ -874,8 +872,8 @@ float** YDistortion::DryInputs(YDistortionState& state, float** in, float** out,
   for (int32_t c = 0; c < channels && c < 16; ++c) {
     room[c] = in[c];
     if (in[c] == out[c] && c < static_cast<int32_t>(state.dry.size()) &&
-        n <= static_cast<int32_t>(state.dry[static_cast<size_t>(c)].size())) {
-      room[c] = state.dry[static_cast<size_t>(c)].data();
+        n <= state.dry[static_cast<size_t>(c)]->count) {
+      room[c] = state.dry[static_cast<size_t>(c)]->data;
       std::memcpy(room[c], in[c], static_cast<size_t>(n) * sizeof(float));
     }
   }

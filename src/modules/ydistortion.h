@@ -18,6 +18,7 @@
 #include "dsp/kernels/ybiquad_kernels.h"
 #include "dsp/ybiquad.h"
 #include "dsp/ydelaybuffer.h"
+#include "dsp/yzeroedrows.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modules/yeffectparameters.h"
 #include "plugin/yaudioplugin.h"
@@ -143,7 +144,7 @@ class YDistortionState : public YModuleState {
   std::vector<float> held;
   std::vector<Reducer> reducers;
   // The dry input of a block run in place, kept before the chain overwrites it.
-  std::vector<std::vector<float>> dry;
+  YZeroedRows<YFloatArray> dry;
   // The stereo amp loop's record (yamp_kernels.h) from its last block, and what its curves'
   // part was taken from: the pair's curves at their build counts and the feedback section's
   // b0. A block of the same takes the record as it stands rather than scaling and pairing the

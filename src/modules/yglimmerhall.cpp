@@ -119,12 +119,9 @@ void YGlimmerhallState::Prepare(YGlimmerhall& module) {
     m.writeIndex = 0;
     m.base = length - 3;
   }
-  const size_t room = static_cast<size_t>(std::max(module.MaxSubBlockSize, 1));
-  for (std::vector<std::vector<float>>* rows : {&scratch, &dry}) {
-    rows->resize(c);
-    for (std::vector<float>& row : *rows) row.assign(room, 0.0f);
-  }
-  sine.assign(room, 0.0);
+  const int32_t room = std::max(module.MaxSubBlockSize, 1);
+  for (YZeroedRows<YFloatArray>* rows : {&scratch, &dry}) SizeZeroedRows(*rows, c, room);
+  sine.SetCountZeroed(room);
   Update(module, true);
 }
 
@@ -429,12 +426,12 @@ void YGlimmerhall::Process(void* context, YGlimmerhallState& state, float** inpu
   // input aside first, as the processor's source and the dry signal.
   float* dry[16];
   const int32_t kept = std::min(channels, 16);
-  const int32_t room = static_cast<int32_t>(state.dry[0].size());
+  const int32_t room = state.dry[0]->count;
   for (int32_t c = 0; c < kept; ++c) {
     dry[c] = inputs[c];
     if (inputs[c] == outputs[c] && n <= room) {
-      std::memcpy(state.dry[static_cast<size_t>(c)].data(), inputs[c], static_cast<size_t>(n) * sizeof(float));
-      dry[c] = state.dry[static_cast<size_t>(c)].data();
+      std::memcpy(state.dry[static_cast<size_t>(c)]->data, inputs[c], static_cast<size_t>(n) * sizeof(float));
+      dry[c] = state.dry[static_cast<size_t>(c)]->data;
     }
   }
   float** source = channels <= 16 ? dry : inputs;
@@ -462,7 +459,7 @@ void YGlimmerhall::Modulate(YGlimmerhallState& state, float** source, int32_t n)
   const int32_t channels = std::min(GetInternalChannelCount(), state.GetChannelCount());
   const double amplitude = Modulation.GetProcessing() * modulationSpan;
   const double w = ModulationRate.GetProcessing() * kTwoPi / SampleRate;
-  double* m = state.sine.data();
+  double* m = state.sine.data;
   const double phi = state.modulationPhase;
   double carried = phi;
   if (std::fabs(w) < kEqual) {
@@ -478,7 +475,7 @@ void YGlimmerhall::Modulate(YGlimmerhallState& state, float** source, int32_t n)
     const int32_t length = line.length;
     const int32_t mask = length - 1;
     float* ring = line.ring.data();
-    float* out = state.scratch[static_cast<size_t>(c)].data();
+    float* out = state.scratch[static_cast<size_t>(c)]->data;
     const float* in = source[c];
     int32_t wi = line.writeIndex;
     for (int32_t j = 0; j < n; ++j) {
@@ -508,7 +505,7 @@ void YGlimmerhall::ProcessReverb(YGlimmerhallState& state, float** inputs, float
   for (int32_t c = 0; c < kept; ++c) std::memset(outputs[c], 0, static_cast<size_t>(n) * sizeof(float));
   for (int32_t c = 0; c < kept; ++c) {
     source[c] = inputs[c];
-    scratch[c] = state.scratch[static_cast<size_t>(c)].data();
+    scratch[c] = state.scratch[static_cast<size_t>(c)]->data;
   }
   if (Modulation.GetProcessing() > 1e-5) {
     Modulate(state, inputs, n);

@@ -15,6 +15,7 @@
 #include "algorithm/yalgorithmsettings.h"
 #include "dsp/kernels/ybiquad_kernels.h"
 #include "dsp/ybiquad.h"
+#include "dsp/yzeroedrows.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modules/yeffectparameters.h"
 #include "modules/yglidingdelayline.h"
@@ -94,9 +95,10 @@ class YGlimmerhallState : public YModuleState {
   std::vector<std::unique_ptr<YAlgorithmChannelState>> generators;
   // Block room: per channel the processor's input and the dry input of a block run in place,
   // and the modulation's sine.
-  std::vector<std::vector<float>> scratch;
-  std::vector<std::vector<float>> dry;
-  std::vector<double> sine;
+  // Zeroed room of its own, untouched until the first block.
+  YZeroedRows<YFloatArray> scratch;
+  YZeroedRows<YFloatArray> dry;
+  YDoubleArray sine;
 };
 
 class YGlimmerhall : public YAudioPlugin {

@@ -210,13 +210,10 @@ void YMorph::Store(YArchive& archive) {
 void YMorph::SizeStates() {
   const size_t channels = static_cast<size_t>(std::max(ProcessChannelCount, 1));
   const size_t bins = static_cast<size_t>(std::max(FrameSize / 2, 0));
-  for (YMorphFollowerState* state : {&FollowerA, &FollowerB, &FollowerOut}) {
-    state->smoothed.resize(channels);
-    for (auto& v : state->smoothed) v.assign(bins, 0.0f);
-  }
-  Whitening.averages.resize(channels);
-  for (auto& v : Whitening.averages) v.assign(bins, 0.0);
-  scratch.assign(5 * bins + static_cast<size_t>(std::max(FrameSize, 0)), 0.0f);
+  const auto n = static_cast<int32_t>(bins);
+  for (YMorphFollowerState* state : {&FollowerA, &FollowerB, &FollowerOut}) SizeZeroedRows(state->smoothed, channels, n);
+  SizeZeroedRows(Whitening.averages, channels, n);
+  scratch.SetCountZeroed(static_cast<int32_t>(5 * bins + static_cast<size_t>(std::max(FrameSize, 0))));
 }
 
 void YMorph::ResetProcessing() {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "control/yenvelopepointparameters.h"
+#include "core/yarray.h"
 #include "control/ymodulatorvalues.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
+#include "dsp/yzeroedrows.h"
 #include "modules/ystftframe.h"
 #include "plugin/yzerotextparameter.h"
 
@@ -54,7 +56,7 @@ struct YMorphCompressionCurve {
 
 // A level follower over the bins of every channel.
 struct YMorphFollowerState {
-  std::vector<std::vector<float>> smoothed;
+  YZeroedRows<YFloatArray> smoothed;
   float attack = 0;
   float release = 0;
   bool active = false;
@@ -62,7 +64,7 @@ struct YMorphFollowerState {
 
 // Side B's whitening: per channel and bin the one-second power average.
 struct YMorphWhiteningState {
-  std::vector<std::vector<double>> averages;
+  YZeroedRows<YDoubleArray> averages;
   bool active = false;
   double amount = 0;
   double floor = 0;
@@ -146,8 +148,9 @@ class YMorph : public YSpectralModule {
   YEnvelopeEvaluator evaluatorA;
   YEnvelopeEvaluator evaluatorB;
   // Five M-float blocks: A magnitudes, A phases, B magnitudes and a work area of two; made at
-  // set-up so that the frame routine takes nothing from a shared pool.
-  std::vector<float> scratch;
+  // set-up so that the frame routine takes nothing from a shared pool, zeroed and untouched
+  // until the first frame.
+  YFloatArray scratch;
 };
 
 class YMorphSTFT : public YSpectralWrapper<YMorph> {

@@ -102,7 +102,7 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
   const bool hasSide = InputBusCount >= 2;
   evaluatorA.Update(CurveA, false, false);
   evaluatorB.Update(CurveB, false, false);
-  if (n != FrameSize || M < 1 || scratch.size() < static_cast<size_t>(5 * M + n) ||
+  if (n != FrameSize || M < 1 || scratch.count < 5 * M + n ||
       FollowerA.smoothed.size() < static_cast<size_t>(channels)) {
     // Not set up for this frame size: the frame passes unchanged.
     for (int32_t c = 0; c < channels; ++c) {
@@ -110,7 +110,7 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     }
     return;
   }
-  float* mA = scratch.data();
+  float* mA = scratch.data;
   float* ownA = mA + M;
   float* mB = ownA + M;
   float* work = mB + M;
@@ -227,10 +227,10 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
       // A NaN or an infinity in an input would stay in the followers and the whitening for
       // good: this channel's states start again from silence and the frame is silent.
       for (YMorphFollowerState* state : {&FollowerA, &FollowerB, &FollowerOut}) {
-        std::vector<float>& v = state->smoothed[static_cast<size_t>(c)];
+        YFloatArray& v = *state->smoothed[static_cast<size_t>(c)];
         std::fill(v.begin(), v.end(), 0.0f);
       }
-      std::vector<double>& q = Whitening.averages[static_cast<size_t>(c)];
+      YDoubleArray& q = *Whitening.averages[static_cast<size_t>(c)];
       std::fill(q.begin(), q.end(), 0.0);
       std::fill(out, out + n, 0.0f);
       continue;
@@ -241,7 +241,7 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     if (curveA.active && n > 1) Compress(mA, M, curveA);
     if (FA > 1e-10 && n > 1) Flatten(mA, work, M, widthA, FA, zA * M);
     if (octavesA) Octaves(mA, M, hA, thetaA);
-    if (followA.active && n > 1) Follow(mA, FollowerA.smoothed[static_cast<size_t>(c)].data(), M, followA);
+    if (followA.active && n > 1) Follow(mA, FollowerA.smoothed[static_cast<size_t>(c)]->data, M, followA);
 
     // Side B: tilt, compression, the smoothing that makes its envelope, whitening, octaves,
     // follower.
@@ -250,7 +250,7 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     BoxMean(work, mB, M, widthB, true);
     std::memcpy(mB, work, sizeof(float) * M);
     if (Whitening.active && n > 1) {
-      double* q = Whitening.averages[static_cast<size_t>(c)].data();
+      double* q = Whitening.averages[static_cast<size_t>(c)]->data;
       const double floor = Whitening.floor * M;
       const double w = Whitening.amount;
       for (int32_t i = 0; i < M; ++i) {
@@ -261,7 +261,7 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
       }
     }
     if (octavesB) Octaves(mB, M, hB, thetaB);
-    if (followB.active && n > 1) Follow(mB, FollowerB.smoothed[static_cast<size_t>(c)].data(), M, followB);
+    if (followB.active && n > 1) Follow(mB, FollowerB.smoothed[static_cast<size_t>(c)]->data, M, followB);
 
     // A's fine structure times B's envelope, read at the formant-shifted bin.
     if (std::fabs(formant - 1) < 1e-10) {
@@ -285,7 +285,7 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     // The output: flattening, compression, follower, then the level of the inputs.
     if (FO > 1e-10 && n > 1) Flatten(mA, work, M, widthOut, FO, zO * M);
     if (curveOut.active && n > 1) Compress(mA, M, curveOut);
-    if (followOut.active && n > 1) Follow(mA, FollowerOut.smoothed[static_cast<size_t>(c)].data(), M, followOut);
+    if (followOut.active && n > 1) Follow(mA, FollowerOut.smoothed[static_cast<size_t>(c)]->data, M, followOut);
     const double sum = std::max(AccurateSum(mA, M), static_cast<double>(lambda));
     // The summed magnitudes of the larger input at each bin exceed either input's own where
     // the two fill different bins (a noise between a chord's partials), and the same sum

@@ -317,7 +317,7 @@ void YTransformer::ResetProcessing() {
   feedback.Rezero(frame, framesWritten);
   const size_t previousFrame = workingSize;
   if (workingSize != frame) {
-    working.reset(frame > 0 ? new float[frame] : nullptr);
+    working.Zero(frame);
     workingSize = frame;
   }
   const size_t previousStride = historyStride;

@@ -319,10 +319,10 @@ class YTransformer : public YSpectralModule {
   std::vector<std::unique_ptr<Channel>> channels;
   // Channel c's N floats at c x N.
   ZeroedValues<float> feedback;
-  // The same for W, which every frame writes in full before it reads it: made without zeros,
-  // so that its pages cost nothing while nothing smears or feeds back (W is then read in the
-  // history).
-  std::unique_ptr<float[]> working;
+  // The same for W, which every frame writes in full before it reads it: fresh zeroed pages
+  // (never a heap block that others wrote), so that its pages cost nothing while nothing
+  // smears or feeds back (W is then read in the history).
+  YZeroedValues<float> working;
   size_t workingSize = 0;
   // The smearing history: historySets frame sets of workingSize floats each, one after the
   // other in one block, so that a draw's element lies at its slot times the set's stride

@@ -522,7 +522,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const size_t offset = static_cast<size_t>(c) * static_cast<size_t>(n);
-  float* w = working.get() + offset;
+  float* w = working.data() + offset;
   const float s = v.smear;
 
   // Wherever the history keeps W, W is formed and read there rather than copied to it. Each

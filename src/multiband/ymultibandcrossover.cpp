@@ -379,7 +379,11 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
           if (reset) state->Clear();
           state->SetBandCount(bands);
           if (state->carry.count < kPiece) {
-            state->carry.SetCapacity(kPiece);
+            // Written by a block before it is read: zeroed room stays untouched until then.
+            if (state->carry.capacity < kPiece) {
+              state->carry.count = 0;
+              state->carry.SetCapacityZeroed(kPiece);
+            }
             state->carry.count = kPiece;
           }
         }

@@ -73,7 +73,7 @@ TEST(AlgorithmCrossover, FirstOrderBandsSumToTheInputAndANewBandCountClearsTheSt
   std::vector<double> out(512);
   for (int32_t v = 0; v < 3; ++v) bank.ProcessBand(record, v, x.data(), out.data(), 512);
   record.SetBandCount(4);
-  ASSERT_EQ(record.states.size(), 64u);
+  ASSERT_EQ(record.states.count, 64);
   const YBiquadState zero{};
   for (const YCrossoverBand::CascadeState& state : record.states) {
     for (const YBiquadState& stage : state.stage) EXPECT_EQ(std::memcmp(&stage, &zero, sizeof stage), 0);

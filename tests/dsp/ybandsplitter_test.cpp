@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "noise.h"
+#include "resident_pages.h"
 #include "reference_script.h"
 
 namespace {
@@ -649,6 +650,46 @@ TEST(YSpectralSplitterTest, ConfigureKeepsDetectorsAndHistoryWhileSizesHold) {
   EXPECT_EQ(splitter.detectors[0]->binCount, 0);
   EXPECT_EQ(splitter.settings.mode, 0);
   EXPECT_EQ(splitter.settings.splitLevels.count, 1);
+}
+
+// A bank set up again after frames at new sizes measures as one set up fresh at those sizes,
+// and a large ring made ready stays out of the resident memory until its first frame.
+TEST(YBinTransientBankTest, ASetUpAgainAfterFramesMeasuresAsAFreshBank) {
+  struct Sizes {
+    int32_t bins;
+    double time;
+  };
+  struct Case {
+    Sizes before, after;
+  };
+  const double frames = 48000.0 / 256;
+  std::mt19937 random(5u);
+  std::uniform_real_distribution<float> level(0.0f, 2.0f);
+  for (const Case& c : {Case{{32, 0.05}, {32, 0.2}}, Case{{32, 0.05}, {64, 0.05}},
+                        Case{{64, 0.2}, {16, 0.01}}, Case{{1024, 0.3}, {2048, 0.5}}}) {
+    SCOPED_TRACE(std::to_string(c.after.bins) + " bins, " + std::to_string(c.after.time) + " s");
+    YBinTransientBank used, fresh;
+    used.Setup(c.before.bins, c.before.time, 0.05, frames);
+    std::vector<float> frame(static_cast<size_t>(c.before.bins));
+    for (int32_t f = 0; f < 9; ++f) {
+      for (float& v : frame) v = level(random);
+      used.Process(frame.data());
+    }
+    used.Setup(c.after.bins, c.after.time, 0.05, frames);
+    fresh.Setup(c.after.bins, c.after.time, 0.05, frames);
+    const std::size_t ring = static_cast<std::size_t>(fresh.window.count) * sizeof(float);
+    if (ring >= (std::size_t{1} << 16)) EXPECT_EQ(ResidentPages(fresh.window.data, ring), 0);
+    ASSERT_EQ(used.window.count, fresh.window.count);
+    EXPECT_EQ(used.position, 0);
+    frame.resize(static_cast<size_t>(c.after.bins));
+    for (int32_t f = 0; f < 2 * fresh.length + 3; ++f) {
+      for (float& v : frame) v = level(random);
+      std::vector<float> a = frame, b = frame;
+      used.Process(a.data());
+      fresh.Process(b.data());
+      ASSERT_EQ(a, b) << f;
+    }
+  }
 }
 
 TEST(YFrameHistoryTest, RowsFollowTheLayout) {

@@ -2,6 +2,7 @@
 #include "dsp/yfft_test_peer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "noise.h"
+#include "resident_pages.h"
 
 namespace {
 
@@ -89,6 +91,37 @@ TEST(YFFTTest, ReleaseFreesEverythingButKeepsTheSize) {
   // Setting the size again builds a new one.
   fft.SetSize(64);
   EXPECT_NE(fft.setup, nullptr);
+}
+
+// A work buffer made ahead (as set-up does) stays out of the resident memory until the first
+// transform, and the transforms in it give the bits of one made on first use, small or large;
+// the buffer keeps the kit's 64-byte alignment, which the aligned plans need.
+TEST(YFFTTest, AWorkBufferMadeAheadTakesNoMemoryUntilTheFirstTransform) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  for (const int32_t n : {64, 1024, 4096, 1 << 15}) {
+    SCOPED_TRACE(n);
+    const std::vector<float> input = testutil::Noise<float>(static_cast<size_t>(n), 7u);
+    YFFT ahead;
+    ahead.SetSize(n);
+    ASSERT_TRUE(ahead.AllocateWorkBuffer());
+    const uint8_t* work = YFFTTestPeer::WorkBuffer(ahead);
+    const auto bytes = static_cast<std::size_t>(YFFTTestPeer::WorkSize(ahead));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(work) % 64, 0u);
+    if (bytes >= page) EXPECT_EQ(ResidentPages(work, bytes), 0);
+
+    YFFT lazy;
+    lazy.SetSize(n);
+    std::vector<float> a = input, b = input;
+    for (int round = 0; round < 2; ++round) {
+      ahead.Forward(a.data());
+      lazy.Forward(b.data());
+      ASSERT_EQ(a, b);
+      ahead.Inverse(a.data());
+      lazy.Inverse(b.data());
+      ASSERT_EQ(a, b);
+    }
+    EXPECT_EQ(YFFTTestPeer::WorkBuffer(ahead), work);
+  }
 }
 
 // ---- YOverlapFrame ----

@@ -332,12 +332,12 @@ TEST(YMorph, CurvesTravelAsGraph0AndGraph1AndStatesFollowTheFrameSize) {
   for (YMorphFollowerState* state : {&m.FollowerA, &m.FollowerB, &m.FollowerOut}) {
     ASSERT_EQ(state->smoothed.size(), 2u);
     for (const auto& v : state->smoothed) {
-      ASSERT_EQ(v.size(), 256u);
-      for (float x : v) ASSERT_EQ(x, 0.0f);
+      ASSERT_EQ(v->count, 256);
+      for (float x : *v) ASSERT_EQ(x, 0.0f);
     }
   }
   for (const auto& v : m.Whitening.averages) {
-    ASSERT_EQ(v.size(), 256u);
-    for (double x : v) ASSERT_EQ(x, 0.0);
+    ASSERT_EQ(v->count, 256);
+    for (double x : *v) ASSERT_EQ(x, 0.0);
   }
 }
