@@ -173,6 +173,8 @@ void YCrossoverFilterBank::ProcessBandMagnitude(YCrossoverBand& record, int32_t 
 void YDoubleFFTFilterState::Clear() {
   reset = true;
   position = 0;
+  deferred = 0;
+  loud = 0;
   std::fill(tail.data, tail.data + tail.count, 0.0);
 }
 
@@ -311,6 +313,18 @@ void YDoubleFFTFilter::PrepareState(YDoubleFFTFilterState& state) const {
   }
 }
 
+void YDoubleFFTFilter::PrepareHold(YDoubleFFTFilterState& state) const {
+  const int32_t hop = fftSize / 2;
+  // Only a held filter writes them, so their pages stay untouched until one is held.
+  for (YDoubleArray& a : state.held) {
+    if (a.capacity < hop) {
+      a.count = 0;
+      a.SetCapacityZeroed(hop);
+    }
+    a.count = hop;
+  }
+}
+
 namespace {
 
 // The ring's slot of m samples read out to out while the input takes its place; in may be out.
@@ -366,8 +380,10 @@ void YDoubleFFTFilter::Run(YDoubleFFTFilterState& state, const Sample* in, Sampl
     // A new stream's first hop reads out silence.
     state.reset = false;
     state.position = 0;
+    state.deferred = 0;
     std::fill(state.ring.data, state.ring.data + hop, 0.0);
   }
+  if (state.deferred > 0) Resume(state, *room);
   for (int32_t done = 0; done < n;) {
     const int32_t m = std::min(n - done, hop - state.position);
     TradeSlot(state.ring.data + state.position, in + done, out + done, m);
@@ -375,8 +391,72 @@ void YDoubleFFTFilter::Run(YDoubleFFTFilterState& state, const Sample* in, Sampl
     state.position += m;
     if (state.position < hop) break;
     state.position = 0;
+    if (state.loud > 0) --state.loud;
     Convolve(state, *room);
   }
+}
+
+bool YDoubleFFTFilter::Hold(YDoubleFFTFilterState& state, const float* in, int32_t n) {
+  const int32_t f = fftSize;
+  const int32_t hop = f / 2;
+  const YDoubleFFTScratch* room = scratch.get();
+  if (hop < 1 || room == nullptr || room->fft.size != f || room->block.count < f || spectrum == nullptr ||
+      state.tail.count < hop || state.ring.count < hop || state.held[0].count < hop || state.held[1].count < hop ||
+      state.loud > 0) {
+    return false;
+  }
+  if (state.reset || state.position >= hop) {
+    state.reset = false;
+    state.position = 0;
+    state.deferred = 0;
+    std::fill(state.ring.data, state.ring.data + hop, 0.0);
+  }
+  for (int32_t done = 0; done < n;) {
+    const int32_t m = std::min(n - done, hop - state.position);
+    // The places the input takes held output of the hop before, which nobody reads now.
+    double* slot = state.ring.data + state.position;
+    const float* x = in + done;
+    int32_t i = 0;
+    for (; i + 4 <= m; i += 4) {
+      const __m128 v = _mm_loadu_ps(x + i);
+      _mm_storeu_pd(slot + i, _mm_cvtps_pd(v));
+      _mm_storeu_pd(slot + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    }
+    for (; i < m; ++i) slot[i] = x[i];
+    done += m;
+    state.position += m;
+    if (state.position < hop) break;
+    state.position = 0;
+    // The hop is kept for the transform a later Process makes, its storage traded for that of
+    // the oldest one kept: of the hops put off, only the last two reach the output from here on.
+    state.latest ^= 1;
+    YDoubleArray& kept = state.held[state.latest];
+    std::swap(kept.data, state.ring.data);
+    std::swap(kept.capacity, state.ring.capacity);
+    std::swap(kept.count, state.ring.count);
+    state.deferred = std::min(state.deferred + 1, 2);
+  }
+  return true;
+}
+
+void YDoubleFFTFilter::Resume(YDoubleFFTFilterState& state, YDoubleFFTScratch& room) {
+  const int32_t hop = fftSize / 2;
+  double* tail = state.tail.data;
+  const double* block = room.block.data;
+  const double* newest = state.held[state.latest].data;
+  if (state.deferred >= 2) {
+    // The tail the hop before the newest left, as its own transform would have.
+    ConvolveHop(state.held[state.latest ^ 1].data, room);
+    std::memcpy(tail, block + hop, static_cast<size_t>(hop) * sizeof(double));
+  }
+  ConvolveHop(newest, room);
+  // As Convolve's pass, but the places before the position hold input of the hop being
+  // collected, which stays.
+  double* ring = state.ring.data;
+  const double* next = block + hop;
+  for (int32_t i = state.position; i < hop; ++i) ring[i] = block[i] + tail[i];
+  std::memcpy(tail, next, static_cast<size_t>(hop) * sizeof(double));
+  state.deferred = 0;
 }
 
 namespace {
@@ -387,9 +467,28 @@ constexpr int32_t kEdgeBins = 7;
 }  // namespace
 
 void YDoubleFFTFilter::Convolve(YDoubleFFTFilterState& state, YDoubleFFTScratch& room) {
+  const int32_t hop = fftSize / 2;
+  double* ring = state.ring.data;
+  const double* block = room.block.data;
+  ConvolveHop(ring, room);
+  // The hop's output is its first half plus the last hop's tail, and its second half the next
+  // tail: one pass over both.
+  double* tail = state.tail.data;
+  const double* next = block + hop;
+  int32_t i = 0;
+  for (; i + 2 <= hop; i += 2) {
+    _mm_storeu_pd(ring + i, _mm_add_pd(_mm_loadu_pd(block + i), _mm_loadu_pd(tail + i)));
+    _mm_storeu_pd(tail + i, _mm_loadu_pd(next + i));
+  }
+  for (; i < hop; ++i) {
+    ring[i] = block[i] + tail[i];
+    tail[i] = next[i];
+  }
+}
+
+void YDoubleFFTFilter::ConvolveHop(const double* ring, YDoubleFFTScratch& room) {
   const int32_t f = fftSize;
   const int32_t hop = f / 2;
-  double* ring = state.ring.data;
   double* block = room.block.data;
   // The same samples through the same transform in the same block give the same bits.
   // The plan follows the alignment of the block it runs in, which the remembered blocks share.
@@ -422,19 +521,6 @@ void YDoubleFFTFilter::Convolve(YDoubleFFTFilterState& state, YDoubleFFTScratch&
     }
     MultiplyPackedSpectraDouble(edge, edgeKernel, kEdgeBins + 1);
     platform::FftInversePackedProduct(transformed, h, edge, kEdgeBins, block, room.fft.setup, room.fft.workBuffer);
-  }
-  // The hop's output is its first half plus the last hop's tail, and its second half the next
-  // tail: one pass over both.
-  double* tail = state.tail.data;
-  const double* next = block + hop;
-  int32_t i = 0;
-  for (; i + 2 <= hop; i += 2) {
-    _mm_storeu_pd(ring + i, _mm_add_pd(_mm_loadu_pd(block + i), _mm_loadu_pd(tail + i)));
-    _mm_storeu_pd(tail + i, _mm_loadu_pd(next + i));
-  }
-  for (; i < hop; ++i) {
-    ring[i] = block[i] + tail[i];
-    tail[i] = next[i];
   }
 }
 

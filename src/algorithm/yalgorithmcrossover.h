@@ -68,7 +68,15 @@ struct YDoubleFFTFilterState {
   void Clear();
   YDoubleArray ring;
   YDoubleArray tail;
+  // Two hops of input whose transforms a held filter put off (Hold): the newest at latest,
+  // the one before it at the other. deferred counts the hops put off since the last
+  // transform, up to the two that the output of the hop now being read depends on.
+  YDoubleArray held[2];
   int32_t position = 0;
+  int32_t deferred = 0;
+  int32_t latest = 0;
+  // Hops to go before input too loud to be held has left the output (MarkLoud).
+  int32_t loud = 0;
   bool reset = true;
 };
 
@@ -119,10 +127,22 @@ class YDoubleFFTFilter {
   void PrepareKernel();
   // Sizes a state's ring and tail; set-up code.
   void PrepareState(YDoubleFFTFilterState& state) const;
+  // Sizes the hops a state keeps while it is held (Hold), after PrepareState; set-up code.
+  void PrepareHold(YDoubleFFTFilterState& state) const;
   // n samples through the filter; out may be in itself.
   void Process(YDoubleFFTFilterState& state, const double* in, double* out, int32_t n);
   // The same for float samples, which the ring takes and gives in double.
   void Process(YDoubleFFTFilterState& state, const float* in, float* out, int32_t n);
+  // n samples of input whose output nobody reads: they are collected as Process collects
+  // them, and the transforms of the hops they complete are put off until a Process needs
+  // their output, which then comes with the same bits as if they had been made on time.
+  // False, with nothing taken, when the state cannot hold (not prepared, or loud input within
+  // the last hops): the caller processes instead.
+  bool Hold(YDoubleFFTFilterState& state, const float* in, int32_t n);
+  // The input the caller is about to pass reaches a size whose output could leave the float
+  // range: the hops it reaches are processed, never held, so that nothing not finite that a
+  // reader would have multiplied by 0 is left out.
+  static void MarkLoud(YDoubleFFTFilterState& state) { state.loud = 3; }
   int32_t GetLatency() const { return (kernelLength + fftSize) / 2; }
 
   YDoubleArray kernel;
@@ -139,6 +159,11 @@ class YDoubleFFTFilter {
   void Run(YDoubleFFTFilterState& state, const Sample* in, Sample* out, int32_t n);
   // The ring's hop through the transform, the kernel's spectrum and back, with the tail.
   void Convolve(YDoubleFFTFilterState& state, YDoubleFFTScratch& room);
+  // A hop of input x through the transform, the kernel's spectrum and back into room.block.
+  void ConvolveHop(const double* x, YDoubleFFTScratch& room);
+  // The transforms Hold put off, so that the ring's places from the position on hold the
+  // output of the hop being read and the tail the next one's start.
+  void Resume(YDoubleFFTFilterState& state, YDoubleFFTScratch& room);
 };
 
 class YLinearPhaseFilterBank {

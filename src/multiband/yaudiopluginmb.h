@@ -195,8 +195,17 @@ class YAudioPluginMB : public YAudioPlugin {
                    int32_t n, const float* level);
   void ProcessBand(const YMultiBandBlockGains& gains, int32_t band, float** bandChannels, float** work,
                    float** sum, int32_t n);
-  // The IIR or FIR band of one channel of one bus, from source into destination.
-  void FilterBandChannel(int32_t band, int32_t channelIndex, const float* source, float* destination, int32_t n);
+  // The IIR or FIR band of one channel of one bus, from source into destination; loud: the
+  // source is not quiet enough for a held FIR filter (YDoubleFFTFilter::MarkLoud).
+  void FilterBandChannel(int32_t band, int32_t channelIndex, const float* source, float* destination, int32_t n,
+                         bool loud = false);
+  // Whether band b's output in the coming block takes nothing of the band of input bus bus:
+  // its module gives that input a weight of exactly 0, and neither the dry mix nor an
+  // alignment line reads the band.
+  bool IsBandInputUnread(const YMultiBandBlockGains& gains, int32_t b, int32_t bus);
+  // The FIR band of one channel fed its source without output (YDoubleFFTFilter::Hold);
+  // false when it could not be held.
+  bool HoldBandChannel(int32_t band, int32_t channelIndex, const float* source, int32_t n);
   void ApplyBandPanorama(const YMultiBandBlockGains& gains, int32_t band, float** bandChannels, int32_t n);
   // keepFreshFirStates: the FIR states that the crossover's last build made anew are left as
   // they came (silence, their storage untouched).
@@ -252,6 +261,8 @@ class YAudioPluginMB : public YAudioPlugin {
   std::vector<double> pieceOut;
   // The inputs of the piece being processed: the side-chain of the serial chain.
   float** currentInputs = nullptr;
+  // Per input channel of the piece: whether its samples are quiet enough to be held.
+  bool pieceQuiet[64] = {};
   // The previous "Level crossover value", where a level ramp starts.
   double levelPrevious = 0.0;
 };

@@ -164,7 +164,11 @@ void YAudioPluginMB::ResizeChannelStates() {
   for (auto& states : firStates) {
     while (static_cast<int32_t>(states.size()) < filters) states.push_back(std::make_unique<YDoubleFFTFilterState>());
     states.resize(static_cast<size_t>(filters));
-    for (int32_t k = 0; k < filters; ++k) FirFilter(k)->PrepareState(*states[static_cast<size_t>(k)]);
+    for (int32_t k = 0; k < filters; ++k) {
+      // A band whose module weighs an input 0 holds that input's filter (ExtractBand).
+      FirFilter(k)->PrepareState(*states[static_cast<size_t>(k)]);
+      FirFilter(k)->PrepareHold(*states[static_cast<size_t>(k)]);
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The audio road of the multiband plug-in: set-up, latency compensation across bands, the
 // block's gains, band extraction, the band modules, the per-band dry/wet, mute and bypass,
 // the sum and the figures (latency, tails, block size) of the whole band tree.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -43,6 +45,24 @@ void Copy(const float* source, float* destination, int32_t n) {
   if (source != nullptr && destination != nullptr && source != destination) {
     std::memcpy(destination, source, static_cast<size_t>(n) * sizeof(float));
   }
+}
+
+// Whether every sample is a number of at most kQuietLimit: a band filter's output of such
+// input, through a band gain of at most kQuietGain, stays inside the float range unless the
+// band's taps summed to over 10^12 in magnitude (they sum to a few), so its product with a
+// module's weight of 0 is 0, as that of the quiet input itself.
+constexpr float kQuietLimit = 1e20f;
+constexpr double kQuietGain = 1e6;
+
+bool IsQuiet(const float* x, int32_t n) {
+  const __m128 limit = _mm_set1_ps(kQuietLimit);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) all = _mm_and_ps(all, _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitude), limit));
+  bool quiet = _mm_movemask_ps(all) == 0xf;
+  for (; i < n; ++i) quiet = quiet && std::fabs(x[i]) <= kQuietLimit;
+  return quiet;
 }
 
 void Zero(float* destination, int32_t n) {
@@ -515,8 +535,31 @@ void YAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n) {
   currentInputs = nullptr;
 }
 
+bool YAudioPluginMB::IsBandInputUnread(const YMultiBandBlockGains& gains, int32_t b, int32_t bus) {
+  if (BandBypasses[b]->IsOn()) return false;
+  // The dry mix and the alignment lines read the band as it is.
+  if ((OptionsB & kBandLatencyCompensation) != 0) return false;
+  if ((OptionsA & kHasDryWet) != 0) {
+    const bool separate = (OptionsA & kHasSecondDryWet) != 0;
+    const bool wetRamp = std::fabs(gains.WetStep) >= kEqual || (separate && std::fabs(gains.DryStep) >= kEqual);
+    if (separate || wetRamp || std::fabs(gains.WetStart - 1.0f) >= kEqual) return false;
+  }
+  YAudioPlugin* bandModule = BandModules[b];
+  // A host change the module keeps lands at the start of its block, after this question.
+  return bandModule != nullptr && !bandModule->HasKeptHostChanges() && bandModule->IsInputUnheard(bus);
+}
+
+bool YAudioPluginMB::HoldBandChannel(int32_t b, int32_t channelIndex, const float* source, int32_t n) {
+  YDoubleFFTFilter* fir = FirFilter(b);
+  if (fir == nullptr || channelIndex >= static_cast<int32_t>(firStates.size()) ||
+      b >= static_cast<int32_t>(firStates[static_cast<size_t>(channelIndex)].size())) {
+    return false;
+  }
+  return fir->Hold(*firStates[static_cast<size_t>(channelIndex)][static_cast<size_t>(b)], source, n);
+}
+
 void YAudioPluginMB::FilterBandChannel(int32_t b, int32_t channelIndex, const float* source, float* destination,
-                                       int32_t n) {
+                                       int32_t n, bool loud) {
   if (effectiveType == kAnalog) {
     if (channelIndex >= static_cast<int32_t>(iirStates.size())) {
       Copy(source, destination, n);
@@ -533,7 +576,9 @@ void YAudioPluginMB::FilterBandChannel(int32_t b, int32_t channelIndex, const fl
     Zero(destination, n);
     return;
   }
-  fir->Process(*firStates[static_cast<size_t>(channelIndex)][static_cast<size_t>(b)], source, destination, n);
+  YDoubleFFTFilterState& state = *firStates[static_cast<size_t>(channelIndex)][static_cast<size_t>(b)];
+  if (loud) YDoubleFFTFilter::MarkLoud(state);
+  fir->Process(state, source, destination, n);
 }
 
 void YAudioPluginMB::ExtractBand(const YMultiBandBlockGains& gains, int32_t b, float** src, float** band,
@@ -577,8 +622,16 @@ void YAudioPluginMB::ExtractBand(const YMultiBandBlockGains& gains, int32_t b, f
   } else if (type == kParallel || N == 1) {
     for (int32_t bus = 0; bus < I; ++bus) applyBus(src, bus);
   } else if (type <= kHybrid) {
+    const bool fir = type != kAnalog;
+    if (fir && b == 0) {
+      for (int32_t bus = 0; bus < I; ++bus) {
+        for (int32_t k = 0; k < C; ++k) pieceQuiet[bus * S + k] = IsQuiet(src[bus * S + k], n);
+      }
+    }
+    const bool quietGain = std::fabs(g0) <= kQuietGain && std::fabs(g1) <= kQuietGain;
     for (int32_t bus = 0; bus < I; ++bus) {
       const bool filtered = bus == 0 || filterSide;
+      const bool unread = fir && filtered && N >= 2 && IsBandInputUnread(gains, b, bus);
       for (int32_t k = 0; k < C; ++k) {
         float* destination = band[bus * S + k];
         if (filtered) {
@@ -587,7 +640,12 @@ void YAudioPluginMB::ExtractBand(const YMultiBandBlockGains& gains, int32_t b, f
             ApplyGain(destination, destination, n, gStart, gStep);
           } else {
             ApplyGain(src[bus * S + k], destination, n, gStart, gStep);
-            FilterBandChannel(b, bus * S + k, destination, destination, n);
+            const bool quiet = quietGain && pieceQuiet[bus * S + k];
+            // Held, the band's transforms wait until it is heard again, and the module, which
+            // weighs it 0, takes the quiet input as it is.
+            if (!(unread && quiet && HoldBandChannel(b, bus * S + k, destination, n))) {
+              FilterBandChannel(b, bus * S + k, destination, destination, n, !quiet);
+            }
           }
         } else if (sideChainInUse) {
           Copy(src[bus * S + k], destination, n);

@@ -390,6 +390,91 @@ TEST(AlgorithmCrossover, RememberedTransformsGiveThePlainConvolutionsBits) {
   }
 }
 
+// Band filters held while nobody reads their output (the band of an input its module weighs
+// 0), then heard again, against the plain overlap-add of their taps, bit for bit, in a
+// scratch that remembers the bands' transforms of the same input: held within one hop, across
+// one hop's end and across several, every band of a channel held, held up to a clear, and
+// after input marked loud, whose hops are processed until three have ended.
+TEST(AlgorithmCrossover, HeldFiltersHeardAgainGiveThePlainConvolutionsBits) {
+  constexpr int32_t kBands = 3;
+  constexpr int32_t kBlock = 203;
+  constexpr int32_t kBlocks = 40;
+  struct Case {
+    const char* name;
+    int32_t firstHeld;  // blocks firstHeld to lastHeld are held
+    int32_t lastHeld;
+    bool allBands;       // every band held, else band 1 only
+    int32_t clearAt;     // the held band cleared before this block, or -1
+    int32_t loudAt;      // input marked loud at this block, or -1
+  };
+  const Case cases[] = {
+      {"within a hop", 1, 1, false, -1, -1},
+      {"across a hop's end", 2, 3, false, -1, -1},
+      {"across several hops", 4, 30, false, -1, -1},
+      {"every band across several hops", 3, 19, true, -1, -1},
+      {"up to a clear", 5, 9, false, 10, -1},
+      {"after loud input", 3, 35, false, -1, 2},
+  };
+  const std::vector<float> noise = testutil::Noise<float>(kBlock * kBlocks, 5);
+  for (const int32_t taps : {9, 513}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(taps) + " taps");
+      auto room = std::make_shared<YDoubleFFTScratch>();
+      std::vector<std::unique_ptr<YDoubleFFTFilter>> filters;
+      for (int32_t b = 0; b < kBands; ++b) {
+        auto filter = std::make_unique<YDoubleFFTFilter>();
+        filter->SetKernelLength(taps);
+        const std::vector<float> h = testutil::Noise<float>(static_cast<size_t>(taps), 30u + static_cast<uint32_t>(b));
+        for (int32_t i = 0; i < taps; ++i) filter->kernel.data[i] = h[static_cast<size_t>(i)];
+        filter->ShareScratch(room);
+        filter->PrepareKernel();
+        filters.push_back(std::move(filter));
+      }
+      room->Remember(1);
+      const int32_t hop = filters[0]->fftSize / 2;
+      std::vector<YDoubleFFTFilterState> states(kBands);
+      std::vector<std::unique_ptr<PlainConvolution>> plain;
+      for (int32_t b = 0; b < kBands; ++b) {
+        filters[static_cast<size_t>(b)]->PrepareState(states[static_cast<size_t>(b)]);
+        filters[static_cast<size_t>(b)]->PrepareHold(states[static_cast<size_t>(b)]);
+        plain.push_back(std::make_unique<PlainConvolution>(*filters[static_cast<size_t>(b)]));
+      }
+      float x[kBlock], y[kBlock];
+      int32_t held = 0;
+      for (int32_t block = 0; block < kBlocks; ++block) {
+        const int32_t start = block * kBlock;
+        std::copy(noise.begin() + start, noise.begin() + start + kBlock, x);
+        for (int32_t b = 0; b < kBands; ++b) {
+          const size_t s = static_cast<size_t>(b);
+          const bool mayHold = c.allBands || b == 1;
+          if (mayHold && block == c.clearAt) {
+            states[s].Clear();
+            plain[s]->Clear();
+          }
+          if (mayHold && block == c.loudAt) YDoubleFFTFilter::MarkLoud(states[s]);
+          const bool wanted = mayHold && block >= c.firstHeld && block <= c.lastHeld;
+          // Loud input keeps the filter processing until three hops have ended after it.
+          const bool refused = c.loudAt >= 0 && mayHold && start / hop - c.loudAt * kBlock / hop < 3;
+          if (wanted) {
+            ASSERT_EQ(filters[s]->Hold(states[s], x, kBlock), !refused) << "block " << block;
+          }
+          if (wanted && !refused) {
+            ++held;
+            for (int32_t i = 0; i < kBlock; ++i) plain[s]->Next(x[i]);
+            continue;
+          }
+          filters[s]->Process(states[s], x, y, kBlock);
+          for (int32_t i = 0; i < kBlock; ++i) {
+            const float expected = static_cast<float>(plain[s]->Next(x[i]));
+            ASSERT_EQ(std::memcmp(&y[i], &expected, sizeof(float)), 0) << "band " << b << ", sample " << start + i;
+          }
+        }
+      }
+      EXPECT_GT(held, 0);
+    }
+  }
+}
+
 TEST(AlgorithmCrossover, JointPathEqualsThePerChannelPath) {
   const std::vector<std::vector<float>> x = {testutil::Noise<float>(3000, 1),
                                              testutil::Noise<float>(3000, 2)};
