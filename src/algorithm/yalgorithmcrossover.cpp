@@ -315,14 +315,13 @@ void YDoubleFFTFilter::PrepareState(YDoubleFFTFilterState& state) const {
 
 void YDoubleFFTFilter::PrepareHold(YDoubleFFTFilterState& state) const {
   const int32_t hop = fftSize / 2;
-  // Only a held filter writes them, so their pages stay untouched until one is held.
-  for (YDoubleArray& a : state.held) {
-    if (a.capacity < hop) {
-      a.count = 0;
-      a.SetCapacityZeroed(hop);
-    }
-    a.count = hop;
+  // Only a held filter writes it, so its pages stay untouched until one is held.
+  YDoubleArray& a = state.held;
+  if (a.capacity < hop) {
+    a.count = 0;
+    a.SetCapacityZeroed(hop);
   }
+  a.count = hop;
 }
 
 namespace {
@@ -365,6 +364,27 @@ void YDoubleFFTFilter::Process(YDoubleFFTFilterState& state, const float* in, fl
   Run(state, in, out, n);
 }
 
+namespace {
+
+// Trades the storage of two arrays of one hop each: a hop moves between them without a copy.
+void TradeStorage(YDoubleArray& a, YDoubleArray& b) {
+  std::swap(a.data, b.data);
+  std::swap(a.capacity, b.capacity);
+  std::swap(a.count, b.count);
+}
+
+// A new stream's first hop reads out silence; a tail whose place kept a hop of input is
+// cleared with it.
+void StartOver(YDoubleFFTFilterState& state, int32_t hop) {
+  state.reset = false;
+  state.position = 0;
+  if (state.deferred >= 2) std::fill(state.tail.data, state.tail.data + hop, 0.0);
+  state.deferred = 0;
+  std::fill(state.ring.data, state.ring.data + hop, 0.0);
+}
+
+}  // namespace
+
 template <typename Sample>
 void YDoubleFFTFilter::Run(YDoubleFFTFilterState& state, const Sample* in, Sample* out, int32_t n) {
   const int32_t f = fftSize;
@@ -376,13 +396,7 @@ void YDoubleFFTFilter::Run(YDoubleFFTFilterState& state, const Sample* in, Sampl
     if (n > 0) std::fill(out, out + n, Sample(0));
     return;
   }
-  if (state.reset || state.position >= hop) {
-    // A new stream's first hop reads out silence.
-    state.reset = false;
-    state.position = 0;
-    state.deferred = 0;
-    std::fill(state.ring.data, state.ring.data + hop, 0.0);
-  }
+  if (state.reset || state.position >= hop) StartOver(state, hop);
   if (state.deferred > 0) Resume(state, *room);
   for (int32_t done = 0; done < n;) {
     const int32_t m = std::min(n - done, hop - state.position);
@@ -401,16 +415,10 @@ bool YDoubleFFTFilter::Hold(YDoubleFFTFilterState& state, const float* in, int32
   const int32_t hop = f / 2;
   const YDoubleFFTScratch* room = scratch.get();
   if (hop < 1 || room == nullptr || room->fft.size != f || room->block.count < f || spectrum == nullptr ||
-      state.tail.count < hop || state.ring.count < hop || state.held[0].count < hop || state.held[1].count < hop ||
-      state.loud > 0) {
+      state.tail.count < hop || state.ring.count < hop || state.held.count < hop || state.loud > 0) {
     return false;
   }
-  if (state.reset || state.position >= hop) {
-    state.reset = false;
-    state.position = 0;
-    state.deferred = 0;
-    std::fill(state.ring.data, state.ring.data + hop, 0.0);
-  }
+  if (state.reset || state.position >= hop) StartOver(state, hop);
   for (int32_t done = 0; done < n;) {
     const int32_t m = std::min(n - done, hop - state.position);
     // The places the input takes held output of the hop before, which nobody reads now.
@@ -427,29 +435,36 @@ bool YDoubleFFTFilter::Hold(YDoubleFFTFilterState& state, const float* in, int32
     state.position += m;
     if (state.position < hop) break;
     state.position = 0;
-    // The hop is kept for the transform a later Process makes, its storage traded for that of
-    // the oldest one kept: of the hops put off, only the last two reach the output from here on.
-    state.latest ^= 1;
-    YDoubleArray& kept = state.held[state.latest];
-    std::swap(kept.data, state.ring.data);
-    std::swap(kept.capacity, state.ring.capacity);
-    std::swap(kept.count, state.ring.count);
+    // The hop is kept for the transform a later Process makes. Of the hops put off only the
+    // last two reach the output from here on: the one kept before moves to the tail's place,
+    // whose tail reaches only the hop nobody read.
+    if (state.deferred >= 1) TradeStorage(state.tail, state.held);
+    TradeStorage(state.ring, state.held);
     state.deferred = std::min(state.deferred + 1, 2);
   }
   return true;
+}
+
+void YDoubleFFTFilter::Settle(YDoubleFFTFilterState& state) {
+  const int32_t hop = fftSize / 2;
+  YDoubleFFTScratch* room = scratch.get();
+  if (state.deferred == 0 || state.reset || state.position >= hop || room == nullptr || room->fft.size != fftSize ||
+      room->block.count < fftSize || spectrum == nullptr) {
+    return;
+  }
+  Resume(state, *room);
 }
 
 void YDoubleFFTFilter::Resume(YDoubleFFTFilterState& state, YDoubleFFTScratch& room) {
   const int32_t hop = fftSize / 2;
   double* tail = state.tail.data;
   const double* block = room.block.data;
-  const double* newest = state.held[state.latest].data;
   if (state.deferred >= 2) {
-    // The tail the hop before the newest left, as its own transform would have.
-    ConvolveHop(state.held[state.latest ^ 1].data, room);
+    // The tail the hop before the newest left, as its own transform would have made it.
+    ConvolveHop(tail, room);
     std::memcpy(tail, block + hop, static_cast<size_t>(hop) * sizeof(double));
   }
-  ConvolveHop(newest, room);
+  ConvolveHop(state.held.data, room);
   // As Convolve's pass, but the places before the position hold input of the hop being
   // collected, which stays.
   double* ring = state.ring.data;

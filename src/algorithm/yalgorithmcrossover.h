@@ -68,13 +68,12 @@ struct YDoubleFFTFilterState {
   void Clear();
   YDoubleArray ring;
   YDoubleArray tail;
-  // Two hops of input whose transforms a held filter put off (Hold): the newest at latest,
-  // the one before it at the other. deferred counts the hops put off since the last
-  // transform, up to the two that the output of the hop now being read depends on.
-  YDoubleArray held[2];
+  // The newest hop of input whose transform a held filter put off (Hold). deferred counts
+  // the hops put off since the last transform, up to the two that the output of the hop now
+  // being read depends on; at two, the tail's place holds the one before the newest.
+  YDoubleArray held;
   int32_t position = 0;
   int32_t deferred = 0;
-  int32_t latest = 0;
   // Hops to go before input too loud to be held has left the output (MarkLoud).
   int32_t loud = 0;
   bool reset = true;
@@ -143,6 +142,9 @@ class YDoubleFFTFilter {
   // range: the hops it reaches are processed, never held, so that nothing not finite that a
   // reader would have multiplied by 0 is left out.
   static void MarkLoud(YDoubleFFTFilterState& state) { state.loud = 3; }
+  // Makes the transforms Hold put off now, with this kernel: before a new design replaces a
+  // kernel whose held states stay. Set-up code.
+  void Settle(YDoubleFFTFilterState& state);
   int32_t GetLatency() const { return (kernelLength + fftSize) / 2; }
 
   YDoubleArray kernel;

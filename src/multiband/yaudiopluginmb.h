@@ -215,6 +215,8 @@ class YAudioPluginMB : public YAudioPlugin {
   void SplitFrequencies(double* f, int32_t count) const;
   void DesignSincFilters(const double* f, double rate, int32_t half, bool hybrid);
   YDoubleFFTFilter* FirFilter(int32_t band);
+  // The transforms the held FIR states put off, made now (YDoubleFFTFilter::Settle).
+  void SettleFirStates();
   int32_t FirFilterCount() const;
   void SetSplitDisplays(int32_t type);
   // The rebuild that the posted change events run, then the latency reported.

@@ -172,6 +172,15 @@ void YAudioPluginMB::ResizeChannelStates() {
   }
 }
 
+void YAudioPluginMB::SettleFirStates() {
+  const int32_t filters = FirFilterCount();
+  for (auto& states : firStates) {
+    for (int32_t k = 0; k < filters && k < static_cast<int32_t>(states.size()); ++k) {
+      FirFilter(k)->Settle(*states[static_cast<size_t>(k)]);
+    }
+  }
+}
+
 int32_t YAudioPluginMB::FirFilterCount() const {
   if (effectiveType == kAnalogLP) return static_cast<int32_t>(analogFir.filters.size());
   if (effectiveType == kLinearPhase || effectiveType == kHybrid) return static_cast<int32_t>(sincFir.size());
@@ -395,6 +404,9 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
         crossoverLatency = 0;
         effectiveType = effective;
       } else {
+        // States the new design keeps first make the transforms their held hops put off,
+        // with the kernels those hops came under.
+        if (!reset) SettleFirStates();
         if (effective == kAnalogLP) {
           const int32_t c = NearestPowerOfTwo((std::max(slope, 4) * 2048.0 - 6144.0) * rate / 48000.0);
           analogFir.Design(bands, iirBank, c);

@@ -393,8 +393,9 @@ TEST(AlgorithmCrossover, RememberedTransformsGiveThePlainConvolutionsBits) {
 // Band filters held while nobody reads their output (the band of an input its module weighs
 // 0), then heard again, against the plain overlap-add of their taps, bit for bit, in a
 // scratch that remembers the bands' transforms of the same input: held within one hop, across
-// one hop's end and across several, every band of a channel held, held up to a clear, and
-// after input marked loud, whose hops are processed until three have ended.
+// one hop's end and across several, every band of a channel held, held up to a clear, settled
+// (as before a new design) and then heard, and after input marked loud, whose hops are
+// processed until three have ended.
 TEST(AlgorithmCrossover, HeldFiltersHeardAgainGiveThePlainConvolutionsBits) {
   constexpr int32_t kBands = 3;
   constexpr int32_t kBlock = 203;
@@ -406,14 +407,17 @@ TEST(AlgorithmCrossover, HeldFiltersHeardAgainGiveThePlainConvolutionsBits) {
     bool allBands;       // every band held, else band 1 only
     int32_t clearAt;     // the held band cleared before this block, or -1
     int32_t loudAt;      // input marked loud at this block, or -1
+    int32_t settleAt;    // the held band settled before this block, or -1
   };
   const Case cases[] = {
-      {"within a hop", 1, 1, false, -1, -1},
-      {"across a hop's end", 2, 3, false, -1, -1},
-      {"across several hops", 4, 30, false, -1, -1},
-      {"every band across several hops", 3, 19, true, -1, -1},
-      {"up to a clear", 5, 9, false, 10, -1},
-      {"after loud input", 3, 35, false, -1, 2},
+      {"within a hop", 1, 1, false, -1, -1, -1},
+      {"across a hop's end", 2, 3, false, -1, -1, -1},
+      {"across several hops", 4, 30, false, -1, -1, -1},
+      {"every band across several hops", 3, 19, true, -1, -1, -1},
+      {"up to a clear", 5, 9, false, 10, -1, -1},
+      {"settled", 4, 12, false, -1, -1, 13},
+      {"settled after one hop's end", 2, 3, false, -1, -1, 4},
+      {"after loud input", 3, 35, false, -1, 2, -1},
   };
   const std::vector<float> noise = testutil::Noise<float>(kBlock * kBlocks, 5);
   for (const int32_t taps : {9, 513}) {
@@ -452,6 +456,7 @@ TEST(AlgorithmCrossover, HeldFiltersHeardAgainGiveThePlainConvolutionsBits) {
             plain[s]->Clear();
           }
           if (mayHold && block == c.loudAt) YDoubleFFTFilter::MarkLoud(states[s]);
+          if (mayHold && block == c.settleAt) filters[s]->Settle(states[s]);
           const bool wanted = mayHold && block >= c.firstHeld && block <= c.lastHeld;
           // Loud input keeps the filter processing until three hops have ended after it.
           const bool refused = c.loudAt >= 0 && mayHold && start / hop - c.loudAt * kBlock / hop < 3;
