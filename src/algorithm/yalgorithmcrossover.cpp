@@ -491,6 +491,14 @@ void YDoubleFFTFilter::Convolve(YDoubleFFTFilterState& state, YDoubleFFTScratch&
   double* tail = state.tail.data;
   const double* next = block + hop;
   int32_t i = 0;
+  for (; i + 4 <= hop; i += 4) {
+    const __m128d low = _mm_add_pd(_mm_loadu_pd(block + i), _mm_loadu_pd(tail + i));
+    const __m128d high = _mm_add_pd(_mm_loadu_pd(block + i + 2), _mm_loadu_pd(tail + i + 2));
+    _mm_storeu_pd(ring + i, low);
+    _mm_storeu_pd(ring + i + 2, high);
+    _mm_storeu_pd(tail + i, _mm_loadu_pd(next + i));
+    _mm_storeu_pd(tail + i + 2, _mm_loadu_pd(next + i + 2));
+  }
   for (; i + 2 <= hop; i += 2) {
     _mm_storeu_pd(ring + i, _mm_add_pd(_mm_loadu_pd(block + i), _mm_loadu_pd(tail + i)));
     _mm_storeu_pd(tail + i, _mm_loadu_pd(next + i));
