@@ -312,6 +312,22 @@ class PlainConvolution {
   YFFT64 fft;
 };
 
+// Filters of noise taps sharing one scratch: filter b's taps are the noise of seed + b.
+std::vector<std::unique_ptr<YDoubleFFTFilter>> NoiseFilters(int32_t count, int32_t taps, uint32_t seed,
+                                                            const std::shared_ptr<YDoubleFFTScratch>& room) {
+  std::vector<std::unique_ptr<YDoubleFFTFilter>> filters;
+  for (int32_t b = 0; b < count; ++b) {
+    auto filter = std::make_unique<YDoubleFFTFilter>();
+    filter->SetKernelLength(taps);
+    const std::vector<float> h = testutil::Noise<float>(static_cast<size_t>(taps), seed + static_cast<uint32_t>(b));
+    for (int32_t i = 0; i < taps; ++i) filter->kernel.data[i] = h[static_cast<size_t>(i)];
+    filter->ShareScratch(room);
+    filter->PrepareKernel();
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
 // Band filters that share a scratch remembering the last hops' transforms, fed band after band
 // as a split feeds them, against the plain overlap-add of their taps, bit for bit: when the
 // bands take the same signal, and when they do not: a band whose input differs in the last
@@ -342,16 +358,7 @@ TEST(AlgorithmCrossover, RememberedTransformsGiveThePlainConvolutionsBits) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(taps) + " taps");
       auto room = std::make_shared<YDoubleFFTScratch>();
-      std::vector<std::unique_ptr<YDoubleFFTFilter>> filters;
-      for (int32_t b = 0; b < kBands; ++b) {
-        auto filter = std::make_unique<YDoubleFFTFilter>();
-        filter->SetKernelLength(taps);
-        const std::vector<float> h = testutil::Noise<float>(static_cast<size_t>(taps), 20u + static_cast<uint32_t>(b));
-        for (int32_t i = 0; i < taps; ++i) filter->kernel.data[i] = h[static_cast<size_t>(i)];
-        filter->ShareScratch(room);
-        filter->PrepareKernel();
-        filters.push_back(std::move(filter));
-      }
+      const auto filters = NoiseFilters(kBands, taps, 20u, room);
       room->Remember(kChannels);
       const int32_t hop = filters[0]->fftSize / 2;
       std::vector<YDoubleFFTFilterState> states(kChannels * kBands);
@@ -424,16 +431,7 @@ TEST(AlgorithmCrossover, HeldFiltersHeardAgainGiveThePlainConvolutionsBits) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(taps) + " taps");
       auto room = std::make_shared<YDoubleFFTScratch>();
-      std::vector<std::unique_ptr<YDoubleFFTFilter>> filters;
-      for (int32_t b = 0; b < kBands; ++b) {
-        auto filter = std::make_unique<YDoubleFFTFilter>();
-        filter->SetKernelLength(taps);
-        const std::vector<float> h = testutil::Noise<float>(static_cast<size_t>(taps), 30u + static_cast<uint32_t>(b));
-        for (int32_t i = 0; i < taps; ++i) filter->kernel.data[i] = h[static_cast<size_t>(i)];
-        filter->ShareScratch(room);
-        filter->PrepareKernel();
-        filters.push_back(std::move(filter));
-      }
+      const auto filters = NoiseFilters(kBands, taps, 30u, room);
       room->Remember(1);
       const int32_t hop = filters[0]->fftSize / 2;
       std::vector<YDoubleFFTFilterState> states(kBands);
