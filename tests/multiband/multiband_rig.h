@@ -32,9 +32,13 @@ class DelayModule : public YAudioPlugin {
   }
   int32_t GetLatency() override { return latency; }
   int32_t GetTailLength() override { return tail; }
+  // With saysUnheard, a factor of 0 (and no latency) takes nothing of the input, as a mixer's
+  // weight of 0 does.
+  bool IsInputUnheard(int32_t bus) override { return saysUnheard && bus == 0 && factor == 0.0f && latency == 0; }
 
   int32_t latency;
   float factor;
+  bool saysUnheard = false;
   int32_t tail = 0;
   std::vector<float> rings[2];
   int32_t position[2] = {0, 0};

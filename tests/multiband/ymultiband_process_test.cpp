@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "core/yrealtime.h"
 #include "multiband_rig.h"
+#include "noise.h"
 #include "realtime_watch.h"
 
 namespace {
@@ -118,6 +120,41 @@ TEST(MultibandProcessing, SerialBandsRunOneAfterAnother) {
     rig.Configure(YAudioPluginMB::kSerial, 3, 3);
     c.set(*rig.plugin);
     ExpectScaled(rig.Run(x, x)[0], x, c.factor, c.what);
+  }
+}
+
+// Bands whose modules weigh their input 0 and say so hold their filters, and the output
+// after they are heard again is that of modules that never say so, bit for bit: each FIR
+// type, the weights of the bands going to 0 and back at blocks that end anywhere in the
+// filters' hops, for a block, for a hop and for several.
+TEST(MultibandProcessing, BandsWeighedZeroGiveTheBitsOfBandsProcessedThroughout) {
+  constexpr int32_t kBlock = 300;
+  constexpr int32_t kBlocks = 80;
+  const std::vector<float> left = testutil::Noise<float>(kBlock * kBlocks, 11);
+  const std::vector<float> right = testutil::Noise<float>(kBlock * kBlocks, 12);
+  // Band b's factor in a block: 0 in runs of 1, 7 and 16 blocks.
+  const auto factor = [](int32_t b, int32_t block) {
+    const int32_t period[] = {3, 10, 24, 40};
+    const int32_t off[] = {1, 7, 16, 20};
+    return block % period[b] < off[b] ? 0.0f : 1.0f;
+  };
+  for (const int32_t type : {YAudioPluginMB::kLinearPhase, YAudioPluginMB::kHybrid, YAudioPluginMB::kAnalogLP}) {
+    Rig held(48000, 4);
+    Rig plain(48000, 4);
+    for (Rig* rig : {&held, &plain}) rig->Configure(type, 3, 4);
+    for (int32_t b = 0; b < 4; ++b) held.plugin->Band(b).saysUnheard = true;
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      for (int32_t b = 0; b < 4; ++b) held.plugin->Band(b).factor = plain.plugin->Band(b).factor = factor(b, block);
+      const auto first = left.begin() + block * kBlock;
+      const std::vector<float> l(first, first + kBlock);
+      const std::vector<float> r(right.begin() + block * kBlock, right.begin() + (block + 1) * kBlock);
+      const auto a = held.Run(l, r, kBlock);
+      const auto e = plain.Run(l, r, kBlock);
+      for (int32_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(std::memcmp(a[k].data(), e[k].data(), kBlock * sizeof(float)), 0)
+            << "type " << type << ", block " << block << ", channel " << k;
+      }
+    }
   }
 }
 
