@@ -360,13 +360,22 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   // and the result is false.
   bool ApplyDetectorSettings(bool mayAllocate);
   // The level of n samples of C channels; the block's last level stays in followerValue.
-  // Null when nothing was analysed (and for "Direct", which only sets followerValue).
+  // Null when nothing was analysed (and for "Direct", which only sets followerValue). With
+  // lastOnly (the follower, which reads nothing but followerValue) the levels before the last
+  // are not worked out where no delay moves them on.
   const float* AnalyzeLevel(float** channels, int32_t n, int32_t C, bool direct, double bandMin, double bandMax,
-                            double bandQ, bool maximize);
+                            double bandQ, bool maximize, bool lastOnly = false);
   // Blends the pitch and transient measurements into the levels; true when the transient
   // blend ran (the caller squares the result).
   bool BlendPitchAndTransients(float** channels, int32_t n, float* levels);
   double MapFollowerLevel(double x) const;
+  // The follower's range in dB and its two ends as levels, e^(dB ln 10 / 20), as
+  // MapFollowerLevel last worked them out: a follower maps one level a block, nearly always
+  // with the same range, and the two exponentials cost more than the rest of the mapping.
+  mutable double mappedLowDb_ = __builtin_nan("");
+  mutable double mappedHighDb_ = __builtin_nan("");
+  mutable double mappedLow_ = 0;
+  mutable double mappedHigh_ = 0;
   // The pitch value of the block (ylfo_process.cpp).
   double ProcessPitch(float** channels, int32_t n, bool forFollower);
   void ConfigurePitchTracker(int32_t frameSize);

@@ -355,8 +355,15 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
 double YAudioPlugin::YLFO::MapFollowerLevel(double x) const {
   const double lo_dB = follower.levelMin.value.Get();
   const double hi_dB = std::max(lo_dB + 1, follower.levelMax.value.Get());
-  const double lo = std::exp(lo_dB * 0.11512925464970228);
-  const double hi = std::exp(hi_dB * 0.11512925464970228);
+  // The same range gives the same two levels (a NaN never matches and is worked out again).
+  if (!(lo_dB == mappedLowDb_ && hi_dB == mappedHighDb_)) {
+    mappedLowDb_ = lo_dB;
+    mappedHighDb_ = hi_dB;
+    mappedLow_ = std::exp(lo_dB * 0.11512925464970228);
+    mappedHigh_ = std::exp(hi_dB * 0.11512925464970228);
+  }
+  const double lo = mappedLow_;
+  const double hi = mappedHigh_;
   double m;
   switch (follower.followerMode) {
     case kFollowerLinear:
@@ -383,7 +390,7 @@ double YAudioPlugin::YLFO::ProcessFollower(float** channels, int32_t n, int32_t 
   const double V = S + (L - S) * f.lfoModulation.value.Get();
   if (n >= 1) {
     AnalyzeLevel(channels, n, channelCount, f.followerMode == kFollowerDirect, f.bandPassMin.value.Get(),
-                 f.bandPassMax.value.Get(), f.bandPassQ.value.Get(), f.maximize);
+                 f.bandPassMax.value.Get(), f.bandPassQ.value.Get(), f.maximize, true);
     followerDisplays.Feed(static_cast<float>(std::sqrt(std::max(0.0, followerValue))), V,
                           channelCount > 0 ? channels[0] : nullptr, n);
     followerValue = MapFollowerLevel(followerValue);
@@ -637,7 +644,7 @@ void YAudioPlugin::YLFO::OnEnabledChanged(YEventArgs* args) {
 // ---- analysis ----
 
 const float* YAudioPlugin::YLFO::AnalyzeLevel(float** channels, int32_t n, int32_t C, bool direct, double bandMin,
-                                              double bandMax, double bandQ, bool maximize) {
+                                              double bandMax, double bandQ, bool maximize, bool lastOnly) {
   if (n <= 0 || C <= 0 || analyzer == nullptr || channels == nullptr) return nullptr;
   YModulatorAnalyzer& a = *analyzer;
   // 1: band limits, applied lazily.
@@ -705,7 +712,11 @@ const float* YAudioPlugin::YLFO::AnalyzeLevel(float** channels, int32_t n, int32
     const float scale = static_cast<float>(1.0 / used);
     for (int32_t i = 0; i < m; ++i) x[i] *= scale;
     const bool squared = BlendPitchAndTransients(channels, m, x);
-    a.detector.Process(a.detectorState, x, m);
+    if (lastOnly && a.delayLine.IsPassThrough()) {
+      a.detector.ProcessLast(a.detectorState, x, m);
+    } else {
+      a.detector.Process(a.detectorState, x, m);
+    }
     a.delayLine.ProcessInPlace(x, m);
     if (squared) {
       for (int32_t i = 0; i < m; ++i) x[i] *= x[i];

@@ -325,6 +325,21 @@ struct LogReleaseChain {
     releases = 0;
   }
 
+  // Finish for the chunk's last sample (m - 1) alone, where it waits: the pass takes its
+  // levels in groups of four from the first (a group wholly within its range through the
+  // lanes, any other one and the rest past the last whole group through the runtime), so the
+  // group that holds the last level, taken from its own start, gives it the same bits.
+  inline __attribute__((always_inline)) void FinishLast(int32_t m) {
+    if (releases == 0) return;
+    const int32_t last = releases - 1;
+    if (places[last] == m - 1) {
+      const int32_t group = last & ~3;
+      ExpDoubles(levels + group, levels + group, releases - group);
+      v[m - 1] = static_cast<float>(levels[last]);
+    }
+    releases = 0;
+  }
+
   float* v = nullptr;
   const float* logInput = nullptr;
   double attackCoefficient = 0.0;
@@ -356,7 +371,11 @@ bool PlainPeaks(const YDynamicsDetector& d) { return d.peakMode && d.holdLength 
 
 // ln(v + 1e-15) of a chunk's amplitudes, in single precision.
 void InputLogarithms(const float* v, float* logs, int32_t m) {
-  for (int32_t i = 0; i < m; ++i) logs[i] = v[i] + kLogOffsetFloat;
+  // The sums four at a time (the same float sums): the compiler left this loop scalar.
+  const __m128 offset = _mm_set1_ps(kLogOffsetFloat);
+  int32_t i = 0;
+  for (; i + 4 <= m; i += 4) _mm_storeu_ps(logs + i, _mm_add_ps(_mm_loadu_ps(v + i), offset));
+  for (; i < m; ++i) logs[i] = v[i] + kLogOffsetFloat;
   LogFloats(logs, logs, m);
 }
 
@@ -731,6 +750,7 @@ void EndChain(YDynamicsDetectorState& s, const LogReleaseChain& chain) {
 
 }  // namespace
 
+template <bool kLastOnly>
 void YDynamicsDetector::Ballistics(YDynamicsDetectorState& s, float* x, int32_t n) {
   float logInput[kLogChunk];
   // The usual compressor and level follower ("Fast" both ways, no floor or limit) release in
@@ -755,7 +775,16 @@ void YDynamicsDetector::Ballistics(YDynamicsDetectorState& s, float* x, int32_t 
         chain.Count(plain);
         if (i < m) chain.Step(i++);
       }
-      chain.Finish();
+      if constexpr (kLastOnly) {
+        // Only the block's last level is read, and the next chunk's steps read none of these.
+        if (start + m == n) {
+          chain.FinishLast(m);
+        } else {
+          chain.releases = 0;
+        }
+      } else {
+        chain.Finish();
+      }
     }
     EndChain(s, chain);
     return;
@@ -824,6 +853,12 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
   Amplitudes(s, x, n);
   Ballistics(s, x, n);
   BlockPeak(s, x, n);
+}
+
+void YDynamicsDetector::ProcessLast(YDynamicsDetectorState& s, float* x, int32_t n) {
+  if (n <= 0 || x == nullptr || releaseTimeFunction == nullptr) return;
+  Amplitudes(s, x, n);
+  Ballistics<true>(s, x, n);
 }
 
 void YDynamicsDetector::ProcessPair(YDynamicsDetector& a, YDynamicsDetectorState& sa, float* xa,

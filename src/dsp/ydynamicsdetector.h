@@ -203,6 +203,12 @@ class YDynamicsDetector {
   void ResetState(YDynamicsDetectorState& state);
   // Replaces count power values by the output levels.
   void Process(YDynamicsDetectorState& state, float* block, int32_t count);
+  // Process for a caller that reads only the level of the block's last sample (a level
+  // follower that takes one value a block): that level and the state's running values are
+  // Process's to the bit, while the other samples keep whatever the steps left there and the
+  // block peak is not measured. The usual log-domain release then leaves out the exponentials
+  // of the levels nobody reads.
+  void ProcessLast(YDynamicsDetectorState& state, float* block, int32_t count);
   // Process(stateA, blockA, count) on a and Process(stateB, blockB, count) on b (two states),
   // with the same results; where both take the usual log-domain release ("Fast" curves, no
   // floor or limit), their steps run side by side, so that the logarithms and exponentials one
@@ -267,6 +273,8 @@ class YDynamicsDetector {
   // ballistics' logarithms in the same pass.
   void PeakAmplitudes(YDynamicsDetectorState& state, float* block, int32_t count,
                       float* offsets = nullptr);
+  // kLastOnly: only the last sample's level is written where Process writes every one.
+  template <bool kLastOnly = false>
   void Ballistics(YDynamicsDetectorState& state, float* block, int32_t count);
   static void BlockPeak(YDynamicsDetectorState& state, const float* block, int32_t count);
 };

@@ -108,13 +108,23 @@ void YMovingAverage::Process(const float* src, float* dst, int32_t count) {
   float* const values = ring;
   double s = sum;
   int32_t p = position;
-  for (int32_t i = 0; i < count; ++i) {
-    const float v = src[i];
-    const double old = values[p];
-    values[p] = v;
-    s = v + (s - old);
-    dst[i] = static_cast<float>(s);
-    if (++p == length) {
+  // A stretch at a time up to the ring's wrap: the steps within it need no test of the
+  // position (the same steps in the same order; the wrap's look at the sum follows each).
+  for (int32_t i = 0; i < count;) {
+    const int32_t stretch = std::min(count - i, length - p);
+    const float* const in = src + i;
+    float* const out = dst + i;
+    float* const at = values + p;
+    for (int32_t k = 0; k < stretch; ++k) {
+      const float v = in[k];
+      const double old = at[k];
+      at[k] = v;
+      s = v + (s - old);
+      out[k] = static_cast<float>(s);
+    }
+    i += stretch;
+    p += stretch;
+    if (p == length) {
       p = 0;
       if (!std::isfinite(s)) s = RingSum();
     }

@@ -221,7 +221,27 @@ void YBandPass::RunCascade(Cascade& cascade, std::vector<ChannelStates>& states,
   const double qp = quality.previous;
   const bool qMoved = std::fabs(q - qp) >= kEqual;
   if (!frequencyMoved && !qMoved && !frequency.glide.Moving() && !quality.glide.Moving()) {
-    for (int32_t c = 0; c < channels; ++c) {
+    // A stereo pair's sections share the kernel's loop, so that each channel's chain of
+    // dependent steps runs while the other's waits (each channel's bits as alone); a
+    // channel past the last pair runs alone.
+    const int32_t stages = std::clamp(cascade.stageCount, 0, kSections);
+    YBiquad* filters[kSections];
+    YBiquadState* first[kSections];
+    YBiquadState* second[kSections];
+    for (int32_t k = 0; k < stages; ++k) filters[k] = &cascade.sections[k];
+    int32_t c = 0;
+    for (; stages > 0 && c + 1 < channels; c += 2) {
+      // Channels that share a buffer run one after the other, as the second then reads what
+      // the first wrote.
+      if (in[c] == in[c + 1] || in[c] == out[c + 1] || out[c] == in[c + 1] || out[c] == out[c + 1]) break;
+      for (int32_t k = 0; k < stages; ++k) {
+        first[k] = &states[c].stage[k];
+        second[k] = &states[c + 1].stage[k];
+      }
+      YVectorKernels::ProcessBiquadCascadeIndirectPair(filters, first, second, stages, in[c], out[c], in[c + 1],
+                                                       out[c + 1], n, false);
+    }
+    for (; c < channels; ++c) {
       YVectorKernels::ProcessBiquadCascade(cascade.sections, states[c].stage, cascade.stageCount, in[c], out[c], n,
                                            false);
     }

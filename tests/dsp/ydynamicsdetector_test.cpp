@@ -505,6 +505,72 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
   }
 }
 
+// A caller that reads only a block's last level gets Process's last level and running values
+// to the bit, block after block: on the log-domain release road (every release-time function,
+// RMS or peak) the level of a last sample that waits for its exponential comes from the group
+// of four it falls in, whatever the number of waiting releases (the blocks and the quiet,
+// loud and silent stretches give every count), across the ballistics' chunks of 256, and the
+// other roads (a slow curve, a floor) write every level anyway.
+TEST(DynamicsDetector, LastLevelIsProcesssLastLevel) {
+  auto settings = [](double attack, double release, int32_t releaseTime, double rms) {
+    YDynamicsDetectorSettings s = Plain(48000.0);
+    s.Attack = attack;
+    s.Release = release;
+    s.ReleaseTimeMode = releaseTime;
+    s.RMSLength = rms;
+    return s;
+  };
+  YDynamicsDetectorSettings slow = settings(0.01, 0.1, kReleaseManual, 0.002);
+  slow.ReleaseMode = kDetectorSlow;
+  YDynamicsDetectorSettings floored = settings(0.002, 0.05, kReleaseOpto, 0.0);
+  floored.MinimumLevel = 1e-3;
+  const YDynamicsDetectorSettings cases[] = {
+      settings(0.002, 0.05, kReleaseManual, 0.0),
+      settings(0.001, 0.03, kReleaseManual, 0.003),
+      settings(0.02, 0.3, kReleaseAutomatic, 0.01),
+      settings(0.005, 0.08, kReleaseAutomaticFast, 0.001),
+      settings(0.005, 0.08, kReleaseLinear1, 0.0005),
+      settings(0.01, 0.2, kReleaseLinear2, 0.002),
+      settings(0.002, 0.05, kReleaseOpto, 0.0),
+      slow,
+      floored,
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    YDynamicsDetector full;
+    YDynamicsDetector last;
+    full.SetSettings(cases[c]);
+    last.SetSettings(cases[c]);
+    YDynamicsDetectorState fullState;
+    YDynamicsDetectorState lastState;
+    full.PrepareState(fullState);
+    last.PrepareState(lastState);
+    std::mt19937 rng(static_cast<uint32_t>(c + 7));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int64_t at = 0;
+    for (int32_t round = 0; round < 6; ++round) {
+      for (const int32_t block : {1, 2, 3, 4, 5, 8, 9, 31, 32, 33, 64, 255, 256, 257, 600, 7}) {
+        std::vector<float> x(static_cast<size_t>(block));
+        for (size_t i = 0; i < x.size(); ++i, ++at) {
+          const int64_t stretch = (at / 97) % 4;
+          const float scale = stretch == 0 ? 1.0f : stretch == 1 ? 0.05f : stretch == 2 ? 1e-4f : 0.0f;
+          x[i] = scale * unit(rng) * unit(rng);
+        }
+        std::vector<float> y = x;
+        full.Process(fullState, x.data(), block);
+        last.ProcessLast(lastState, y.data(), block);
+        ASSERT_EQ(std::memcmp(&x.back(), &y.back(), sizeof(float)), 0)
+            << "case " << c << " block " << block << ": " << x.back() << " against " << y.back();
+        ASSERT_EQ(std::memcmp(&fullState.level, &lastState.level, sizeof(double)), 0) << c << " " << block;
+        ASSERT_EQ(std::memcmp(&fullState.releaseCoefficient, &lastState.releaseCoefficient, sizeof(double)), 0)
+            << c << " " << block;
+        ASSERT_EQ(fullState.releaseUpdateCounter, lastState.releaseUpdateCounter) << c << " " << block;
+        ASSERT_EQ(std::memcmp(&fullState.smoothed, &lastState.smoothed, sizeof(double)), 0) << c << " " << block;
+        ASSERT_EQ(fullState.rmsAverage.GetSum(), lastState.rmsAverage.GetSum()) << c << " " << block;
+      }
+    }
+  }
+}
+
 // FollowPair through a memo gives what it gives without one, bit for bit: a second pair that
 // follows the same two signals from the same states (in the same order or crossed) takes the
 // first's work, and one whose states, powers, settings or block length differ in any way, or

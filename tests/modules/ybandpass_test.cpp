@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "module_rig.h"
 #include "modules/ybandpass.h"
@@ -177,6 +178,57 @@ TEST(YBandPass, InPlaceEqualsOutOfPlaceAndChannelsAreIndependent) {
   left[0] = in[0];
   c.Process(left.Get(), leftOut.Get(), n);
   EXPECT_EQ(leftOut[0], out[0]);
+}
+
+// A stereo pair's steady cascades (their sections side by side) give each channel the bits a
+// module of that one channel gives it, for every number of sections a slope takes (one to ten)
+// and over blocks of every length: one filter or both (run in place), and the two channels
+// reading one buffer.
+TEST(YBandPass, EachChannelOfAPairHasTheBitsOfItsOwnModule) {
+  const int32_t blocks[] = {1, 7, 256, 300, 64, 3};
+  for (const int32_t slope : {2, 3, 4, 5, 7, 9, 11}) {
+    for (const bool both : {false, true}) {
+      for (const bool sharedInput : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "slope " << slope << (both ? ", both filters" : "")
+                                          << (sharedInput ? ", one input buffer" : ""));
+        BandPassRig pair;
+        BandPassRig alone[2] = {BandPassRig(48000, 1), BandPassRig(48000, 1)};
+        for (BandPassRig* rig : {&pair, &alone[0], &alone[1]}) {
+          rig->Filter(false, slope, 2500);
+          if (both) rig->Filter(true, slope, 150);
+        }
+        int32_t at = 0;
+        for (const int32_t n : blocks) {
+          ModuleRig::Buses in(1, n), out(1, n);
+          for (int32_t i = 0; i < n; ++i, ++at) {
+            in[0][i] = 0.8f * std::sin(0.031f * at) + (at % 97 == 0 ? 0.5f : 0.0f);
+            in[1][i] = sharedInput ? in[0][i] : 0.3f * std::sin(0.47f * at + 1.0f);
+          }
+          std::vector<float> expected[2];
+          for (int32_t c = 0; c < 2; ++c) {
+            ModuleRig::Buses one(1, n), oneOut(1, n);
+            one[0] = in[c];
+            alone[c].Process(one.Get(), oneOut.Get(), n);
+            expected[c] = oneOut[0];
+          }
+          float** inputs = in.Get();
+          // Both channels read the one buffer (which the module's outputs do not share), or
+          // with both filters on the pair runs in place.
+          if (sharedInput) inputs[1] = inputs[0];
+          const bool inPlace = both && !sharedInput;
+          pair.Process(inputs, inPlace ? inputs : out.Get(), n);
+          for (int32_t c = 0; c < 2; ++c) {
+            const std::vector<float>& got = inPlace ? in[c] : out[c];
+            ASSERT_EQ(got.size(), expected[c].size());
+            for (int32_t i = 0; i < n; ++i) {
+              ASSERT_EQ(std::memcmp(&got[i], &expected[c][i], sizeof(float)), 0) << "channel " << c << " block " << n
+                                                                                   << " sample " << i;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(YBandPass, StoresItsParametersUnderTheirKeys) {
