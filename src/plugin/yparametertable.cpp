@@ -507,9 +507,10 @@ void YParameterTable::Clear() {
   objectIndex.Clear();
   {
     // One hold of the event lock for all the rows instead of one per row and event: only
-    // the events' own operations run inside it.
+    // the events' own operations run inside it (an entry a row took the lock's word and the
+    // thread's token twice, twenty thousand times as an instance goes).
     YEventLock lock;
-    for (YParameterRecord* row : rows) row->Disconnect();
+    for (YParameterRecord* row : rows) row->DisconnectHeld();
   }
   if (rows.count > 0) rowsBeforeClear = rows.count;
   for (YParameterRecord* row : rows) std::destroy_at(row);
@@ -613,17 +614,26 @@ YEventReceiver::ConnectionBlock** YParameterRecord::ConnectionPlace(bool make) {
 
 void YParameterRecord::Disconnect() {
   if ((connected & kEventBits) != 0) {
-    // One hold of the lock for the four events; the bits are cleared here at once instead of
-    // by each event's call back.
+    // One hold of the lock for the four events.
     YEventLock lock;
-    if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOfHeld(this);
-    if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOfHeld(this);
-    if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOfHeld(this);
-    if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOfHeld(this);
-    connected &= kListedAside;
+    RemoveParameterHandlersHeld();
   }
   // Only a row that has had a list of other events aside can hold one.
   if ((connected & kListedAside) != 0) DisconnectAll();
+}
+
+void YParameterRecord::DisconnectHeld() {
+  if ((connected & kEventBits) != 0) RemoveParameterHandlersHeld();
+  if ((connected & kListedAside) != 0) DisconnectAll();
+}
+
+void YParameterRecord::RemoveParameterHandlersHeld() {
+  // The bits are cleared here at once instead of by each event's call back.
+  if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOfHeld(this);
+  if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOfHeld(this);
+  if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOfHeld(this);
+  if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOfHeld(this);
+  connected &= kListedAside;
 }
 
 void YParameterRecord::OnEdited(YEventArgs* args) {

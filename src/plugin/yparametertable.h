@@ -41,6 +41,8 @@ class YParameterRecord : public YEventReceiver {
   void RemoveConnection(YEventBase* event) override;
   // Removes the row's handlers from every event that holds one.
   void Disconnect();
+  // As Disconnect, by a caller that holds the event lock (a table's clear, for all its rows).
+  void DisconnectHeld();
   // Whether one of the parameter's events holds a handler of the row.
   bool IsConnectedToParameter(const YEventBase* event) const { return (connected & BitOf(event)) != 0; }
   // Notes a handler of the row that the table build added on one of its parameter's events
@@ -82,6 +84,8 @@ class YParameterRecord : public YEventReceiver {
 
   // The bit of one of the parameter's four events, 0 for any other event.
   uint8_t BitOf(const YEventBase* event) const;
+  // Disconnect's share on the parameter's four events, under the event lock.
+  void RemoveParameterHandlersHeld();
 
   uint8_t connected = 0;
 };
