@@ -174,6 +174,12 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t GetLongestBlock();
   // Registers and numbers the parameter table once, host-visible rows first.
   void BuildParameterTable(bool resolveReferences);
+  // Gives every row of parameter whose Gesture handler waits (a child row, or a nested
+  // table's without a host, see BuildParameterTable) its handler, in the order the builds would have added
+  // them: by the tables' builds, and within a table by row. Such rows lie only in the tables
+  // of the parameter's owner and of the plug-ins above it. takeLocks: hold the root's
+  // settings lock (a caller outside a table build).
+  static void ConnectGestureRows(YParameter* parameter, bool takeLocks);
   void RebuildParameterTable() override { BuildParameterTable(true); }
   // The controllers' link targets by name, after the table changed.
   void ResolveParameterReferences() override;

@@ -543,6 +543,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
 
  public:
   uint8_t tableFlags = 0;
+  // The place of the table's last build (not a kept one) among the process's builds: the
+  // order in which the tables' rows got their handlers on a parameter's events.
+  uint32_t tableBuildSerial = 0;
   std::atomic<bool> asleep{false};
 
  private:

@@ -159,6 +159,11 @@ YString YParameter::GetName(bool alternate) const {
   return YString(name);
 }
 
+void YParameter::RaiseGesture(YGestureArgs* args) {
+  if ((optionsD & kGestureRowsDue) != 0) YAudioPlugin::ConnectGestureRows(this, true);
+  Gesture.ExecuteImmediately(args);
+}
+
 void YParameter::UpdateControl() {
   YControl* shown = GetControl();
   if (shown == nullptr) return;

@@ -69,6 +69,8 @@ class YValueEvent : public YEventReceiver {
   static constexpr uint8_t kKeepLastUnit = 1 << 7;
   // optionsD
   static constexpr uint8_t kKeepUnitBeforeLast = 1 << 0;
+  // Rows of the parameter wait for its first gesture to get their Gesture handlers.
+  static constexpr uint8_t kGestureRowsDue = 1 << 1;
 
   // Type codes.
   static constexpr int32_t kTypeContinuous = 1;
@@ -216,6 +218,9 @@ class YParameter : public YValueEvent {
   // reused by a later attachment) and the parameter's control. The handlers leave with either
   // object.
   static void AttachControl(YParameter* parameter, YControl* attached);
+  // Raises Gesture for a control's input event, the handlers of the rows that wait for a
+  // first gesture connected first (never on the audio thread: only controls raise one).
+  void RaiseGesture(YGestureArgs* args);
 
   YString GetName(bool alternate) const override;
 

@@ -507,9 +507,10 @@ void YParameterTable::Clear() {
   objectIndex.Clear();
   {
     // One hold of the event lock for all the rows instead of one per row and event: only
-    // the events' own operations run inside it.
+    // the events' own operations run inside it (an entry a row took the lock's word and the
+    // thread's token twice, twenty thousand times as an instance goes).
     YEventLock lock;
-    for (YParameterRecord* row : rows) row->Disconnect();
+    for (YParameterRecord* row : rows) row->DisconnectHeld();
   }
   if (rows.count > 0) rowsBeforeClear = rows.count;
   for (YParameterRecord* row : rows) std::destroy_at(row);
@@ -613,17 +614,26 @@ YEventReceiver::ConnectionBlock** YParameterRecord::ConnectionPlace(bool make) {
 
 void YParameterRecord::Disconnect() {
   if ((connected & kEventBits) != 0) {
-    // One hold of the lock for the four events; the bits are cleared here at once instead of
-    // by each event's call back.
+    // One hold of the lock for the four events.
     YEventLock lock;
-    if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOfHeld(this);
-    if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOfHeld(this);
-    if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOfHeld(this);
-    if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOfHeld(this);
-    connected &= kListedAside;
+    RemoveParameterHandlersHeld();
   }
   // Only a row that has had a list of other events aside can hold one.
   if ((connected & kListedAside) != 0) DisconnectAll();
+}
+
+void YParameterRecord::DisconnectHeld() {
+  if ((connected & kEventBits) != 0) RemoveParameterHandlersHeld();
+  if ((connected & kListedAside) != 0) DisconnectAll();
+}
+
+void YParameterRecord::RemoveParameterHandlersHeld() {
+  // The bits are cleared here at once instead of by each event's call back.
+  if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOfHeld(this);
+  if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOfHeld(this);
+  if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOfHeld(this);
+  if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOfHeld(this);
+  connected &= kListedAside;
 }
 
 void YParameterRecord::OnEdited(YEventArgs* args) {
@@ -731,6 +741,12 @@ void YAudioPluginBase::RegisterParameters() {
 
 namespace {
 
+// The builds of the process in turn (only their order within one instance counts).
+uint32_t NextTableBuildSerial() {
+  static std::atomic<uint32_t> serial{0};
+  return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // A table's rows and their parameters lie all over the heap, and each pass over thousands of
 // them waits on memory at every row unless it asks for the rows a few steps ahead early.
 void PrefetchRowsAhead(const YArray<YParameterRecord*>& rows, int32_t i) {
@@ -778,7 +794,20 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   int32_t tablesAbove = 0;
   if (!kept) {
     for (YAudioPlugin* p = Parent; p != nullptr && p->BuildsChildTables(); p = p->Parent) ++tablesAbove;
+    tableBuildSerial = NextTableBuildSerial();
   }
+  // The rows of a nested table without a host, and every table's child rows, leave their
+  // Gesture handlers to the parameter's first gesture (ConnectGestureRows): about a third of
+  // an instance's handlers, and the heap lists of most nested parameters' Gesture events.
+  // Only where the parameter's owner is this plug-in or one below it, so that the first
+  // gesture finds the row by walking up from the owner. A host's table keeps its own rows'.
+  const bool ownRowsWait = (flagsA & kNestedChild) != 0 && hostInterface_ == nullptr;
+  auto ownedAtOrBelow = [this](const YParameter* parameter) {
+    for (const YAudioPlugin* p = parameter->owner; p != nullptr; p = p->Parent) {
+      if (p == this) return true;
+    }
+    return false;
+  };
   {
     // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear),
     // and the four methods numbered once for all of them.
@@ -800,15 +829,25 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
         if (tablesAbove > 0 && parameter->ValueChanged.GetHandlerCount() == 1) {
           parameter->ValueChanged.ReserveHandlersHeld(2 + tablesAbove);
         }
-        if (tablesAbove > 0 && parameter->Gesture.GetHandlerCount() == 1) {
+        const bool gestureWaits = (ownRowsWait || row->isChildRow) && ownedAtOrBelow(parameter);
+        // Rows below that still wait had their handlers first.
+        if (!gestureWaits && (parameter->optionsD & YValueEvent::kGestureRowsDue) != 0) {
+          ConnectGestureRows(parameter, false);
+        }
+        if (!gestureWaits && tablesAbove > 0 && parameter->Gesture.GetHandlerCount() == 1) {
           parameter->Gesture.ReserveHandlersHeld(2 + tablesAbove);
         }
         // The row notes each handler in its bits as soon as it is added (a failed add
         // leaves the ones before it noted, so that clearing the table removes them).
         parameter->ValueChanged.AddNumberedHandlerNoted(row, onEdited);
         row->NoteParameterEvent(&parameter->ValueChanged);
-        parameter->Gesture.AddNumberedHandlerNoted(row, onGesture);
-        row->NoteParameterEvent(&parameter->Gesture);
+        if (gestureWaits) {
+          row->SetGestureDue(true);
+          parameter->optionsD |= YValueEvent::kGestureRowsDue;
+        } else {
+          parameter->Gesture.AddNumberedHandlerNoted(row, onGesture);
+          row->NoteParameterEvent(&parameter->Gesture);
+        }
         if (hostInterface_ != nullptr) {
           parameter->HostUpdate.AddNumberedHandlerNoted(row, onHostUpdate);
           row->NoteParameterEvent(&parameter->HostUpdate);
@@ -836,6 +875,39 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     PrefetchRowsAhead(rows, i);
     rows[i]->parameter->SnapToTarget();
   }
+}
+
+void YAudioPlugin::ConnectGestureRows(YParameter* parameter, bool takeLocks) {
+  if (parameter == nullptr || (parameter->optionsD & YValueEvent::kGestureRowsDue) == 0) return;
+  std::vector<YAudioPlugin*> chain;
+  for (YAudioPlugin* p = parameter->owner; p != nullptr; p = p->Parent) chain.push_back(p);
+  if (chain.empty()) return;
+  // The root's settings lock, which a load or rebuild of the instance's tables holds.
+  YLock settingsHold(takeLocks ? chain.back()->GetSettingsLock() : nullptr, true, true);
+  struct Waiting {
+    uint32_t serial;
+    int32_t row;
+    YParameterRecord* record;
+  };
+  std::vector<Waiting> waiting;
+  for (YAudioPlugin* p : chain) {
+    YParameterTable& rows = p->table;
+    for (int32_t i = 0; i < rows.GetCount(); ++i) {
+      YParameterRecord& row = rows[i];
+      if (row.parameter == parameter && row.IsGestureDue()) waiting.push_back({p->tableBuildSerial, i, &row});
+    }
+  }
+  std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) {
+    return a.serial != b.serial ? a.serial < b.serial : a.row < b.row;
+  });
+  YEventLock eventHold;
+  const auto onGesture = YEvent<YGestureArgs>::NumberMethod(&YParameterRecord::OnGesture);
+  for (const Waiting& w : waiting) {
+    parameter->Gesture.AddNumberedHandlerNoted(w.record, onGesture);
+    w.record->NoteParameterEvent(&parameter->Gesture);
+    w.record->SetGestureDue(false);
+  }
+  parameter->optionsD &= static_cast<uint8_t>(~YValueEvent::kGestureRowsDue);
 }
 
 void YAudioPluginBase::ClearParameters() {

@@ -41,6 +41,8 @@ class YParameterRecord : public YEventReceiver {
   void RemoveConnection(YEventBase* event) override;
   // Removes the row's handlers from every event that holds one.
   void Disconnect();
+  // As Disconnect, by a caller that holds the event lock (a table's clear, for all its rows).
+  void DisconnectHeld();
   // Whether one of the parameter's events holds a handler of the row.
   bool IsConnectedToParameter(const YEventBase* event) const { return (connected & BitOf(event)) != 0; }
   // Notes a handler of the row that the table build added on one of its parameter's events
@@ -48,6 +50,13 @@ class YParameterRecord : public YEventReceiver {
   void NoteParameterEvent(const YEventBase* event) { connected |= BitOf(event); }
   // Whether any event holds a handler of the row.
   bool HasHandlers() const { return (connected & kEventBits) != 0 || !GetConnections().IsEmpty(); }
+  // A child row, or a row of a nested table without a host, gets its handler on the
+  // parameter's Gesture only when a gesture first comes (YAudioPlugin::ConnectGestureRows):
+  // only an editor's control raises one, and most parameters of an instance never see one.
+  bool IsGestureDue() const { return (connected & kGestureDue) != 0; }
+  void SetGestureDue(bool due) {
+    connected = static_cast<uint8_t>(due ? connected | kGestureDue : connected & ~kGestureDue);
+  }
 
   // The plug-in whose table holds the row (for a child row, the parent).
   YAudioPluginBase* GetOwner() const {
@@ -70,9 +79,13 @@ class YParameterRecord : public YEventReceiver {
   static constexpr uint8_t kEventBits = 0x0F;
   // Beside the four events' bits: the row has had a list of other events aside.
   static constexpr uint8_t kListedAside = 1 << 4;
+  // The row's Gesture handler waits for the parameter's first gesture.
+  static constexpr uint8_t kGestureDue = 1 << 5;
 
   // The bit of one of the parameter's four events, 0 for any other event.
   uint8_t BitOf(const YEventBase* event) const;
+  // Disconnect's share on the parameter's four events, under the event lock.
+  void RemoveParameterHandlersHeld();
 
   uint8_t connected = 0;
 };

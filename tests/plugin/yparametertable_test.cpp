@@ -704,3 +704,111 @@ TEST(YParameterTable, RowsKeepTheirPlacesAcrossBlocksAndRebuilds) {
     EXPECT_EQ(table.GetCount(), 0);
   }
 }
+
+namespace {
+
+// A table plug-in that takes its children's rows, as a chain's plug-ins do.
+struct NestingPlugin : TablePlugin {
+  NestingPlugin() { FeatureBytes[1] |= kChildParametersInTable; }
+  void RegisterParameters() override {
+    TablePlugin::RegisterParameters();
+    for (YAudioPlugin* child : children) AddChildParameters(child, T("Kid"), false);
+  }
+  std::vector<YAudioPlugin*> children;
+};
+
+}  // namespace
+
+// A nested module's rows, and every table's child rows, get their Gesture handlers at the
+// parameter's first gesture, in the order the builds made the rows: from the module's table
+// up, and a table built again after the ones above it comes after them. Each table's row then
+// takes the gesture as before, once; a table cleared before it takes none, and the root's
+// table, hosted or not, has its own rows' handlers at once.
+TEST(YParameterTable, RowsGetTheirGestureHandlersAtTheFirstGestureInBuildOrder) {
+  struct Case {
+    const char* what;
+    bool hosted;
+    bool rebuildMiddle;
+    bool clearTop;
+    std::vector<int> order;  // 0 leaf, 1 middle, 2 top
+  } cases[] = {
+      {"unhosted", false, false, false, {0, 1, 2}},
+      {"hosted", true, false, false, {0, 1, 2}},
+      {"middle built again", false, true, false, {0, 2, 1}},
+      {"hosted, middle built again", true, true, false, {0, 2, 1}},
+      {"top cleared", true, false, true, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto leaf = std::make_unique<TablePlugin>();
+    leaf->Add("Gain", true);
+    auto middle = std::make_unique<NestingPlugin>();
+    middle->Add("Middle", true);
+    RecordingHost host;
+    auto* top = new NestingPlugin;
+    top->Add("Top", true);
+    middle->children.push_back(leaf.get());
+    top->children.push_back(middle.get());
+    middle->AttachChild(leaf.get(), false);
+    top->AttachChild(middle.get(), false);
+    std::unique_ptr<NestingPlugin> unhostedTop;
+    if (c.hosted) {
+      host.AttachPlugin(top, YString("Host"));
+    } else {
+      unhostedTop.reset(top);
+      top->Initialize();
+    }
+    YParameter* gain = leaf->parameters[0].get();
+    YParameter* own = top->parameters[0].get();
+    YAudioPlugin* plugins[] = {leaf.get(), middle.get(), top};
+    ASSERT_GE(top->GetParameterIndex(T("Kid - Kid - Gain")), 0);
+    if (c.rebuildMiddle) {
+      middle->ClearParameters();
+      middle->BuildParameterTable(true);
+    }
+    if (c.clearTop) top->ClearParameters();
+    // Before any gesture: no row's handler on the nested parameter's Gesture; the value's
+    // handlers are all there, and so is the root's own row's.
+    EXPECT_EQ(gain->Gesture.GetHandlerCount(), 0);
+    EXPECT_EQ(gain->ValueChanged.GetHandlerCount(), static_cast<int32_t>(c.order.size()));
+    EXPECT_EQ(own->Gesture.GetHandlerCount(), c.clearTop ? 0 : 1);
+
+    struct Listener : YEventReceiver {
+      void On(YParameterChangedArgs* args) { seen.emplace_back(args->sender, args->index); }
+      std::vector<std::pair<void*, int32_t>> seen;
+    } listener;
+    for (YAudioPlugin* p : plugins) p->ParameterChangedEvent.AddHandler(&listener, &Listener::On);
+    std::vector<std::pair<void*, int32_t>> expected;
+    std::vector<const YParameterRecord*> rows;
+    for (int which : c.order) {
+      YAudioPlugin* p = plugins[which];
+      const int32_t row = p->GetParameterRowIndex(gain);
+      ASSERT_GE(row, 0) << which;
+      expected.emplace_back(p, row);
+      rows.push_back(&p->GetTable()[row]);
+    }
+    YControlEvent down;
+    down.type = YControlEvent::kEditStart;
+    YGestureArgs gesture;
+    gesture.event = &down;
+    for (int twice = 0; twice < 2; ++twice) {
+      listener.seen.clear();
+      gain->RaiseGesture(&gesture);
+      EXPECT_EQ(listener.seen, expected) << twice;
+      ASSERT_EQ(gain->Gesture.GetHandlerCount(), static_cast<int32_t>(rows.size()));
+      for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(gain->Gesture.GetHandler(static_cast<int32_t>(i)).receiver, rows[i]) << i;
+        EXPECT_TRUE(rows[i]->IsConnectedToParameter(&gain->Gesture)) << i;
+      }
+    }
+    top->ClearParameters();
+    middle->ClearParameters();
+    EXPECT_EQ(gain->Gesture.GetHandlerCount(), 1);
+    leaf->ClearParameters();
+    EXPECT_EQ(gain->Gesture.GetHandlerCount(), 0);
+    for (YAudioPlugin* p : plugins) p->ParameterChangedEvent.RemoveHandlersOf(&listener);
+    leaf->Deinitialize();
+    middle->Deinitialize();
+  }
+  GlobalEventQueue.ExecutePendingEvents();
+}

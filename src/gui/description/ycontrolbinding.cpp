@@ -34,7 +34,7 @@ void YControlBinding::OnRawInput(YRawInputArgs* args) {
   YGestureArgs gestureArgs;
   gestureArgs.sender = control;
   gestureArgs.event = &gesture;
-  parameter->Gesture.ExecuteImmediately(&gestureArgs);
+  parameter->RaiseGesture(&gestureArgs);
 }
 
 void YControlBinding::OnParameterChanged(YEventArgs* args) {

@@ -34,7 +34,7 @@ void YParameter::OnAttachedControlInput(YRawInputArgs* args) {
   YGestureArgs gesture;
   gesture.sender = args->sender;
   gesture.event = args->event;
-  Gesture.ExecuteImmediately(&gesture);
+  RaiseGesture(&gesture);
 }
 
 void YParameter::OnAttachedControlDestroyed(YEventArgs* args) {
