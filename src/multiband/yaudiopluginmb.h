@@ -130,6 +130,10 @@ class YAudioPluginMB : public YAudioPlugin {
   // The power of two nearest x: x rounded (ties to even), 3 and above to the nearer of the
   // power of two at or above it and its half, a tie to the smaller one.
   static int32_t NearestPowerOfTwo(double x);
+  // h[i + j] += x[i] c[j] for i, j < n: each element of h takes its products in the order of
+  // i, every product and sum rounded apiece, and a zero x[i] adds nothing (a linear-phase
+  // design's inner bands, whose kernel must keep its bits).
+  static void AddTapConvolution(double* h, const double* x, const double* c, int32_t n);
 
   // ---- members ----
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "multiband_rig.h"
 
@@ -150,3 +152,40 @@ TEST(MultibandCrossover, ASetUpAfterAStreamStartsTheFirTypesFromSilence) {
     EXPECT_EQ(used.Run(used.Impulse(8192), used.Impulse(8192)), expected);
   }
 }
+
+namespace {
+
+// The inner bands' kernel is a linear convolution of two designs: it must keep the bits of
+// the plain sum taken in the order of the first design's taps, whatever the length, with
+// zero taps (which add nothing, not even a signed zero) anywhere among the others.
+TEST(MultibandCrossover, TheTapConvolutionKeepsThePlainSumsBits) {
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+  };
+  for (int32_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 33, 64, 1025}) {
+    for (int32_t zeros : {0, 1, 2}) {
+      std::vector<double> x(static_cast<size_t>(n)), c(static_cast<size_t>(n));
+      for (auto& v : x) v = next();
+      for (auto& v : c) v = next() * 1e-3;
+      if (zeros > 0) {
+        for (int32_t i = 0; i < n; i += 3 + zeros) x[static_cast<size_t>(i)] = zeros == 1 ? 0.0 : -0.0;
+      }
+      // Some elements start as -0, which an added +0 would turn into +0.
+      std::vector<double> h(static_cast<size_t>(2 * n - 1));
+      for (size_t k = 0; k < h.size(); ++k) h[k] = k % 5 == 0 ? -0.0 : next();
+      std::vector<double> expected = h;
+      for (int32_t i = 0; i < n; ++i) {
+        if (x[static_cast<size_t>(i)] == 0.0) continue;
+        for (int32_t j = 0; j < n; ++j) {
+          expected[static_cast<size_t>(i + j)] += x[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
+        }
+      }
+      YAudioPluginMB::AddTapConvolution(h.data(), x.data(), c.data(), n);
+      EXPECT_EQ(0, std::memcmp(h.data(), expected.data(), h.size() * sizeof(double))) << n << " taps, zeros " << zeros;
+    }
+  }
+}
+
+}  // namespace
