@@ -196,6 +196,14 @@ class YTransformer : public YSpectralModule {
   // With the analyzer shown, its displays follow the new frames.
   void ProcessUpdate() override;
 
+  // The peaks of a frame's magnitudes m (N/2 bins), as FindSpectralPeaks(m, half, peaks,
+  // bounds, half) finds them, that its partials read: all those below bin top and the first
+  // four from top on (the first bounds the last partial below top, the others may share the
+  // group of four whose frequencies are formed with it), or all of them; bounds the valleys
+  // up to that first one's (bounds[found] = half where no peak lies from top on). Returns how
+  // many peaks it gives, each equal to the whole search's at its place.
+  static int32_t PartialPeaks(const float* m, int32_t half, int32_t* peaks, int32_t* bounds, int32_t top);
+
   // Switching one of the two below-pitch switches leaves the other off.
   void OnKeepBelowPitchChanged(YEventArgs* args);
   void OnKillBelowPitchChanged(YEventArgs* args);

@@ -653,7 +653,13 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   int32_t* peaks = channel.peaks.data();
   int32_t* bounds = channel.bounds.data();
   const float* magnitude = detector.magnitude.data;
-  int32_t peakCount = noMagnitude ? 0 : FindSpectralPeaks(magnitude, half, peaks, bounds, half);
+  // Without "Keep above 20kHz" the peaks from AboveEveryTarget on lie too high for any phase
+  // step to bring them to 20 kHz, so the partial loop would drop each of them: they are left
+  // out, and still bound the region of the last partial below them. Their frequencies and
+  // targets are formed up to the end of the group of four that ExpDoubles takes together with
+  // the last one moved, which decides whether the group's powers come from the runtime.
+  const int32_t top = AboveEveryTarget(detector, half);
+  int32_t peakCount = noMagnitude ? 0 : PartialPeaks(magnitude, half, peaks, bounds, v.keepAbove ? half : top);
   if (peakCount == 0 && detector.peak >= 1.0f) {
     // A spectrum without a peak (a click's is flat) moves as one region around its largest
     // bin, rather than leaving the frame without a wet part: a lone click came out as silence.
@@ -664,12 +670,6 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     peaks[0] = loudest;
     peakCount = 1;
   }
-  // Without "Keep above 20kHz" the peaks from AboveEveryTarget on lie too high for any phase
-  // step to bring them to 20 kHz, so the partial loop would drop each of them: they are left
-  // out, and still bound the region of the last partial below them. Their frequencies and
-  // targets are formed up to the end of the group of four that ExpDoubles takes together with
-  // the last one moved, which decides whether the group's powers come from the runtime.
-  const int32_t top = AboveEveryTarget(detector, half);
   const int32_t moved =
       v.keepAbove ? peakCount : static_cast<int32_t>(std::lower_bound(peaks, peaks + peakCount, top) - peaks);
   const int32_t formed = std::min(peakCount, (moved + 3) & ~3);
@@ -723,6 +723,25 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     std::fill(phases.phases.data(), phases.phases.data() + phases.phases.size(), 0.0);
   }
   MapPartials(channel, w, input, output, back, n, moved, formed, largest, unitRatios, phasesInPlace, v);
+}
+
+int32_t YTransformer::PartialPeaks(const float* m, int32_t half, int32_t* peaks, int32_t* bounds, int32_t top) {
+  // The search reads the bins two past its last candidate: the whole frame when the bins
+  // from top on are few.
+  constexpr int32_t kPast = 32;
+  if (top > half - 2 * kPast || top < 0) return FindSpectralPeaks(m, half, peaks, bounds, half);
+  // Whether a bin is a peak depends on its own neighbours alone, so a search over the first
+  // bins finds the whole search's first peaks; the bins after it go one at a time (a noisy
+  // frame's four peaks lie within the first bins past top) until four lie from top on.
+  int32_t found = FindSpectralPeaks(m, top + kPast, peaks, nullptr, half);
+  int32_t below = static_cast<int32_t>(std::lower_bound(peaks, peaks + found, top) - peaks);
+  for (int32_t j = top + kPast - 2; j <= half - 3 && found - below < 4; ++j) {
+    const float x = m[j];
+    if (x > m[j - 1] && x > m[j + 1] && x > m[j - 2] && x > m[j + 2]) peaks[found++] = j;
+  }
+  // The valleys up to the one before the first peak from top on.
+  PeakValleys(bounds, m, peaks, std::min(found, below + 1), half);
+  return found;
 }
 
 void YTransformer::PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v) {

@@ -18,6 +18,7 @@
 #include "core/yevent.h"
 #include "core/ysystem.h"
 #include "core/yvalueformat.h"
+#include "dsp/analysis/ytuner.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "gui/analysis/yanalyzergraphs.h"
@@ -390,6 +391,49 @@ TEST(YTransformer, AMovedPartialHasNoSidebandsAtTheFrameRate) {
     for (double side : {-93.75, 93.75}) {
       EXPECT_LT(20 * std::log10(AmplitudeAt(out, 16000, 32768, c.target + side, rate) / partial), -58)
           << c.input << " " << side;
+    }
+  }
+}
+
+// The partials' peak search against the whole frame's: every peak below the cut and four from
+// it on (or all there are) at their places, and the valleys up to the first of those, in
+// spectra whose peaks past the cut are dense, sparse, fewer than four, none, or only there,
+// for cuts near the frame's start, its middle and its end.
+TEST(YTransformer, ThePartialsPeaksAreTheWholeSearchsUpToFourPastTheCut) {
+  constexpr int32_t kHalf = 2048;
+  struct Case {
+    const char* name;
+    int32_t quietFrom;  // bins from here on hold only the lone peaks below
+    std::vector<int32_t> lone;
+  };
+  const std::vector<Case> cases = {
+      {"noise", kHalf, {}},
+      {"silence past 1700", 1700, {}},
+      {"three lone peaks past 1700", 1700, {1760, 1900, 2040}},
+      {"five lone peaks past 1700", 1700, {1750, 1800, 1850, 1900, 1950}},
+      {"peaks only far up", 0, {1800, 1990}},
+      {"silence", 0, {}},
+  };
+  testutil::Lcg random(23);
+  for (const Case& c : cases) {
+    std::vector<float> m(kHalf, 0.0f);
+    for (int32_t k = 0; k < c.quietFrom; ++k) m[size_t(k)] = static_cast<float>(random.Next() >> 8) * 0x1p-24f;
+    for (int32_t k : c.lone) m[size_t(k)] = 2.0f;
+    std::vector<int32_t> allPeaks(kHalf, -1);
+    std::vector<int32_t> allBounds(kHalf + 1, -1);
+    const int32_t total = FindSpectralPeaks(m.data(), kHalf, allPeaks.data(), allBounds.data(), kHalf);
+    for (int32_t top : {0, 40, 1000, 1712, 1760, 1983, 1984, 2000, kHalf}) {
+      std::vector<int32_t> peaks(kHalf, -1);
+      std::vector<int32_t> bounds(kHalf + 1, -1);
+      const int32_t found = YTransformer::PartialPeaks(m.data(), kHalf, peaks.data(), bounds.data(), top);
+      const int32_t below = static_cast<int32_t>(std::lower_bound(allPeaks.begin(), allPeaks.begin() + total, top) -
+                                                 allPeaks.begin());
+      ASSERT_GE(found, std::min(total, below + 4)) << c.name << " " << top;
+      ASSERT_LE(found, total) << c.name << " " << top;
+      for (int32_t i = 0; i < found; ++i) EXPECT_EQ(peaks[size_t(i)], allPeaks[size_t(i)]) << c.name << " " << top;
+      for (int32_t i = 0; i <= std::min(below, total); ++i) {
+        EXPECT_EQ(bounds[size_t(i)], allBounds[size_t(i)]) << c.name << " " << top << " " << i;
+      }
     }
   }
 }
