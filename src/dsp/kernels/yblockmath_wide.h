@@ -769,6 +769,31 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, c
     constexpr int32_t E = kFixed > 1 ? kFixed - 1 : 1;
     float* row[kFixed];
     for (int32_t d = 0; d < kFixed; ++d) row[d] = rows[d];
+    // A step's shares are divided and written just before the next step's exponentials, so
+    // that the four divisions, whose results nothing else in their step waits for, run beside
+    // that step's long chains instead of at the end of their own step (3 to 5 % less time in
+    // the shares of a frame's levels, though the powers kept between the steps take more
+    // instructions; the gains written beside each vector's own exponential took 9 % more time).
+    // The powers and sums of the step not yet written, from bin keptAt (none below 0):
+    V keptPower[U][kFixed] = {};
+    V kept[U] = {};
+    int32_t keptAt = -1;
+    // The shares and gains as float lanes: the float product of a rounded power and the
+    // rounded share is the double product rounded once, as the vector way rounds it.
+    const auto flush = [&]() __attribute__((always_inline)) {
+      if (keptAt < 0) return;
+#pragma GCC unroll 4
+      for (int32_t u = 0; u < U; ++u) {
+        const typename D::Floats share = D::ToFloatLanes(D::Div(one, kept[u]));
+#pragma GCC unroll 4
+        for (int32_t d = 0; d < kFixed; ++d) {
+          if (row[d] != nullptr) {
+            D::StoreFloatLanes(row[d] + keptAt + u * W, D::MulFloatLanes(D::ToFloatLanes(keptPower[u][d]), share));
+          }
+        }
+      }
+      keptAt = -1;
+    };
     for (; i + U * W <= whole; i += U * W) {
       V x[U][kFixed];
       V inside = D::GreaterEqual(zero, zero);
@@ -832,6 +857,8 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, c
         }
         flat = !D::Any(D::Or(D::Less(least, zero), D::Greater(greatest, zero)));
       }
+      // The step before's gains, whose divisions then run beside this step's exponentials.
+      flush();
       if (flat) {
 #pragma GCC unroll 4
         for (int32_t u = 0; u < U; ++u) {
@@ -852,19 +879,15 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, c
           }
         }
       }
-      // The shares and gains as float lanes: the float product of a rounded power and the
-      // rounded share is the double product rounded once, as the vector way rounds it.
 #pragma GCC unroll 4
       for (int32_t u = 0; u < U; ++u) {
-        const typename D::Floats share = D::ToFloatLanes(D::Div(one, sum[u]));
+        kept[u] = sum[u];
 #pragma GCC unroll 4
-        for (int32_t d = 0; d < kFixed; ++d) {
-          if (row[d] != nullptr) {
-            D::StoreFloatLanes(row[d] + i + u * W, D::MulFloatLanes(D::ToFloatLanes(p[u][d]), share));
-          }
-        }
+        for (int32_t d = 0; d < kFixed; ++d) keptPower[u][d] = p[u][d];
       }
+      keptAt = i;
     }
+    flush();
   }
   for (; i < n; i += W) vectorAt(i);
 }
