@@ -1539,7 +1539,9 @@ inline __attribute__((always_inline)) void JoinedGroups(SectionGroups* sa, Secti
     const auto lead = [&](int32_t i) __attribute__((always_inline)) {
       return finish(0, inputs[i / 4], inputs[i / 4 + 1], rests[i / 4]);
     };
-    // The second unit a group behind the first, as in RunUnitsPair.
+    // The second unit a group behind the first, so that its group (which waits on the first
+    // unit's outputs of that group through every step of its sums) runs beside the first
+    // unit's next one.
     PV p = lead(0);
     int32_t i = 4;
     for (; i + 4 < blocked; i += 8) {
@@ -1566,13 +1568,119 @@ inline __attribute__((always_inline)) void JoinedGroups(SectionGroups* sa, Secti
 }
 #endif
 
+#if !defined(OMBRIVOX_FILTER_PAIR_LANES)
+// RunUnitsPair's groups of one unit of both channels from sample 0 to blocked (at most a
+// chunk), on the unit's opened groups a and b, whose histories it leaves for their Close.
+// Each group's arithmetic is SectionGroups::Sums', in its order; only where the values come
+// from differs. In one loop, a group's feed-forward sums took six lane moves a channel (its
+// inputs one and two back, w's four lanes broadcast) and the recurrence two more, all on the
+// shuffle unit, which held the loop at its throughput (about 35 cycles a group of both
+// channels where their recurrences take 14). Here each channel's inputs lie in a row of
+// doubles after the history (xa, xb: x[n-2] and x[n-1] at 2 and 3, the inputs from 4), so
+// that the samples one and two back are plain loads; the feed-forward sums of the whole run
+// come first, at the processor's throughput, their lanes broadcast from memory (loads, not
+// moves); and the recurrence carries y's lanes 2 and 3 broadcast in whole registers, each lane
+// computed from broadcast values exactly as y's own lane is (a multiply-add and a product,
+// then their sum), so that no lane move waits on it. The outputs go to out (floats or the
+// next unit's row of doubles), after every input was read.
+template <typename Out>
+inline __attribute__((always_inline)) void UnitRuns(SectionGroups& a, SectionGroups& b, const double* xa,
+                                                    const double* xb, Out* outA, Out* outB, int32_t blocked) {
+  alignas(32) double wa[kChunk];
+  alignas(32) double wb[kChunk];
+  const auto feed = [](const SectionGroups& k, const double* x, double* w, int32_t at) __attribute__((always_inline)) {
+    FL::Store(w + at, FL::MulAdd(k.b2, FL::Load(x + at + 2),
+                                 FL::MulAdd(k.b1, FL::Load(x + at + 3), FL::Mul(k.b0, FL::Load(x + at + 4)))));
+  };
+  for (int32_t i = 0; i < blocked; i += 4) {
+    feed(a, xa, wa, i);
+    feed(b, xb, wb, i);
+  }
+  // The sums of the w's go over them in place.
+  const auto rest = [](const SectionGroups& k, double* w, int32_t at) __attribute__((always_inline)) {
+    FV sum = FL::Mul(k.r2, FL::Set(w[at]));
+    sum = FL::MulAdd(k.r3, FL::Set(w[at + 1]), sum);
+    sum = FL::MulAdd(k.r4, FL::Set(w[at + 2]), sum);
+    FL::Store(w + at, FL::MulAdd(k.r5, FL::Set(w[at + 3]), sum));
+  };
+  for (int32_t i = 0; i < blocked; i += 4) {
+    rest(a, wa, i);
+    rest(b, wb, i);
+  }
+  // Lanes 2 and 3 of r0 and r1, each in every lane.
+  const FV a02 = FL::Broadcast<2>(a.r0), a03 = FL::Broadcast<3>(a.r0);
+  const FV a12 = FL::Broadcast<2>(a.r1), a13 = FL::Broadcast<3>(a.r1);
+  const FV b02 = FL::Broadcast<2>(b.r0), b03 = FL::Broadcast<3>(b.r0);
+  const FV b12 = FL::Broadcast<2>(b.r1), b13 = FL::Broadcast<3>(b.r1);
+  FV a2 = FL::Broadcast<2>(a.py), a3 = FL::Broadcast<3>(a.py);
+  FV b2 = FL::Broadcast<2>(b.py), b3 = FL::Broadcast<3>(b.py);
+  FV ya = a.py;
+  FV yb = b.py;
+  for (int32_t i = 0; i < blocked; i += 4) {
+    const FV pya = ya;
+    const FV pyb = yb;
+    ya = FL::Add(FL::MulAdd(a.r0, a2, FL::Load(wa + i)), FL::Mul(a.r1, a3));
+    yb = FL::Add(FL::MulAdd(b.r0, b2, FL::Load(wb + i)), FL::Mul(b.r1, b3));
+    const FV na2 = FL::Add(FL::MulAdd(a02, a2, FL::Set(wa[i + 2])), FL::Mul(a12, a3));
+    const FV na3 = FL::Add(FL::MulAdd(a03, a2, FL::Set(wa[i + 3])), FL::Mul(a13, a3));
+    const FV nb2 = FL::Add(FL::MulAdd(b02, b2, FL::Set(wb[i + 2])), FL::Mul(b12, b3));
+    const FV nb3 = FL::Add(FL::MulAdd(b03, b2, FL::Set(wb[i + 3])), FL::Mul(b13, b3));
+    a2 = na2;
+    a3 = na3;
+    b2 = nb2;
+    b3 = nb3;
+    // One test of both channels' groups for the rare one at the limit (and those exactly at
+    // it, which Limited leaves as they are), redone from the history as SectionGroups does.
+    const FV bits = FL::LargerBits(FL::MagnitudeBits(ya), FL::MagnitudeBits(yb));
+    if (__builtin_expect(FL::AnyAtLeast(bits, kLimit), 0)) {
+      a.Take(FL::Load(xa + i), pya);
+      ya = a.Limited(FL::Load(xa + i + 4), ya);
+      b.Take(FL::Load(xb + i), pyb);
+      yb = b.Limited(FL::Load(xb + i + 4), yb);
+      a2 = FL::Broadcast<2>(ya);
+      a3 = FL::Broadcast<3>(ya);
+      b2 = FL::Broadcast<2>(yb);
+      b3 = FL::Broadcast<3>(yb);
+    }
+    FL::Store(outA + i, ya);
+    FL::Store(outB + i, yb);
+  }
+  a.Take(FL::Load(xa + blocked), ya);
+  b.Take(FL::Load(xb + blocked), yb);
+}
+
+// RunUnitsPair's groups of kUnits (one or two) units through UnitRuns, unit after unit: the
+// channels' inputs converted into rows first, a first unit's outputs into the second's rows
+// (unrounded, as the groups in one loop pass them).
+template <int32_t kUnits, typename Sample>
+inline __attribute__((always_inline)) void RowGroups(SectionGroups* sa, SectionGroups* sb, const Sample* x0,
+                                                     const Sample* z0, Sample* x1, Sample* z1, int32_t blocked) {
+  alignas(32) double xa[kChunk + 4];
+  alignas(32) double xb[kChunk + 4];
+  FL::Store(xa, sa[0].px);
+  FL::Store(xb, sb[0].px);
+  ToDouble(x0, xa + 4, blocked);
+  ToDouble(z0, xb + 4, blocked);
+  if constexpr (kUnits == 1) {
+    UnitRuns(sa[0], sb[0], xa, xb, x1, z1, blocked);
+  } else {
+    alignas(32) double ya[kChunk + 4];
+    alignas(32) double yb[kChunk + 4];
+    FL::Store(ya, sa[1].px);
+    FL::Store(yb, sb[1].px);
+    UnitRuns(sa[0], sb[0], xa, xb, ya + 4, yb + 4, blocked);
+    UnitRuns(sa[1], sb[1], ya, yb, x1, z1, blocked);
+  }
+}
+#endif
+
 // RunUnits for two channels of kUnits single sections each, the first channel's stages in
 // first and the second's in second, on four buffers apart and states apart: the channels'
-// sections (each a chain of its own from group to group) share one loop over the groups, so
-// that each chain runs while the others wait on theirs, and each does what it does alone.
-// The groups read and write the channels' blocks themselves, converted four at a time in
-// registers; only the samples after the last group (at most seven of a chunk) pass through a
-// buffer of doubles, where each section's output reaches the next one unrounded.
+// sections (each a chain of its own from group to group) share their loops over the groups
+// (JoinedGroups in one register, or RowGroups unit after unit), so that each chain runs while
+// the other waits on its own, and each does what it does alone. The samples after the last
+// group (at most seven of a chunk) pass through a buffer of doubles, where each section's
+// output reaches the next one unrounded.
 template <int32_t kUnits, typename Stages, typename Sample>
 void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, Sample* out, const Sample* pairedIn,
                   Sample* pairedOut, int32_t n) {
@@ -1598,79 +1706,7 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
 #if defined(OMBRIVOX_FILTER_PAIR_LANES)
       JoinedGroups<kUnits>(sa, sb, x0, z0, x1, z1, blocked);
 #else
-      // One group of both channels. With kShared, a later unit's history of inputs is taken
-      // to be the unit before's history of outputs, as it is after the first group: the two
-      // are one value then, which the compiler does not carry from group to group twice.
-      // Unit u's group of both channels, on inputs x and z.
-      const auto unitGroup = [&](int32_t u, FV x, FV z, FV& ya, FV& yb) __attribute__((always_inline)) {
-        ya = sa[u].Sums(x);
-        yb = sb[u].Sums(z);
-        // One test of both channels' groups for the rare one at the limit (and those exactly
-        // at it, which Limited leaves as they are).
-        const FV bits = FL::LargerBits(FL::MagnitudeBits(ya), FL::MagnitudeBits(yb));
-        if (__builtin_expect(FL::AnyAtLeast(bits, kLimit), 0)) {
-          ya = sa[u].Limited(x, ya);
-          yb = sb[u].Limited(z, yb);
-        }
-        sa[u].Take(x, ya);
-        sb[u].Take(z, yb);
-      };
-      const auto group = [&](int32_t at, auto sharedTag) __attribute__((always_inline)) {
-        if constexpr (decltype(sharedTag)::value) {
-          #pragma GCC unroll 2
-          for (int32_t u = 1; u < kUnits; ++u) {
-            sa[u].px = sa[u - 1].py;
-            sb[u].px = sb[u - 1].py;
-          }
-        }
-        FV x = FL::Load(x0 + at);
-        FV z = FL::Load(z0 + at);
-        #pragma GCC unroll 2
-        for (int32_t u = 0; u < kUnits; ++u) unitGroup(u, x, z, x, z);
-        FL::Store(x1 + at, x);
-        FL::Store(z1 + at, z);
-      };
-      if constexpr (kUnits == 2) {
-        // The second unit a group behind the first: its group waits on the first unit's
-        // outputs of that group through every step of its sums, a chain several groups long,
-        // which in one group's order stalled each group until it ended. A turn now starts the
-        // first unit's next group (on its own short chain) beside the second unit's group
-        // before it, whose inputs are ready. Every unit takes its groups in their order, as
-        // above, and its history of inputs is its own (the shared value the loop above
-        // carries once).
-        const auto lead = [&](int32_t at, FV& ya, FV& yb) __attribute__((always_inline)) {
-          unitGroup(0, FL::Load(x0 + at), FL::Load(z0 + at), ya, yb);
-        };
-        const auto follow = [&](int32_t at, FV x, FV z) __attribute__((always_inline)) {
-          FV ya;
-          FV yb;
-          unitGroup(1, x, z, ya, yb);
-          FL::Store(x1 + at, ya);
-          FL::Store(z1 + at, yb);
-        };
-        // Two groups a turn, so that the first unit's outputs trade registers by their names.
-        FV pa;
-        FV pb;
-        FV na;
-        FV nb;
-        lead(0, pa, pb);
-        for (i = 4; i + 4 < blocked; i += 8) {
-          lead(i, na, nb);
-          follow(i - 4, pa, pb);
-          lead(i + 4, pa, pb);
-          follow(i, na, nb);
-        }
-        if (i < blocked) {
-          lead(i, na, nb);
-          follow(i - 4, pa, pb);
-          follow(i, na, nb);
-        } else {
-          follow(i - 4, pa, pb);
-        }
-      } else {
-        group(0, std::false_type{});
-        for (i = 4; i < blocked; i += 4) group(i, std::true_type{});
-      }
+      RowGroups<kUnits>(sa, sb, x0, z0, x1, z1, blocked);
 #endif
       i = blocked;
       for (int32_t u = 0; u < kUnits; ++u) {
