@@ -6,6 +6,7 @@
 // units in float); the coefficient kernels are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -640,6 +641,139 @@ TEST_P(BiquadPairTest, EveryCallLengthGivesEachChannelTheBitsOfItsOwnCascade) {
         }
         if (unstable) {
           for (int32_t ch = 0; ch < 2; ++ch) EXPECT_EQ(std::fabs(states[0][ch][stages - 2].y1), 100000.0) << ch;
+        }
+      }
+    }
+  }
+}
+
+// One section as the wide builds run it, in plain scalar arithmetic: calls cut into chunks of
+// 256 samples; a chunk of at least eight samples in four-sample groups through the block
+// matrix (the group's feed-forward sums w, their sums through the matrix's rows, then the two
+// outputs before the group, each product fused where the builds fuse it), a group with an
+// output beyond the limit (or NaN) redone sample by sample by the plain recurrence, and the
+// samples after the last group by the plain recurrence too.
+struct GroupModel {
+  const YBiquad* f;
+  double x1, x2, y1, y2;
+
+  double Plain(double x) {
+    double y = f->b0 * x + f->fa1 * y1 + f->b1 * x1 + f->fa2 * y2 + f->b2 * x2;
+    if (!(std::fabs(y) <= 100000.0)) y = std::isnan(y) ? 100000.0 : std::fmax(std::fmin(y, 100000.0), -100000.0);
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+
+  void Group(double* v) {
+    const double* const m = f->matrix;  // rows y[n-2], y[n-1], w[n] .. w[n+3]
+    const double x[6] = {x2, x1, v[0], v[1], v[2], v[3]};
+    double w[4], y[4];
+    for (int32_t k = 0; k < 4; ++k) w[k] = std::fma(f->b2, x[k], std::fma(f->b1, x[k + 1], f->b0 * x[k + 2]));
+    bool within = true;
+    for (int32_t k = 0; k < 4; ++k) {
+      double rest = m[8 + k] * w[0];
+      for (int32_t j = 1; j < 4; ++j) rest = std::fma(m[8 + 4 * j + k], w[j], rest);
+      y[k] = std::fma(m[k], y2, rest) + m[4 + k] * y1;
+      within = within && std::fabs(y[k]) <= 100000.0;
+    }
+    if (!within) {
+      for (int32_t k = 0; k < 4; ++k) v[k] = Plain(v[k]);
+      return;
+    }
+    x2 = v[2];
+    x1 = v[3];
+    y2 = y[2];
+    y1 = y[3];
+    for (int32_t k = 0; k < 4; ++k) v[k] = y[k];
+  }
+};
+
+// A call of a cascade of sections on one channel through the model, each section's output
+// reaching the next unrounded.
+void RunGroupModel(GroupModel* sections, int32_t count, const float* in, float* out, int32_t n) {
+  for (int32_t done = 0; done < n; done += 256) {
+    const int32_t chunk = std::min(n - done, 256);
+    std::vector<double> v(in + done, in + done + chunk);
+    const int32_t blocked = chunk >= 8 ? chunk & ~3 : 0;
+    for (int32_t u = 0; u < count; ++u) {
+      for (int32_t i = 0; i < blocked; i += 4) sections[u].Group(v.data() + i);
+      for (int32_t i = blocked; i < chunk; ++i) v[static_cast<size_t>(i)] = sections[u].Plain(v[static_cast<size_t>(i)]);
+    }
+    for (int32_t i = 0; i < chunk; ++i) out[done + i] = static_cast<float>(v[static_cast<size_t>(i)]);
+  }
+}
+
+// A stereo pair's one or two sections a channel (the band-pass filters' and the amplifier's
+// input cascades) give both channels the model's bits, outputs and states, over a table of
+// call lengths (short, at the group and chunk edges, several chunks), in place and not, from
+// histories that no float holds, with a section that runs into the limit in the middle of a
+// run and a stretch of negative zeros in the second channel.
+TEST_P(BiquadPairTest, OneOrTwoSectionsFollowTheGroupArithmetic) {
+  const PairBuild& build = GetParam();
+  if (build.level == 0) GTEST_SKIP() << "the baseline build runs the plain recurrence";
+  const int32_t lengths[] = {8, 9, 12, 3, 255, 256, 257, 600, 7, 16, 513, 40};
+  int32_t total = 0;
+  for (const int32_t length : lengths) total += length;
+  for (const int32_t stages : {1, 2}) {
+    for (const bool inPlace : {false, true}) {
+      for (const bool unstable : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << stages << " stages" << (inPlace ? ", in place" : "")
+                                          << (unstable ? ", one at the limit" : ""));
+        YBiquad filters[2];
+        YBiquad* pointers[2];
+        for (int32_t k = 0; k < 2; ++k) {
+          Design(filters[k], unstable && k == stages - 1 ? 4 : 2 * k);
+          ykernels::baseline::ComputeBiquadMatrix(&filters[k]);
+          pointers[k] = &filters[k];
+        }
+        YBiquadState states[2][2] = {};  // [channel][stage]
+        YBiquadState* statePointers[2][2];
+        GroupModel models[2][2];
+        for (int32_t ch = 0; ch < 2; ++ch) {
+          for (int32_t k = 0; k < 2; ++k) {
+            states[ch][k] = {0.1 * (k + 1) + ch, -0.3 / (k + 3), 0.7 / (ch + 3), 0.01 * (k + 1)};
+            statePointers[ch][k] = &states[ch][k];
+            const YBiquadState& s = states[ch][k];
+            models[ch][k] = {&filters[k], s.x1, s.x2, s.y1, s.y2};
+          }
+        }
+        std::vector<float> in[2], out[2], expected[2];
+        for (int32_t ch = 0; ch < 2; ++ch) {
+          in[ch].resize(static_cast<size_t>(total));
+          for (int32_t i = 0; i < total; ++i) {
+            // The unstable section is quiet at first, so that it meets the limit well into a run.
+            const double x = std::sin((ch == 0 ? 0.29 : 0.047) * i) * (ch == 0 ? 0.8 : 0.03) * (i < 300 ? 1e-12 : 1.0);
+            in[ch][static_cast<size_t>(i)] = ch == 1 && i >= 700 && i < 1100 ? -0.0f : static_cast<float>(x);
+          }
+          out[ch] = inPlace ? in[ch] : std::vector<float>(static_cast<size_t>(total), 7.0f);
+          expected[ch].resize(static_cast<size_t>(total));
+        }
+        int32_t done = 0;
+        for (const int32_t length : lengths) {
+          const float* source[2];
+          for (int32_t ch = 0; ch < 2; ++ch) source[ch] = (inPlace ? out[ch].data() : in[ch].data()) + done;
+          for (int32_t ch = 0; ch < 2; ++ch) {
+            RunGroupModel(models[ch], stages, in[ch].data() + done, expected[ch].data() + done, length);
+          }
+          build.pair(pointers, statePointers[0], statePointers[1], stages, source[0], out[0].data() + done, source[1],
+                     out[1].data() + done, length, false);
+          done += length;
+          for (int32_t ch = 0; ch < 2; ++ch) {
+            ASSERT_EQ(std::memcmp(out[ch].data(), expected[ch].data(), static_cast<size_t>(done) * sizeof(float)), 0)
+                << "channel " << ch << " after a call of " << length;
+            for (int32_t k = 0; k < stages; ++k) {
+              const YBiquadState& s = states[ch][k];
+              const GroupModel& m = models[ch][k];
+              ASSERT_TRUE(s.x1 == m.x1 && s.x2 == m.x2 && s.y1 == m.y1 && s.y2 == m.y2)
+                  << "channel " << ch << ", stage " << k << " after a call of " << length;
+            }
+          }
+        }
+        if (unstable) {
+          for (int32_t ch = 0; ch < 2; ++ch) EXPECT_EQ(std::fabs(states[ch][stages - 1].y1), 100000.0) << ch;
         }
       }
     }
