@@ -32,7 +32,22 @@ void ComputePairs(T* pairs, int32_t n) {
   }
 }
 
-// The build's pairs of 2^kSingleTableOrder and 2^kDoubleTableOrder points (fft_wisdom_maker).
+// Where factor k of 2^order points stands in the build's tables, which hold the factors by the
+// order that first has them: the first two (k = 0 and the quarter turn) those of order 2, then
+// those that each order above brings, its odd k in ascending order, 2^(order - 3) of them after
+// the 2^(order - 3) + 1 of the orders below. So an order's factors are the tables' first
+// 2^(order - 2) + 1, and a set-up reads no page of a table beyond what its order takes.
+inline int32_t TablePosition(int32_t k, int32_t order) {
+  if (k == 0) return 0;
+  // k = odd 2^shift is factor odd of the order that first has it.
+  const int32_t shift = __builtin_ctz(static_cast<uint32_t>(k));
+  const int32_t odd = k >> shift;
+  const int32_t first = order - shift;
+  return first == 2 ? 1 : (int32_t{1} << (first - 3)) + 1 + (odd - 1) / 2;
+}
+
+// The build's pairs of 2^kSingleTableOrder and 2^kDoubleTableOrder points (fft_wisdom_maker),
+// each pair at its TablePosition.
 const float* BuiltSinglePairs();
 const double* BuiltDoublePairs();
 
@@ -42,19 +57,19 @@ template <typename T>
 bool TakeBuiltPairs(T* pairs, int32_t n) {
   constexpr bool single = sizeof(T) == sizeof(float);
   constexpr int32_t tableOrder = single ? kSingleTableOrder : kDoubleTableOrder;
-  const int32_t tableN = int32_t{1} << tableOrder;
-  if (n < 1 || n > tableN || (n & (n - 1)) != 0) return false;
+  if (n < 1 || n > (int32_t{1} << tableOrder) || (n & (n - 1)) != 0) return false;
   const T* built;
   if constexpr (single) {
     built = BuiltSinglePairs();
   } else {
     built = BuiltDoublePairs();
   }
+  const int32_t order = __builtin_ctz(static_cast<uint32_t>(n));
   const int32_t count = n / 4 + 1;
-  const int32_t stride = tableN / n;
   for (int32_t k = 0; k < count; ++k) {
-    pairs[2 * k] = built[2 * k * stride];
-    pairs[2 * k + 1] = built[2 * k * stride + 1];
+    const int32_t at = TablePosition(k, order);
+    pairs[2 * k] = built[2 * at];
+    pairs[2 * k + 1] = built[2 * at + 1];
   }
   return true;
 }

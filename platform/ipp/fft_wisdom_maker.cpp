@@ -44,12 +44,19 @@ std::string Literal(const std::string& text) {
 
 namespace ffttwiddles = platform::ffttwiddles;
 
-// The pairs of 2^order points as an array definition; hexadecimal literals keep every bit.
+// The pairs of 2^order points, each at its table position, as an array definition; hexadecimal
+// literals keep every bit.
 template <typename T>
 std::string TableOf(const char* type, const char* name, int32_t order) {
   const int32_t n = int32_t{1} << order;
-  std::vector<T> pairs(static_cast<size_t>(2 * (n / 4 + 1)));
-  ffttwiddles::ComputePairs(pairs.data(), n);
+  const int32_t count = n / 4 + 1;
+  std::vector<T> computed(static_cast<size_t>(2 * count)), pairs(computed.size());
+  ffttwiddles::ComputePairs(computed.data(), n);
+  for (int32_t k = 0; k < count; ++k) {
+    const size_t at = static_cast<size_t>(ffttwiddles::TablePosition(k, order));
+    pairs[2 * at] = computed[2 * static_cast<size_t>(k)];
+    pairs[2 * at + 1] = computed[2 * static_cast<size_t>(k) + 1];
+  }
   std::string out = std::string("alignas(64) const ") + type + " " + name + "[] = {";
   char literal[64];
   for (size_t i = 0; i < pairs.size(); ++i) {

@@ -36,6 +36,21 @@ void ExpectBuiltPairsAreTheComputedOnes(int32_t tableOrder) {
   }
 }
 
+// An order's factors stand in the tables' first n/4 + 1 places, one each, so that a set-up
+// reads nothing of the tables beyond them.
+TEST(FftTwiddles, AnOrdersFactorsAreTheTablesFirstOnes) {
+  for (int32_t order = 0; order <= ffttwiddles::kSingleTableOrder; ++order) {
+    const int32_t count = (int32_t{1} << order) / 4 + 1;
+    std::vector<int32_t> seen(static_cast<size_t>(count), 0);
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t at = ffttwiddles::TablePosition(k, order);
+      ASSERT_TRUE(at >= 0 && at < count) << "order " << order << ", factor " << k << " at " << at;
+      ++seen[static_cast<size_t>(at)];
+    }
+    EXPECT_EQ(seen, std::vector<int32_t>(static_cast<size_t>(count), 1)) << "order " << order;
+  }
+}
+
 TEST(FftTwiddles, TheBuiltTablesGiveEveryOrderTheComputedBits) {
   ExpectBuiltPairsAreTheComputedOnes<float>(ffttwiddles::kSingleTableOrder);
   ExpectBuiltPairsAreTheComputedOnes<double>(ffttwiddles::kDoubleTableOrder);
