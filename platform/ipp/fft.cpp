@@ -15,6 +15,7 @@
 
 #include "ipp/fft_halves.h"
 #include "ipp/fft_plans.h"
+#include "ipp/fft_twiddles.h"
 #include "ipp/fft_wisdom.h"
 #include "ipp/memory.h"
 
@@ -42,8 +43,8 @@ struct PlanSet : fftplans::HalfPlans<T> {
   ~PlanSet() { this->Destroy(); }
 };
 
-// exp(-2 pi i k / n) for k = 0 .. n/4, in long double so that both precisions get them
-// correctly rounded; the quarter turn is exact. Behind them the same factors as the wide
+// exp(-2 pi i k / n) for k = 0 .. n/4 (fft_twiddles.h: from the build's tables where they reach,
+// else computed, the same bits either way). Behind them the same factors as the wide
 // builds' lanes take them (fft_halves.h): the real parts, each twice, then the imaginary parts,
 // each twice, so that a step loads its factors instead of shuffling them out of the pairs.
 template <typename T>
@@ -51,15 +52,7 @@ std::unique_ptr<T[]> MakeTwiddles(int32_t n) {
   const int32_t count = n / 4 + 1;
   std::unique_ptr<T[]> table(new (std::nothrow) T[6 * static_cast<size_t>(count)]);
   if (table == nullptr) return table;
-  const long double step = -2.0L * 3.14159265358979323846264338327950288L / n;
-  for (int32_t k = 0; k < count; ++k) {
-    table[2 * k] = static_cast<T>(std::cos(step * k));
-    table[2 * k + 1] = static_cast<T>(std::sin(step * k));
-  }
-  if (4 * (count - 1) == n) {
-    table[2 * (count - 1)] = T(0);
-    table[2 * (count - 1) + 1] = T(-1);
-  }
+  if (!ffttwiddles::TakeBuiltPairs(table.get(), n)) ffttwiddles::ComputePairs(table.get(), n);
   T* real = table.get() + 2 * count;
   T* imaginary = real + 2 * count;
   for (int32_t k = 0; k < count; ++k) {

@@ -16,10 +16,10 @@ constexpr int32_t kPrimesBelow10000 = 1229;
 constexpr double kLnThousandth = -6.907755278982137;
 constexpr double kNearlyOne = 0.9999999999;
 
-std::array<int32_t, kPrimeCount> BuildPrimes() {
+constexpr std::array<int32_t, kPrimeCount> BuildPrimes() {
   std::array<int32_t, kPrimeCount> primes{};
   constexpr int32_t kLimit = 104730;
-  std::vector<bool> composite(kLimit, false);
+  std::array<bool, kLimit> composite{};
   int32_t found = 0;
   for (int32_t n = 2; n < kLimit && found < kPrimeCount; ++n) {
     if (composite[n]) continue;
@@ -87,7 +87,8 @@ void Resize(YFloatArray& list, int32_t n) {
 }  // namespace
 
 const int32_t* PrimeTable() {
-  static const std::array<int32_t, kPrimeCount> primes = BuildPrimes();
+  // The compiler sieves: the first instance's set-up took 3.7 M instructions for it.
+  static constexpr std::array<int32_t, kPrimeCount> primes = BuildPrimes();
   return primes.data();
 }
 

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "core/ysystem.h"
+#include "multiband/ytapconvolution.h"
 #include "multiband_rig.h"
 
 namespace {
@@ -157,33 +160,47 @@ namespace {
 
 // The inner bands' kernel is a linear convolution of two designs: it must keep the bits of
 // the plain sum taken in the order of the first design's taps, whatever the length, with
-// zero taps (which add nothing, not even a signed zero) anywhere among the others.
+// zero taps (which add nothing, not even a signed zero) anywhere among the others, in every
+// build the processor runs (the wide one takes eight rows at once where none is zero).
 TEST(MultibandCrossover, TheTapConvolutionKeepsThePlainSumsBits) {
   uint32_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
   };
-  for (int32_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 33, 64, 1025}) {
-    for (int32_t zeros : {0, 1, 2}) {
+  using Convolution = void (*)(double*, const double*, const double*, int32_t);
+  std::vector<std::pair<const char*, Convolution>> builds = {{"chosen", &YAudioPluginMB::AddTapConvolution},
+                                                             {"baseline", &ytapconvolution::AddBaseline}};
+  if (GetProcessorLevel() >= 7) builds.emplace_back("avx", &ytapconvolution::AddAvx);
+  struct Zeros {
+    double value;
+    int32_t every;  // 0: none
+  };
+  const Zeros zeroCases[] = {{0.0, 0}, {0.0, 4}, {-0.0, 5}, {0.0, 11}, {-0.0, 19}};
+  for (int32_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 33, 64, 1025}) {
+    for (const Zeros& zeros : zeroCases) {
       std::vector<double> x(static_cast<size_t>(n)), c(static_cast<size_t>(n));
       for (auto& v : x) v = next();
       for (auto& v : c) v = next() * 1e-3;
-      if (zeros > 0) {
-        for (int32_t i = 0; i < n; i += 3 + zeros) x[static_cast<size_t>(i)] = zeros == 1 ? 0.0 : -0.0;
+      if (zeros.every > 0) {
+        for (int32_t i = 0; i < n; i += zeros.every) x[static_cast<size_t>(i)] = zeros.value;
       }
       // Some elements start as -0, which an added +0 would turn into +0.
-      std::vector<double> h(static_cast<size_t>(2 * n - 1));
-      for (size_t k = 0; k < h.size(); ++k) h[k] = k % 5 == 0 ? -0.0 : next();
-      std::vector<double> expected = h;
+      std::vector<double> start(static_cast<size_t>(2 * n - 1));
+      for (size_t k = 0; k < start.size(); ++k) start[k] = k % 5 == 0 ? -0.0 : next();
+      std::vector<double> expected = start;
       for (int32_t i = 0; i < n; ++i) {
         if (x[static_cast<size_t>(i)] == 0.0) continue;
         for (int32_t j = 0; j < n; ++j) {
           expected[static_cast<size_t>(i + j)] += x[static_cast<size_t>(i)] * c[static_cast<size_t>(j)];
         }
       }
-      YAudioPluginMB::AddTapConvolution(h.data(), x.data(), c.data(), n);
-      EXPECT_EQ(0, std::memcmp(h.data(), expected.data(), h.size() * sizeof(double))) << n << " taps, zeros " << zeros;
+      for (const auto& [name, convolve] : builds) {
+        std::vector<double> h = start;
+        convolve(h.data(), x.data(), c.data(), n);
+        EXPECT_EQ(0, std::memcmp(h.data(), expected.data(), h.size() * sizeof(double)))
+            << name << ": " << n << " taps, a zero every " << zeros.every;
+      }
     }
   }
 }
