@@ -172,8 +172,9 @@ class YAudioPlugin : public YAudioPluginBase {
   // The longest block the processing of this plug-in is given, at its processing rate: what
   // the host announced (or the interface's default), times the root's oversampling factor.
   int32_t GetLongestBlock();
-  // Registers and numbers the parameter table once, host-visible rows first.
-  void BuildParameterTable(bool resolveReferences);
+  // Registers and numbers the parameter table once, host-visible rows first; whether it was
+  // built now (its rows' parameters then stand at their targets).
+  bool BuildParameterTable(bool resolveReferences);
   // Gives every row of parameter whose Gesture handler waits (a child row, or a nested
   // table's without a host, see BuildParameterTable) its handler, in the order the builds would have added
   // them: by the tables' builds, and within a table by row. Such rows lie only in the tables
@@ -1051,7 +1052,8 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void BuildKeptChildTables() {}
   // Whether AddChildParameters takes a child's rows (and builds its table first).
   bool BuildsChildTables() const { return (FeatureBytes[1] & kChildParametersInTable) != 0; }
-  void BuildChildTable(YAudioPlugin* child);
+  // Whether the child's table was built now.
+  bool BuildChildTable(YAudioPlugin* child);
   bool MayKeepParameterTable() const;
   // The render scratch the shape generators of the whole instance share: the root's, made at
   // the first call (off the audio thread).

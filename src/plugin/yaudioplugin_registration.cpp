@@ -96,8 +96,8 @@ void YAudioPlugin::KeepParameterTable() {
   if (table.GetCount() > 0) tableFlags |= kTableKept;
 }
 
-void YAudioPlugin::BuildChildTable(YAudioPlugin* child) {
-  if (child != nullptr && BuildsChildTables()) child->BuildParameterTable(true);
+bool YAudioPlugin::BuildChildTable(YAudioPlugin* child) {
+  return child != nullptr && BuildsChildTables() && child->BuildParameterTable(true);
 }
 
 // ---- the rebuild with its report ----
@@ -171,7 +171,10 @@ bool YAudioPlugin::IsParameterModulated(YParameter* parameter) {
 
 void YAudioPlugin::AddChildParameters(YAudioPlugin* child, const YString& prefix, bool hide) {
   if (child == nullptr || !BuildsChildTables()) return;
-  BuildChildTable(child);
+  // A child table built inside this table's build snapped its rows' parameters last thing,
+  // and what this build does after that (registering, numbering, handlers, references by
+  // name) moves no value: these rows need no second snap at its end.
+  const bool snapped = BuildChildTable(child) && (tableFlags & kTableRegistering) != 0;
   const int32_t first = table.GetCount();
   if ((child->FeatureBytes[3] & kChildControllersOnly) != 0) {
     for (YMultiParameter* multi : child->MultiParameters) {
@@ -182,7 +185,8 @@ void YAudioPlugin::AddChildParameters(YAudioPlugin* child, const YString& prefix
     AddParameter(&child->Bypass, prefix)->isChildRow = true;
     return;
   }
-  if (child->table.GetCount() > 0) {
+  const bool childRows = child->table.GetCount() > 0;
+  if (childRows) {
     table.AddChildRows(child->table, this, prefix);
   } else {
     // A child whose own table is switched off is registered here directly.
@@ -191,6 +195,7 @@ void YAudioPlugin::AddChildParameters(YAudioPlugin* child, const YString& prefix
   for (int32_t i = first; i < table.GetCount(); ++i) {
     YParameterRecord& row = table[i];
     row.isChildRow = true;
+    row.snappedBelow = snapped && childRows;
     if (hide) ClearHostVisible(row.parameter);
   }
 }

@@ -190,6 +190,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // The rows stay for the next build, which then only runs its steps after the
   // registration (KeepParameterTable).
   static constexpr uint8_t kTableKept = 1 << 4;
+  // Set while a build registers the rows anew: a child table built then is built inside
+  // this one's build (AddChildParameters).
+  static constexpr uint8_t kTableRegistering = 1 << 5;
   // processingFlags_ bits.
   static constexpr uint8_t kNoBlockProcessed = 1 << 1;
   static constexpr int32_t kEventCount = 10;

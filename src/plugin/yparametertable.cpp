@@ -479,6 +479,7 @@ void YParameterTable::FitLastBlock() {
       auto* to = ::new (static_cast<void*>(moved + k)) YParameterRecord(from->parameter, from->GetOwner(), from->name);
       to->index = from->index;
       to->isChildRow = from->isChildRow;
+      to->snappedBelow = from->snappedBelow;
       std::destroy_at(from);
       rows[first + k] = to;
     }
@@ -756,18 +757,23 @@ void PrefetchRowsAhead(const YArray<YParameterRecord*>& rows, int32_t i) {
 
 }  // namespace
 
-void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
-  if ((tableFlags & kTableEnabled) == 0) return;
+bool YAudioPlugin::BuildParameterTable(bool resolveReferences) {
+  if ((tableFlags & kTableEnabled) == 0) return false;
   // A kept table has the rows its registration would make again (KeepParameterTable).
   const bool kept = (tableFlags & kTableKept) != 0 && table.GetCount() != 0;
   tableFlags &= static_cast<uint8_t>(~kTableKept);
-  if (!kept && table.GetCount() != 0) return;
+  if (!kept && table.GetCount() != 0) return false;
   settings->parameterReplacementLog = YString();
   YLock guard(&settingsLock_, true, true);
   if (kept) {
     BuildKeptChildTables();
     ClearParameterWordCache();
   } else {
+    struct Registering {
+      uint8_t& flags;
+      explicit Registering(uint8_t& f) : flags(f) { flags |= kTableRegistering; }
+      ~Registering() { flags &= static_cast<uint8_t>(~kTableRegistering); }
+    } registering(tableFlags);
     RegisterParameters();
     table.FitLastBlock();
   }
@@ -871,10 +877,15 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     }
   }
   if (resolveReferences) ResolveParameterReferences();
+  // A nested parameter has a row in every table from its owner's up to the root's: one snap
+  // holds for the rows that a child's build inside this one snapped (a kept table's rows
+  // are all snapped again, as its children's tables may have been built before it).
   for (int32_t i = 0; i < rows.count; ++i) {
     PrefetchRowsAhead(rows, i);
+    if (!kept && rows[i]->snappedBelow) continue;
     rows[i]->parameter->SnapToTarget();
   }
+  return true;
 }
 
 void YAudioPlugin::ConnectGestureRows(YParameter* parameter, bool takeLocks) {

@@ -69,6 +69,9 @@ class YParameterRecord : public YEventReceiver {
   const char* name;
   int32_t index = -1;
   bool isChildRow = false;
+  // A child row whose parameter the child table's build, inside the build that added the
+  // row, snapped to its target (AddChildParameters).
+  bool snappedBelow = false;
 
  protected:
   // The list of other events, kept aside (made under the event lock); null while the row

@@ -717,6 +717,18 @@ struct NestingPlugin : TablePlugin {
   std::vector<YAudioPlugin*> children;
 };
 
+// leaf ("Gain") under middle ("Middle") under top ("Top"), attached as a chain attaches its
+// modules; the attachments build the tables below the top's.
+void NestThree(TablePlugin& leaf, NestingPlugin& middle, NestingPlugin& top) {
+  leaf.Add("Gain", true);
+  middle.Add("Middle", true);
+  top.Add("Top", true);
+  middle.children.push_back(&leaf);
+  top.children.push_back(&middle);
+  middle.AttachChild(&leaf, false);
+  top.AttachChild(&middle, false);
+}
+
 }  // namespace
 
 // A nested module's rows, and every table's child rows, get their Gesture handlers at the
@@ -741,16 +753,10 @@ TEST(YParameterTable, RowsGetTheirGestureHandlersAtTheFirstGestureInBuildOrder) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto leaf = std::make_unique<TablePlugin>();
-    leaf->Add("Gain", true);
     auto middle = std::make_unique<NestingPlugin>();
-    middle->Add("Middle", true);
     RecordingHost host;
     auto* top = new NestingPlugin;
-    top->Add("Top", true);
-    middle->children.push_back(leaf.get());
-    top->children.push_back(middle.get());
-    middle->AttachChild(leaf.get(), false);
-    top->AttachChild(middle.get(), false);
+    NestThree(*leaf, *middle, *top);
     std::unique_ptr<NestingPlugin> unhostedTop;
     if (c.hosted) {
       host.AttachPlugin(top, YString("Host"));
@@ -809,6 +815,50 @@ TEST(YParameterTable, RowsGetTheirGestureHandlersAtTheFirstGestureInBuildOrder) 
     for (YAudioPlugin* p : plugins) p->ParameterChangedEvent.RemoveHandlersOf(&listener);
     leaf->Deinitialize();
     middle->Deinitialize();
+  }
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+// A build leaves every row's parameter at its value, nothing left to glide, whether the
+// tables below were built inside it (their snap is the one that holds) or before the value
+// moved (then a build above must snap it itself).
+TEST(YParameterTable, ABuildLeavesEveryRowAtItsValueWhereverTheTablesBelowWereBuilt) {
+  struct Case {
+    const char* what;
+    bool leafBuiltBefore;
+    bool middleBuiltBefore;
+  } cases[] = {{"all built inside the top's build", false, false},
+               {"leaf built before", true, false},
+               {"leaf and middle built before", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto leaf = std::make_unique<TablePlugin>();
+    auto middle = std::make_unique<NestingPlugin>();
+    auto top = std::make_unique<NestingPlugin>();
+    NestThree(*leaf, *middle, *top);
+    if (!c.middleBuiltBefore) middle->ClearParameters();
+    if (!c.leafBuiltBefore) leaf->ClearParameters();
+    std::vector<YValueParameter*> moved;
+    for (TablePlugin* p : {static_cast<TablePlugin*>(leaf.get()), static_cast<TablePlugin*>(middle.get()),
+                           static_cast<TablePlugin*>(top.get())}) {
+      auto* parameter = static_cast<YValueParameter*>(p->parameters[0].get());
+      // The value alone, as a load's value before its snap: nothing posted or applied.
+      parameter->value.Set(0.75);
+      ASSERT_NE(parameter->GetProcessing(), parameter->value.Get());
+      moved.push_back(parameter);
+    }
+    top->BuildParameterTable(true);
+    ASSERT_GE(top->GetParameterIndex(T("Kid - Kid - Gain")), 0);
+    ASSERT_GE(middle->GetParameterIndex(T("Kid - Gain")), 0);
+    for (size_t i = 0; i < moved.size(); ++i) {
+      EXPECT_EQ(moved[i]->GetProcessing(), moved[i]->value.Get()) << i;
+    }
+    top->ClearParameters();
+    middle->ClearParameters();
+    leaf->ClearParameters();
+    leaf->Deinitialize();
+    middle->Deinitialize();
+    top->Deinitialize();
   }
   GlobalEventQueue.ExecutePendingEvents();
 }
