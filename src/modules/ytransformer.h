@@ -292,6 +292,12 @@ class YTransformer : public YSpectralModule {
     // (see ListedPeaks).
     ZeroedValues<int32_t> moveBins;
     ZeroedValues<double> moveValues;
+    // The detector's previous phases are its last frame's angles below anglesTo; from there
+    // on that frame formed no angle (it read none there), and its pairs from there lie in
+    // pastPairs at their bins' places (N floats), where the angles a frame reads are formed
+    // into the N/2 floats after them.
+    int32_t anglesTo = 0;
+    ZeroedValues<float> pastPairs;
   };
   struct FrameValues;
 
@@ -310,6 +316,9 @@ class YTransformer : public YSpectralModule {
     float* phases;
   };
   static PeakList ListedPeaks(Channel& channel, int32_t count);
+  // The previous phases of the first count peaks, formed from the last frame's pairs where it
+  // formed no angle.
+  static void PastAngles(Channel& channel, const int32_t* peaks, int32_t count);
   // The first peakCount partials; the targets of the first targetCount (at least as many) are
   // formed together. With phasesInPlace (only where RotatesMoves holds) the new phases are
   // written over the previous ones, else into nextPhases. The output is the input's dry share
