@@ -204,6 +204,10 @@ class YTransformer : public YSpectralModule {
   // many peaks it gives, each equal to the whole search's at its place.
   static int32_t PartialPeaks(const float* m, int32_t half, int32_t* peaks, int32_t* bounds, int32_t top);
 
+  // Every frame forms the angles of all its bins, as one with "Keep above 20kHz" does: the
+  // frames that form them only as far as they read them (the default) give the same bits.
+  bool formEveryAngle = false;
+
   // Switching one of the two below-pitch switches leaves the other off.
   void OnKeepBelowPitchChanged(YEventArgs* args);
   void OnKillBelowPitchChanged(YEventArgs* args);

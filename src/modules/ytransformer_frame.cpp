@@ -630,7 +630,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // PastAngles); the magnitudes of every bin are. The angles' runs are whole vectors of eight
   // where the frame has room, as the lanes leave the bins past the last to the runtime's
   // function one by one.
-  const int32_t cut = peakFrequencies && !v.keepAbove && detector.productPasses == 0 &&
+  const int32_t cut = peakFrequencies && !v.keepAbove && !formEveryAngle && detector.productPasses == 0 &&
                               channel.pastPairs.data() != nullptr &&
                               channel.pastPairs.size() >= static_cast<size_t>(n + half) &&
                               detector.magnitude.count >= half && detector.phase.count >= half
