@@ -312,6 +312,9 @@ void YTransformer::ResetProcessing() {
     const size_t moves = static_cast<size_t>(n / 6 + 2);
     channel->moveBins.Rezero(3 * moves, written);
     channel->moveValues.Rezero(4 * moves, written);
+    // The set-up's previous phases are zeros throughout.
+    channel->anglesTo = std::max(n / 2, 0);
+    channel->pastPairs.Rezero(static_cast<size_t>(std::max(n / 2, 0)) * 3, false);
   }
   const size_t frame = static_cast<size_t>(count) * static_cast<size_t>(n);
   feedback.Rezero(frame, framesWritten);

@@ -204,6 +204,10 @@ class YTransformer : public YSpectralModule {
   // many peaks it gives, each equal to the whole search's at its place.
   static int32_t PartialPeaks(const float* m, int32_t half, int32_t* peaks, int32_t* bounds, int32_t top);
 
+  // Every frame forms the angles of all its bins, as one with "Keep above 20kHz" does: the
+  // frames that form them only as far as they read them (the default) give the same bits.
+  bool formEveryAngle = false;
+
   // Switching one of the two below-pitch switches leaves the other off.
   void OnKeepBelowPitchChanged(YEventArgs* args);
   void OnKillBelowPitchChanged(YEventArgs* args);
@@ -292,6 +296,12 @@ class YTransformer : public YSpectralModule {
     // (see ListedPeaks).
     ZeroedValues<int32_t> moveBins;
     ZeroedValues<double> moveValues;
+    // The detector's previous phases are its last frame's angles below anglesTo; from there
+    // on that frame formed no angle (it read none there), and its pairs from there lie in
+    // pastPairs at their bins' places (N floats), where the angles a frame reads are formed
+    // into the N/2 floats after them.
+    int32_t anglesTo = 0;
+    ZeroedValues<float> pastPairs;
   };
   struct FrameValues;
 
@@ -310,6 +320,9 @@ class YTransformer : public YSpectralModule {
     float* phases;
   };
   static PeakList ListedPeaks(Channel& channel, int32_t count);
+  // The previous phases of the first count peaks, formed from the last frame's pairs where it
+  // formed no angle.
+  static void PastAngles(Channel& channel, const int32_t* peaks, int32_t count);
   // The first peakCount partials; the targets of the first targetCount (at least as many) are
   // formed together. With phasesInPlace (only where RotatesMoves holds) the new phases are
   // written over the previous ones, else into nextPhases. The output is the input's dry share

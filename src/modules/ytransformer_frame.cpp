@@ -620,10 +620,47 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // formed there, from the phases of the frame before, after the peaks are found, and the
   // phases are kept for the next frame after that.
   const bool peakFrequencies = !v.pitchGate;
-  detector.AnalyzeSpectrum(w, 1, peakFrequencies ? 1 : half);
+  // Without "Keep above 20kHz" the peaks from AboveEveryTarget on lie too high for any phase
+  // step to bring them to 20 kHz, so the partial loop would drop each of them: they are left
+  // out, and still bound the region of the last partial below them. Their frequencies and
+  // targets are formed up to the end of the group of four that ExpDoubles takes together with
+  // the last one moved, which decides whether the group's powers come from the runtime.
+  const int32_t top = AboveEveryTarget(detector, half);
+  // The angles of the bins from top on are formed only as far as the frame reads them (see
+  // PastAngles); the magnitudes of every bin are. The angles' runs are whole vectors of eight
+  // where the frame has room, as the lanes leave the bins past the last to the runtime's
+  // function one by one.
+  const int32_t cut = peakFrequencies && !v.keepAbove && !formEveryAngle && detector.productPasses == 0 &&
+                              channel.pastPairs.data() != nullptr &&
+                              channel.pastPairs.size() >= static_cast<size_t>(n + half) &&
+                              detector.magnitude.count >= half && detector.phase.count >= half
+                          ? top & ~7
+                          : half;
+  float* angle = detector.phase.data;
+  if (!peakFrequencies && channel.anglesTo < half) {
+    // Every bin's frequency reads its previous phase.
+    float* pairs = channel.pastPairs.data();
+    const int32_t from = std::max(channel.anglesTo, 1);
+    BinAngles(angle + from, pairs + 2 * from, half - from);
+    WidenFloats(detector.previousPhase.data + from, angle + from, half - from);
+  }
+  // The frequencies of every bin leave its phase as the previous one.
+  if (!peakFrequencies) channel.anglesTo = half;
+  if (cut < half) {
+    // AnalyzeSpectrum's magnitudes, peak and phases below the cut, with no frequency formed.
+    const float below = BinAnglesMagnitudes(angle, detector.magnitude.data, w, cut);
+    BinMagnitudes(detector.magnitude.data + cut, w + 2 * cut, half - cut);
+    const float above = PeakMagnitude(detector.magnitude.data + cut, half - cut, 0.0f);
+    detector.peak = below < above ? above : below;
+    if (detector.analysedFrames < 2) ++detector.analysedFrames;
+  } else {
+    detector.AnalyzeSpectrum(w, 1, peakFrequencies ? 1 : half);
+  }
   const auto keepPhases = [&] {
     if (!peakFrequencies) return;
+    if (cut < half) BinAngles(angle + cut, w + 2 * cut, half - cut);
     if (half > 1) WidenFloats(detector.previousPhase.data + 1, detector.phase.data + 1, half - 1);
+    channel.anglesTo = half;
   };
   if (!std::isfinite(detector.peak)) {
     // A NaN or an infinity in the input would stay in the feedback, the history and the
@@ -635,6 +672,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     channel.zeroRows = 0;
     channel.phases.Silence(n);
     std::fill(detector.previousPhase.begin(), detector.previousPhase.end(), 0.0);
+    channel.anglesTo = half;
     return;
   }
   if (v.pitchGate) detector.FindPitch();
@@ -653,12 +691,6 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   int32_t* peaks = channel.peaks.data();
   int32_t* bounds = channel.bounds.data();
   const float* magnitude = detector.magnitude.data;
-  // Without "Keep above 20kHz" the peaks from AboveEveryTarget on lie too high for any phase
-  // step to bring them to 20 kHz, so the partial loop would drop each of them: they are left
-  // out, and still bound the region of the last partial below them. Their frequencies and
-  // targets are formed up to the end of the group of four that ExpDoubles takes together with
-  // the last one moved, which decides whether the group's powers come from the runtime.
-  const int32_t top = AboveEveryTarget(detector, half);
   int32_t peakCount = noMagnitude ? 0 : PartialPeaks(magnitude, half, peaks, bounds, v.keepAbove ? half : top);
   if (peakCount == 0 && detector.peak >= 1.0f) {
     // A spectrum without a peak (a click's is flat) moves as one region around its largest
@@ -680,6 +712,14 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // tests the range of the magnitudes above bin 0 for the smoothing below.
   bool plainAbove0 = false;
   if (peakFrequencies) {
+    // The bins whose angles the frame reads: its moves' sources (up to the last region's end)
+    // and its frequencies' peaks.
+    int32_t reads = cut;
+    if (moved > 0) reads = std::max(reads, moved < peakCount ? bounds[moved] : half);
+    if (formed > 0) reads = std::max(reads, peaks[formed - 1] + 1);
+    reads = std::min(cut + ((reads - cut + 7) & ~7), half);
+    if (reads > cut) BinAngles(angle + cut, w + 2 * cut, reads - cut);
+    PastAngles(channel, peaks, formed);
     // The peaks' frequencies and phases also go into lists in their order, from which the
     // targets and the moves read them rather than gathering them again.
     const PeakList listed = ListedPeaks(channel, formed);
@@ -689,6 +729,12 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     plainAbove0 = YVectorKernels::WidenClearingPlain(detector.previousPhase.data + 1, outMagnitude + 1,
                                                      detector.phase.data + 1, magnitude + 1, half - 1);
     outMagnitude[0] = 0.0;
+    // The previous phases from reads on were widened from no angle: the next frame forms
+    // those it reads from the pairs.
+    if (reads < half) {
+      MoveBytesDown(channel.pastPairs.data() + 2 * reads, w + 2 * reads, sizeof(float) * 2 * (half - reads));
+    }
+    channel.anglesTo = reads;
   } else {
     std::fill(outMagnitude, outMagnitude + half, 0.0);
   }
@@ -723,6 +769,21 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     std::fill(phases.phases.data(), phases.phases.data() + phases.phases.size(), 0.0);
   }
   MapPartials(channel, w, input, output, back, n, moved, formed, largest, unitRatios, phasesInPlace, v);
+}
+
+void YTransformer::PastAngles(Channel& channel, const int32_t* peaks, int32_t count) {
+  const int32_t from = static_cast<int32_t>(std::lower_bound(peaks, peaks + count, channel.anglesTo) - peaks);
+  if (from >= count) return;
+  // The angles of the pairs from the first such peak to the last, each the one its bin's
+  // angle would have been (an angle depends on its own pair alone).
+  const int32_t first = peaks[from];
+  float* pairs = channel.pastPairs.data();
+  const int32_t half = static_cast<int32_t>(channel.pastPairs.size() / 3);
+  const int32_t end = std::min(first + ((peaks[count - 1] + 1 - first + 7) & ~7), half);
+  float* angles = pairs + 2 * half;
+  BinAngles(angles, pairs + 2 * first, end - first);
+  double* previous = channel.detector.previousPhase.data;
+  for (int32_t i = from; i < count; ++i) previous[peaks[i]] = angles[peaks[i] - first];
 }
 
 int32_t YTransformer::PartialPeaks(const float* m, int32_t half, int32_t* peaks, int32_t* bounds, int32_t top) {

@@ -438,6 +438,123 @@ TEST(YTransformer, ThePartialsPeaksAreTheWholeSearchsUpToFourPastTheCut) {
   }
 }
 
+// Without "Keep above 20kHz" a frame forms the angles of the bins past the reach of every
+// target only as far as it reads them, and a later frame forms the previous phases it reads
+// there from the pairs kept. Against a transformer that forms every angle, to the bit: each
+// block of 256 takes settings drawn anew (the switch, the pitch gate of either kind, the
+// pitch, frequency and formant shifts, the formants kept), so that a frame forming only some
+// angles comes before and after frames that read every one, frames of the pitch gate, clicks
+// (each in silence, the sound back as the last frame holding it ends), the resets after a
+// transform that overflows, an infinity and NaNs.
+TEST(YTransformer, FramesFormingOnlyTheAnglesTheyReadGiveTheWholeFormingsBits) {
+  const double rate = 48000;
+  constexpr int32_t kClicks = 20;
+  constexpr int32_t kSpikes = 30;
+  constexpr size_t kClickRoom = 6000;
+  constexpr size_t kSpikeRoom = 6000;
+  const size_t clicksFrom = 20000;
+  const size_t spikesFrom = clicksFrom + kClicks * kClickRoom;
+  const size_t length = spikesFrom + kSpikes * kSpikeRoom + 10000;
+  // Left: noise under tones about the bins past every target's reach and above 20 kHz. Right:
+  // a sawtooth for the pitch gate, over noise.
+  std::vector<float> left = Noise(0.05, length, 5);
+  std::vector<float> right = Sawtooth(180, 0.3, length, rate);
+  const std::vector<float> hiss = Noise(0.01, length, 6);
+  for (double f : {19800.0, 20200.0, 20600.0, 21000.0, 21500.0, 22300.0, 23100.0}) {
+    const std::vector<float> tone = Sine(f, 0.1, length, rate);
+    for (size_t i = 0; i < length; ++i) left[i] += tone[i];
+  }
+  for (size_t i = 0; i < length; ++i) right[i] += hiss[i];
+  // A click 2,600 samples into silence, the sound back one frame (2,048) after it.
+  for (int32_t e = 0; e < kClicks; ++e) {
+    const size_t from = clicksFrom + static_cast<size_t>(e) * kClickRoom;
+    const size_t click = from + 2600;
+    std::fill(left.begin() + from, left.begin() + click + 2048, 0.0f);
+    std::fill(right.begin() + from, right.begin() + click + 2048, 0.0f);
+    left[click] = right[click] = e % 2 == 0 ? 0.8f : -0.5f;
+  }
+  // Bursts whose transform overflows (when the four frames holding one take it at weights
+  // large enough, those are reset and the next frame is clear of it), an infinity or a NaN,
+  // in one channel or both.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<size_t> bursts;
+  for (int32_t e = 0; e < kSpikes; ++e) {
+    const size_t at = spikesFrom + static_cast<size_t>(e) * kSpikeRoom + 600 + static_cast<size_t>(e) * 53;
+    std::vector<float>& x = e % 2 == 0 ? left : right;
+    std::vector<float>& other = e % 2 == 0 ? right : left;
+    if (e % 9 == 4) {
+      x[at] = std::numeric_limits<float>::infinity();
+    } else if (e % 9 == 8) {
+      x[at] = nan;
+      if (e % 4 == 0) other[at] = nan;
+    } else {
+      std::fill_n(x.begin() + static_cast<std::ptrdiff_t>(at), 64, e % 4 < 2 ? 3e38f : -3e38f);
+      bursts.push_back(at);
+      if (e % 5 == 0) std::fill_n(other.begin() + static_cast<std::ptrdiff_t>(at), 64, 3e38f);
+    }
+  }
+
+  std::vector<float> outputs[2][2];
+  for (bool every : {false, true}) {
+    TransformerRig rig(rate);
+    YTransformerSTFT& t = rig.T();
+    t.formEveryAngle = every;
+    std::vector<float>* out = outputs[every ? 1 : 0];
+    out[0].assign(length, 0.0f);
+    out[1].assign(length, 0.0f);
+    testutil::Lcg random(41);
+    constexpr int32_t kBlock = 256;
+    for (size_t done = 0; done < length;) {
+      const uint32_t r = random.Next();
+      const double semitones[] = {5, -7, -3, 0.5, 2};
+      const double shifts[] = {0, 0.2, -0.3};
+      SetValue(t.PitchShift, semitones[(r >> 8) % 5]);
+      SetValue(t.FrequencyShift, shifts[(r >> 16) % 3]);
+      // The formants kept or moved in some blocks: their moves take each bin's own phase.
+      const uint32_t formants = (r >> 28) & 3;
+      SetValue(t.KeepFormants, formants == 0 ? 1.0 : 0.0);
+      SetValue(t.FormantShift, formants == 1 ? 3.0 : 0.0);
+      bool keepAbove = ((r >> 24) & 1) != 0;
+      // The gate in a quarter of the blocks, either kind.
+      uint32_t gate = (r >> 25) & 7;
+      // About each burst: frames forming only some angles before it, and frames reading every
+      // angle (in every third with the gate) as its last reset frame ends, so that the first
+      // frame after the resets reads past the angles of the frame before them.
+      for (size_t b = 0; b < bursts.size(); ++b) {
+        if (done + kBlock > bursts[b] - 1000 && done < bursts[b] + 1600) {
+          keepAbove = false;
+          gate = 7;
+        } else if (done >= bursts[b] + 1600 && done < bursts[b] + 2700) {
+          keepAbove = true;
+          gate = b % 3 == 0 ? static_cast<uint32_t>(b % 2) : 7;
+        }
+      }
+      t.KeepAbove20k.SetOn(keepAbove);
+      t.KeepBelowPitch.SetOn(gate == 0);
+      t.KillBelowPitch.SetOn(gate == 1);
+      const int32_t n = static_cast<int32_t>(std::min<size_t>(kBlock, length - done));
+      ModuleRig::Buses in(1, n), o(1, n);
+      std::copy_n(left.begin() + static_cast<std::ptrdiff_t>(done), n, in[0].begin());
+      std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(done), n, in[1].begin());
+      rig.Process(in.Get(), o.Get(), n);
+      std::copy_n(o[0].begin(), n, out[0].begin() + static_cast<std::ptrdiff_t>(done));
+      std::copy_n(o[1].begin(), n, out[1].begin() + static_cast<std::ptrdiff_t>(done));
+      done += static_cast<size_t>(n);
+    }
+  }
+  for (int32_t c = 0; c < 2; ++c) {
+    const std::vector<float>& a = outputs[0][c];
+    const std::vector<float>& b = outputs[1][c];
+    size_t i = 0;
+    while (i < length && std::bit_cast<uint32_t>(a[i]) == std::bit_cast<uint32_t>(b[i])) ++i;
+    EXPECT_EQ(i, length) << "channel " << c;
+  }
+  // The frames were not silent: the sawtooth's partials moved.
+  float loudest = 0;
+  for (size_t i = 4000; i < clicksFrom; ++i) loudest = std::max(loudest, std::fabs(outputs[0][1][i]));
+  EXPECT_GT(loudest, 0.1f);
+}
+
 TEST(YTransformer, AFrameWithoutAPeakMovesAsOneRegion) {
   // A lone click has a flat spectrum and no peak: it still comes out, moved, instead of as
   // silence, at about its energy.
