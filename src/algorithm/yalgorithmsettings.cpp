@@ -16,15 +16,20 @@ constexpr int32_t kPrimesBelow10000 = 1229;
 constexpr double kLnThousandth = -6.907755278982137;
 constexpr double kNearlyOne = 0.9999999999;
 
-constexpr std::array<int32_t, kPrimeCount> BuildPrimes() {
+std::array<int32_t, kPrimeCount> BuildPrimes() {
   std::array<int32_t, kPrimeCount> primes{};
   constexpr int32_t kLimit = 104730;
-  std::array<bool, kLimit> composite{};
-  int32_t found = 0;
-  for (int32_t n = 2; n < kLimit && found < kPrimeCount; ++n) {
-    if (composite[n]) continue;
+  // A byte a number: the packed bits of std::vector<bool> made this sieve 3.7 M instructions
+  // of the first instance's set-up. It stays a run-time sieve: at compile time it exceeds
+  // clang's step limit for constant evaluation (the fuzz build's compiler).
+  // Only odd numbers are marked and looked at past 2.
+  std::vector<unsigned char> composite(kLimit, 0);
+  primes[0] = 2;
+  int32_t found = 1;
+  for (int32_t n = 3; n < kLimit && found < kPrimeCount; n += 2) {
+    if (composite[n] != 0) continue;
     primes[found++] = n;
-    for (int64_t m = int64_t{n} * n; m < kLimit; m += n) composite[m] = true;
+    for (int64_t m = int64_t{n} * n; m < kLimit; m += 2 * int64_t{n}) composite[m] = 1;
   }
   return primes;
 }
@@ -87,8 +92,7 @@ void Resize(YFloatArray& list, int32_t n) {
 }  // namespace
 
 const int32_t* PrimeTable() {
-  // The compiler sieves: the first instance's set-up took 3.7 M instructions for it.
-  static constexpr std::array<int32_t, kPrimeCount> primes = BuildPrimes();
+  static const std::array<int32_t, kPrimeCount> primes = BuildPrimes();
   return primes.data();
 }
 
