@@ -8,7 +8,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/yexception.h"
@@ -125,6 +124,39 @@ const char* YStringSet::AddText(const YString& text) {
 
 namespace {
 
+// The slots' hash of a text's bytes, eight at a time: an instance after the first finds every
+// name it pools there already, so hashing is most of what its lookups cost. Each word is
+// multiplied in and its high half folded down, and a last mix spreads every byte over the
+// low bits the slots are picked by.
+uint32_t HashBytes(const char* bytes, int32_t length) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = (static_cast<uint64_t>(length) + 1) * kMultiplier;
+  const auto mix = [&hash](uint64_t word) {
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
+  };
+  int32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    mix(word);
+  }
+  const int32_t rest = length - i;
+  if (rest > 0) {
+    uint64_t word = 0;
+    if (length >= 8) {
+      // The last eight bytes, without those the loop took.
+      std::memcpy(&word, bytes + length - 8, sizeof word);
+      word >>= 8 * (8 - rest);
+    } else {
+      for (int32_t k = 0; k < rest; ++k) word |= uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * k);
+    }
+    mix(word);
+  }
+  hash *= kMultiplier;
+  return static_cast<uint32_t>(hash ^ (hash >> 29));
+}
+
 struct SharedTexts {
   // The pooled copies by their bytes: slots probed in turn from the text's hash, at most half
   // of them used, so that adding a text allocates nothing but the pool's blocks and, now and
@@ -178,8 +210,7 @@ const char* YSharedStringSet::AddText(const YString& text) {
 
 const char* YSharedStringSet::AddBytes(const char* folded, int32_t length) {
   if (length < 0 || length >= YStringSet::kBlockSize) ThrowYException("YStringSet failure", 0);
-  const std::string_view key(folded, static_cast<std::size_t>(length));
-  const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(key));
+  const uint32_t hash = HashBytes(folded, length);
   SharedTexts& texts = GetSharedTexts();
   std::lock_guard<std::mutex> lock(texts.mutex);
   if (2 * (texts.used + 1) > texts.slots.size()) texts.Grow();

@@ -33,7 +33,11 @@ void InitializeNumber(P& parameter, YAudioPlugin* owner, const char* name, const
   parameter.value.def = defaultValue;
   parameter.value.Set(defaultValue);
   parameter.value.Clamp();
-  parameter.InitializeFormatted(owner, Text(name), Text(shortName), Text(help));
+  // One after the other, as SetNames would pool them: the pool keeps its texts in that order.
+  const YString pooledName = YParameter::NameFromBytes(name);
+  const YString pooledShortName = YParameter::NameFromBytes(shortName);
+  const YString pooledHelp = YParameter::NameFromBytes(help);
+  parameter.InitializeFormatted(owner, pooledName, pooledShortName, pooledHelp);
 }
 
 // The processing value of a numeric parameter: what the block reads.

@@ -204,6 +204,19 @@ const YString& Pooled(const YString& text, YString& pooled) {
 
 }  // namespace
 
+YString YParameter::NameFromBytes(const char* text) {
+  const std::size_t length = std::strlen(text);
+  // The same bounds as Pooled's: only a name past the parameter's own room, and short of a
+  // pool block, is pooled (the bytes of a C text hold no NUL and are all 8-bit units).
+  if (length <= static_cast<std::size_t>(YShortString::kInlineMax) ||
+      length >= static_cast<std::size_t>(YStringSet::kBlockSize)) {
+    return YString::ConstructFromAscii(text);
+  }
+  YString pooled;
+  pooled.SetLiteral(YSharedStringSet::AddBytes(text, static_cast<int32_t>(length)));
+  return pooled;
+}
+
 void YParameter::SetNames(YAudioPlugin* newOwner, const YString& givenName,
                           const YString& givenShortName, const YString& givenHelpText) {
   YString pooledName;

@@ -250,6 +250,12 @@ class YParameter : public YValueEvent {
   // short name "~" names a parameter that is never stored.
   void SetNames(YAudioPlugin* newOwner, const YString& newName, const YString& newShortName,
                 const YString& newHelpText);
+  // The text SetNames keeps of a NUL-terminated 8-bit (Latin-1) name, made from its bytes: a
+  // name the process's pool keeps comes back borrowed from the pool, so that the thousands of
+  // literal names the modules give their parameters are neither widened to 16-bit units (and
+  // a heap block for a long help text) nor folded back to bytes for the pool; any other comes
+  // back as ConstructFromAscii copies it. SetNames keeps either as it stands.
+  static YString NameFromBytes(const char* text);
   // "#" + short name (newStyle) or "parameter" + short name; a forced key with strip-digits
   // loses leading and trailing digits and blanks.
   YString GetStoreKey(bool newStyle, bool force) const;

@@ -288,6 +288,27 @@ TEST(SharedStringSetTest, BytesAndTextsFindTheSameCopiesAsTheSetGrows) {
   }
 }
 
+TEST(SharedStringSetTest, EveryByteOfATextAndNoOtherFindsItsCopy) {
+  // Lengths around the eight-byte words the lookup reads, with their last bytes in a word of
+  // their own or in one shared with the word before.
+  const std::string base = "Tail name 0123456789abcdefghijklmn";
+  for (int32_t length : {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 31}) {
+    std::string before = base.substr(0, static_cast<std::size_t>(length)) + "XXXXXXXX";
+    std::string after = base.substr(0, static_cast<std::size_t>(length)) + "YYYYYYYY";
+    const char* copy = YSharedStringSet::AddBytes(before.c_str(), length);
+    EXPECT_EQ(std::string(copy), base.substr(0, static_cast<std::size_t>(length))) << length;
+    EXPECT_EQ(YSharedStringSet::AddBytes(after.c_str(), length), copy) << length;
+    for (int32_t at = 0; at < length; ++at) {
+      std::string changed = after;
+      changed[static_cast<std::size_t>(at)] = '#';
+      const char* other = YSharedStringSet::AddBytes(changed.c_str(), length);
+      ASSERT_NE(other, copy) << length << " " << at;
+      EXPECT_EQ(std::string(other), changed.substr(0, static_cast<std::size_t>(length))) << length << " " << at;
+      EXPECT_EQ(YSharedStringSet::AddBytes(changed.c_str(), length), other) << length << " " << at;
+    }
+  }
+}
+
 TEST(SharedStringSetTest, ThreadsPoolingTheSameNamesGetTheSameCopies) {
   constexpr int kThreads = 4;
   constexpr int kNames = 300;

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include "io/yfile.h"
 #include "modules/yeffectparameters.h"
+#include "modules/ymodulefactory.h"
 #include <filesystem>
 
 #include "io/yxmlitem.h"
@@ -211,6 +213,57 @@ TEST(YEffectParameters, FileParameterStoresPathAndCustomFlag) {
 }
 
 static int32_t frequencyPanels = 0;
+
+// The module factory names a parameter from its 8-bit texts straight into the process's pool;
+// it must keep what naming it from 16-bit copies of the same texts keeps: the same texts, the
+// same stored flag, and a long name as the very copy of the pool that every instance shares,
+// never the caller's bytes (the modules build many of their keys in temporaries).
+TEST(YEffectParameters, FactoryNamesAreTheTextsGivenOneCopyInThePool) {
+  const std::string longHelp = std::string("<name>Output gain</name> raises or lowers the ") +
+                               "module's output after every other stage, in decibels.";
+  const std::string pastPoolBlock(8192, 'x');
+  const struct {
+    const char* name;
+    const char* shortName;
+    const char* help;
+  } cases[] = {
+      {"Gain", "gain", "Output gain"},
+      {"Frequency (Hz)", "Frequency1", longHelp.c_str()},  // a name with its unit, a help on the heap
+      {"Attack (ms)", "A", ""},                             // short and empty texts stay in the record
+      {"Mix", "Mix", "Mix"},                                // fits the parameter's own room
+      {"Dual", "Dual", "Dual"},                             // one unit past it
+      {"Dry/Wet", "~", "Never stored"},                     // the short name of an unstored parameter
+      {"H\xF6he \xB0", "H\xF6he", "Tiefe in \xB5s"},        // 8-bit units above ASCII
+      {pastPoolBlock.c_str(), "Long", ""},                  // too long for the pool: a copy of its own
+  };
+  for (const auto& c : cases) {
+    // The short name from a temporary, gone before the names are read.
+    YValueParameter made;
+    {
+      const std::string key = c.shortName;
+      InitializeNumber(made, nullptr, c.name, key.c_str(), c.help, 0, 10, 5);
+    }
+    YValueParameter fromUnits;
+    fromUnits.InitializeFormatted(nullptr, YString::ConstructFromAscii(c.name),
+                                  YString::ConstructFromAscii(c.shortName),
+                                  YString::ConstructFromAscii(c.help));
+    const std::string label = std::string(c.name).substr(0, 20) + " / " + c.shortName;
+    EXPECT_TRUE(made.GetName(false) == YString::ConstructFromAscii(c.name)) << label;
+    EXPECT_TRUE(made.GetHelpText() == YString::ConstructFromAscii(c.help)) << label;
+    const std::pair<const YShortString*, const YShortString*> texts[] = {
+        {&made.name, &fromUnits.name},
+        {&made.shortName, &fromUnits.shortName},
+        {&made.helpText, &fromUnits.helpText}};
+    for (const auto& [text, expected] : texts) {
+      EXPECT_TRUE(YString(*text) == YString(*expected)) << label;
+      ASSERT_EQ(text->IsNarrow(), expected->IsNarrow()) << label;
+      if (text->IsNarrow()) EXPECT_EQ(text->GetNarrow(), expected->GetNarrow()) << label;
+    }
+    EXPECT_EQ(made.HasOption(made.optionsB, YValueEvent::kStorable),
+              fromUnits.HasOption(fromUnits.optionsB, YValueEvent::kStorable))
+        << label;
+  }
+}
 
 TEST(YLog10FrequencyValue, OffersTheNoteToFrequencyPanelForAudibleDecades) {
   YEntryPanelMakers& makers = GetEntryPanelMakers();
