@@ -952,6 +952,13 @@ struct LaneCascade {
   // The ring and the coefficients of the turns, in locals: the stores of outputs might
   // otherwise write the members, for all the compiler knows, and it read them anew at every
   // turn.
+  //
+  // A turn's steps hold every output to the limit, without a test: single sections never
+  // restart, so the limit is all that the slow path of a step would do, and it leaves an output
+  // within the limit as it is. The test (AnyAtLimit) and its branch at every step cost more than
+  // the limit's two instructions a register, although the limit adds two cycles to every
+  // recurrence a step waits on. (A stereo pair's six sections a channel ran about a twentieth
+  // faster.)
   struct Turns {
     FV kb[R][kOrder + 1], kfa[R][kOrder + 1];
     FV v[R][kRing];
@@ -979,10 +986,10 @@ struct LaneCascade {
       lanes.back[0] = v[R - 1][kRing - 1];
     }
 
-    // One step at phase p and step t on samples whose halves hold the step's samples of both
-    // channels, into outputs.
+    // One step at phase p on samples whose halves hold the step's samples of both channels,
+    // into outputs.
     template <int32_t p>
-    inline __attribute__((always_inline)) void Step(LaneCascade& lanes, FV samples, int64_t t, FV* outputs) {
+    inline __attribute__((always_inline)) void Step(FV samples, FV* outputs) {
       FV in[R], s[R][kOrder];
       in[0] = FL::BesideEven<(p & 1) != 0>(samples, v[R - 1][(p + kRing - 1) % kRing]);
       #pragma GCC unroll 4
@@ -993,7 +1000,8 @@ struct LaneCascade {
         outputs[r] = Output(kb[r], kfa[r], s[r], in[r], v[r][p]);
         Advance(kb[r], kfa[r], s[r], in[r], v[r][p]);
       }
-      if (__builtin_expect(AnyAtLimit(outputs), 0)) lanes.Limited(outputs, s, nullptr, t);
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) outputs[r] = FL::Limit(outputs[r], FL::Set(kLimit), FL::Set(-kLimit));
       #pragma GCC unroll 4
       for (int32_t r = 0; r < R; ++r) {
         v[r][(p + 1) % kRing] = outputs[r];
@@ -1001,19 +1009,19 @@ struct LaneCascade {
       }
     }
 
-    // The turn at step t on the turn's four samples of each channel; writes the channels'
-    // four outputs. `before` runs ahead of each step with its phase, `after` after it with
-    // the phase and the step's outputs.
+    // The turn on the turn's four samples of each channel; writes the channels' four outputs.
+    // `before` runs ahead of each step with its phase, `after` after it with the phase and the
+    // step's outputs.
     template <typename Out, typename Before, typename After>
-    inline __attribute__((always_inline)) void Turn(LaneCascade& lanes, FV firsts, FV seconds, Out* firstOut,
-                                                    Out* secondOut, int64_t t, Before before, After after) {
+    inline __attribute__((always_inline)) void Turn(FV firsts, FV seconds, Out* firstOut, Out* secondOut,
+                                                    Before before, After after) {
       const FV early = FL::LowHalves(firsts, seconds);
       const FV late = FL::HighHalves(firsts, seconds);
       FV o[4][R];
       const auto step = [&](auto phase, FV samples) __attribute__((always_inline)) {
         constexpr int32_t p = decltype(phase)::value;
         before(phase);
-        Step<p>(lanes, samples, t + p, o[p]);
+        Step<p>(samples, o[p]);
         after(phase, static_cast<const FV*>(o[p]));
       };
       step(std::integral_constant<int32_t, 0>{}, early);
@@ -1027,17 +1035,16 @@ struct LaneCascade {
     }
   };
 
-  // The busy turns from step t: firsts and seconds are the channels' samples of the steps,
-  // firstOut and secondOut their outputs of the steps. Returns the steps done: the run's
-  // whole turns.
+  // The busy turns: firsts and seconds are the channels' samples of the steps, firstOut and
+  // secondOut their outputs of the steps. Returns the steps done: the run's whole turns.
   template <typename In, typename Out>
   __attribute__((noinline)) int32_t PairTurns(const In* firsts, const In* seconds, Out* firstOut,
-                                                         Out* secondOut, int32_t run, int64_t t) {
+                                                         Out* secondOut, int32_t run) {
     static_assert(kPair && kRing == 4 && kLag == 2, "two-lane turns of four steps");
     Turns turns(*this);
     int32_t k = 0;
     for (; k + kRing <= run; k += kRing) {
-      turns.Turn(*this, FL::Load(firsts + k), FL::Load(seconds + k), firstOut + k, secondOut + k, t + k,
+      turns.Turn(FL::Load(firsts + k), FL::Load(seconds + k), firstOut + k, secondOut + k,
                  [](auto) __attribute__((always_inline)) {}, [](auto, const FV*) __attribute__((always_inline)) {});
     }
     turns.Give(*this);
@@ -1101,7 +1108,7 @@ struct LaneCascade {
         };
         each(std::make_integer_sequence<int32_t, R>{});
       };
-      turns.Turn(*this, FL::Load(in + k), FL::Load(seconds + k), firstOuts + k, secondOuts + k, k, before,
+      turns.Turn(FL::Load(in + k), FL::Load(seconds + k), firstOuts + k, secondOuts + k, before,
                  [](auto, const FV*) __attribute__((always_inline)) {});
     };
     [&]<int32_t... T>(std::integer_sequence<int32_t, T...>) __attribute__((always_inline)) {
@@ -1142,7 +1149,7 @@ struct LaneCascade {
         #pragma GCC unroll 4
         for (int32_t r = 0; r < R; ++r) FL::ToArray(row + p * kSlots + 4 * r, outputs[r]);
       };
-      turns.Turn(*this, FL::Load(firsts + k), FL::Load(seconds + k), firstOuts + k, secondOuts + k, t + k,
+      turns.Turn(FL::Load(firsts + k), FL::Load(seconds + k), firstOuts + k, secondOuts + k,
                  [](auto) __attribute__((always_inline)) {}, record);
     }
     for (int32_t i = 0; i < n + kFirstDelay - from; ++i) out[from - kFirstDelay + i] = firstOuts[i];
@@ -1266,7 +1273,7 @@ struct LaneCascade {
           // (A block in place: a turn reads its samples before it writes outputs, which are
           // those of samples firstDelay and more steps older.)
           t += PairTurns(in + t, in2 + (t - secondDelay), out + (t - firstDelay), last + (t - delay),
-                         static_cast<int32_t>(tailStart - t), t);
+                         static_cast<int32_t>(tailStart - t));
           tail = tailRows + EndTurns(in, out, in2, out2, n, t, tailRows) * kSlots;
           t = steps;
           break;

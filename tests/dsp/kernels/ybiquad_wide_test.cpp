@@ -706,6 +706,35 @@ void RunGroupModel(GroupModel* sections, int32_t count, const float* in, float* 
   }
 }
 
+// Calls of a build's pair cascade of `stages` sections, one of each length, on the channels'
+// blocks in (in place: on out, which starts as a copy of in), each after `expect(ch, from,
+// length)` has written the expected outputs of the call's samples into expected; after each
+// call the outputs so far and every stage's state (`sameState(ch, k)`) are the expected ones.
+template <typename Expect, typename SameState>
+void CheckPairCalls(const PairBuild& build, YBiquad* const* pointers, YBiquadState* const* first,
+                    YBiquadState* const* second, int32_t stages, const std::vector<int32_t>& lengths, bool inPlace,
+                    const std::vector<float>* in, std::vector<float>* out, std::vector<float>* expected, Expect expect,
+                    SameState sameState) {
+  int32_t done = 0;
+  for (const int32_t length : lengths) {
+    const float* source[2];
+    for (int32_t ch = 0; ch < 2; ++ch) {
+      source[ch] = (inPlace ? out[ch].data() : in[ch].data()) + done;
+      expect(ch, done, length);
+    }
+    build.pair(pointers, first, second, stages, source[0], out[0].data() + done, source[1], out[1].data() + done,
+               length, false);
+    done += length;
+    for (int32_t ch = 0; ch < 2; ++ch) {
+      ASSERT_EQ(std::memcmp(out[ch].data(), expected[ch].data(), static_cast<size_t>(done) * sizeof(float)), 0)
+          << "channel " << ch << " after a call of " << length;
+      for (int32_t k = 0; k < stages; ++k) {
+        ASSERT_TRUE(sameState(ch, k)) << "channel " << ch << ", stage " << k << " after a call of " << length;
+      }
+    }
+  }
+}
+
 // A stereo pair's one or two sections a channel (the band-pass filters' and the amplifier's
 // input cascades) give both channels the model's bits, outputs and states, over a table of
 // call lengths (short, at the group and chunk edges, several chunks), in place and not, from
@@ -714,7 +743,7 @@ void RunGroupModel(GroupModel* sections, int32_t count, const float* in, float* 
 TEST_P(BiquadPairTest, OneOrTwoSectionsFollowTheGroupArithmetic) {
   const PairBuild& build = GetParam();
   if (build.level == 0) GTEST_SKIP() << "the baseline build runs the plain recurrence";
-  const int32_t lengths[] = {8, 9, 12, 3, 255, 256, 257, 600, 7, 16, 513, 40};
+  const std::vector<int32_t> lengths = {8, 9, 12, 3, 255, 256, 257, 600, 7, 16, 513, 40};
   int32_t total = 0;
   for (const int32_t length : lengths) total += length;
   for (const int32_t stages : {1, 2}) {
@@ -751,29 +780,110 @@ TEST_P(BiquadPairTest, OneOrTwoSectionsFollowTheGroupArithmetic) {
           out[ch] = inPlace ? in[ch] : std::vector<float>(static_cast<size_t>(total), 7.0f);
           expected[ch].resize(static_cast<size_t>(total));
         }
-        int32_t done = 0;
-        for (const int32_t length : lengths) {
-          const float* source[2];
-          for (int32_t ch = 0; ch < 2; ++ch) source[ch] = (inPlace ? out[ch].data() : in[ch].data()) + done;
-          for (int32_t ch = 0; ch < 2; ++ch) {
-            RunGroupModel(models[ch], stages, in[ch].data() + done, expected[ch].data() + done, length);
-          }
-          build.pair(pointers, statePointers[0], statePointers[1], stages, source[0], out[0].data() + done, source[1],
-                     out[1].data() + done, length, false);
-          done += length;
-          for (int32_t ch = 0; ch < 2; ++ch) {
-            ASSERT_EQ(std::memcmp(out[ch].data(), expected[ch].data(), static_cast<size_t>(done) * sizeof(float)), 0)
-                << "channel " << ch << " after a call of " << length;
-            for (int32_t k = 0; k < stages; ++k) {
+        ASSERT_NO_FATAL_FAILURE(CheckPairCalls(
+            build, pointers, statePointers[0], statePointers[1], stages, lengths, inPlace, in, out, expected,
+            [&](int32_t ch, int32_t from, int32_t length) {
+              RunGroupModel(models[ch], stages, in[ch].data() + from, expected[ch].data() + from, length);
+            },
+            [&](int32_t ch, int32_t k) {
               const YBiquadState& s = states[ch][k];
               const GroupModel& m = models[ch][k];
-              ASSERT_TRUE(s.x1 == m.x1 && s.x2 == m.x2 && s.y1 == m.y1 && s.y2 == m.y2)
-                  << "channel " << ch << ", stage " << k << " after a call of " << length;
-            }
-          }
-        }
+              return s.x1 == m.x1 && s.x2 == m.x2 && s.y1 == m.y1 && s.y2 == m.y2;
+            }));
         if (unstable) {
           for (int32_t ch = 0; ch < 2; ++ch) EXPECT_EQ(std::fabs(states[ch][stages - 1].y1), 100000.0) << ch;
+        }
+      }
+    }
+  }
+}
+
+// One section as the cascades side by side run it, sample by sample: the terms oldest first,
+// each product fused into the sum after it (b2 x2, b1 x1, fa2 y2, b0 x, fa1 y1), and the output
+// held to +-100000 (a NaN at +100000) before it goes on.
+struct LaneModel {
+  const YBiquad* f;
+  YBiquadState s;
+
+  double Step(double x) {
+    double y = std::fma(f->fa1, s.y1, std::fma(f->b0, x, std::fma(f->fa2, s.y2, std::fma(f->b1, s.x1, f->b2 * s.x2))));
+    y = std::isnan(y) ? 100000.0 : std::fmax(std::fmin(y, 100000.0), -100000.0);
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return y;
+  }
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+
+// A stereo pair's four, six or eight sections a channel (the cascades side by side, whose steps
+// hold every output to the limit without testing it) give both channels the plain recurrence's
+// bits, outputs and states, over a table of call lengths (shorter than the units' delays, at
+// the edges of the steps' turns, blocks of 256 and longer), in place and not, from histories no
+// float holds: with a section that runs into the limit (the first channel's from its first
+// samples, the second's deep in a call), a NaN sample, and negative zeros.
+TEST_P(BiquadPairTest, FourToEightSectionsFollowThePlainRecurrence) {
+  const PairBuild& build = GetParam();
+  if (build.level == 0) GTEST_SKIP() << "the baseline build sums the recurrence in its own order";
+  const std::vector<int32_t> lengths = {1, 7, 14, 15, 16, 17, 23, 256, 300, 3, 257, 33, 600, 18, 2};
+  int32_t total = 0;
+  for (const int32_t length : lengths) total += length;
+  for (const int32_t stages : {4, 6, 8}) {
+    for (const bool inPlace : {false, true}) {
+      for (const bool unstable : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << stages << " stages" << (inPlace ? ", in place" : "")
+                                          << (unstable ? ", one at the limit" : ""));
+        YBiquad filters[8];
+        YBiquad* pointers[8];
+        for (int32_t k = 0; k < stages; ++k) {
+          Design(filters[k], unstable && k == stages / 2 ? 4 : k % 4);
+          pointers[k] = &filters[k];
+        }
+        YBiquadState states[2][8] = {};  // [channel][stage]
+        YBiquadState* statePointers[2][8];
+        LaneModel models[2][8];
+        for (int32_t ch = 0; ch < 2; ++ch) {
+          for (int32_t k = 0; k < stages; ++k) {
+            // The second channel's sections up to the unstable one start from silence, and stay
+            // there until its input arrives.
+            if (!(unstable && ch == 1 && k <= stages / 2)) {
+              states[ch][k] = {0.1 * (k + 1) + ch, -0.3 / (k + 3), 0.7 / (ch + 3), 0.01 * (k + 1)};
+            }
+            statePointers[ch][k] = &states[ch][k];
+            models[ch][k] = {&filters[k], states[ch][k]};
+          }
+        }
+        std::vector<float> in[2], out[2], expected[2];
+        for (int32_t ch = 0; ch < 2; ++ch) {
+          in[ch].resize(static_cast<size_t>(total));
+          for (int32_t i = 0; i < total; ++i) {
+            const double x = std::sin((ch == 0 ? 0.31 : 0.043) * i) * (ch == 0 ? 0.8 : 0.02);
+            float sample = static_cast<float>(x);
+            if (ch == 1) sample = i < 700 ? 0.0f : i < 900 ? -0.0f : sample;
+            if (ch == 0 && i == 420) sample = std::numeric_limits<float>::quiet_NaN();
+            in[ch][static_cast<size_t>(i)] = sample;
+          }
+          out[ch] = inPlace ? in[ch] : std::vector<float>(static_cast<size_t>(total), 7.0f);
+          expected[ch].resize(static_cast<size_t>(total));
+        }
+        ASSERT_NO_FATAL_FAILURE(CheckPairCalls(
+            build, pointers, statePointers[0], statePointers[1], stages, lengths, inPlace, in, out, expected,
+            [&](int32_t ch, int32_t from, int32_t length) {
+              for (int32_t i = from; i < from + length; ++i) {
+                double v = in[ch][static_cast<size_t>(i)];
+                for (int32_t k = 0; k < stages; ++k) v = models[ch][k].Step(v);
+                expected[ch][static_cast<size_t>(i)] = static_cast<float>(v);
+              }
+            },
+            [&](int32_t ch, int32_t k) {
+              const YBiquadState& s = states[ch][k];
+              const YBiquadState& m = models[ch][k].s;
+              return SameBits(s.x1, m.x1) && SameBits(s.x2, m.x2) && SameBits(s.y1, m.y1) && SameBits(s.y2, m.y2);
+            }));
+        if (unstable) {
+          for (int32_t ch = 0; ch < 2; ++ch) EXPECT_EQ(std::fabs(states[ch][stages / 2].y1), 100000.0) << ch;
         }
       }
     }
