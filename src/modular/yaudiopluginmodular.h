@@ -403,6 +403,9 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool IsLatencySettled() override { return IsRoutingCurrent() && YAudioPlugin::IsLatencySettled(); }
   bool IsLatencySettledByBlocks() override;
   bool HasSwitchToLand() override;
+  // The routed modules' locks over the sub-blocks of one block (yroutingprocess.cpp).
+  void HoldForSubBlocks() override;
+  void ReleaseAfterSubBlocks() override;
 
  private:
   // Whether the routing still matches the enabled processors and their latencies.
@@ -575,6 +578,11 @@ class YAudioPluginModular : public YAudioPluginModularBase {
     float* outputs[kBindingSlots] = {};
   };
   HostBinding hostBinding_;
+  // The processing and data locks of routed modules that HoldForSubBlocks took, in the order
+  // taken, until ReleaseAfterSubBlocks gives them back. Audio thread.
+  static constexpr int32_t kHeldLocks = 32;
+  YLockable* heldLocks_[kHeldLocks] = {};
+  int32_t heldLockCount_ = 0;
 
  public:
   // Shared by the processors' note-off triggers, by note number.

@@ -791,6 +791,39 @@ void YAudioPluginModular::ForgetLastRender() {
   if (processedVersion >= 0) processedVersion = RoutingVersion.load(std::memory_order_acquire);
 }
 
+// A block cut into sub-blocks (the modulators' grid cells) runs every routed module once a
+// sub-block, and each of those blocks tries the module's processing and data locks. Held here
+// for all of them, the tries of the sub-blocks are re-entries, which take no atomic step. A
+// module whose locks another thread holds now is tried again by each sub-block, as without the
+// hold, and gives what it gives then. Never waits: the locks are only tried.
+void YAudioPluginModular::HoldForSubBlocks() {
+  int32_t held = heldLockCount_;
+  for (const YRoutingNode* node : RoutingNodes) {
+    if (held + 2 > kHeldLocks) break;
+    const YAudioPlugin* slotModule = static_cast<const Processor*>(node->Processor)->Module;
+    if (slotModule == nullptr) continue;
+    YLockable* processing = slotModule->GetProcessingLock();
+    YLockable* data = slotModule->GetDataLock();
+    if (processing == nullptr || data == nullptr || !processing->TryLock(false)) continue;
+    if (!data->TryLock(true)) {
+      processing->Release(false);
+      continue;
+    }
+    heldLocks_[held++] = processing;
+    heldLocks_[held++] = data;
+  }
+  heldLockCount_ = held;
+}
+
+void YAudioPluginModular::ReleaseAfterSubBlocks() {
+  // The data lock of each pair first, as it was taken last.
+  for (int32_t k = heldLockCount_ - 1; k >= 0; k -= 2) {
+    heldLocks_[k]->Release(true);
+    heldLocks_[k - 1]->Release(false);
+  }
+  heldLockCount_ = 0;
+}
+
 void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n,
                                        int32_t inputBuses) {
   const YOwnedPointerArray<YRoutingNode>& nodes = routing.nodes;

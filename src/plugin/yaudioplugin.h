@@ -673,6 +673,11 @@ class YAudioPlugin : public YAudioPluginBase {
   // Cuts a block at the processing rate into sub-blocks at queued MIDI events and schedule
   // steps, with the channel mode converted around them.
   void ProcessSubBlocks(float** inputs, float** outputs, int32_t sampleCount);
+  // Around a block cut into several sub-blocks: a host of nested modules takes the locks each
+  // of its modules' blocks would try once for all of them (YAudioPluginModular), only ever
+  // trying. The release gives back what the hold took. Nothing here.
+  virtual void HoldForSubBlocks() {}
+  virtual void ReleaseAfterSubBlocks() {}
 
  private:
   // A block that needs none of the driver's stages (bypass, dry copy, oversampling, channel

@@ -100,18 +100,25 @@ TEST_F(ModularTest, AModuleWhoseLockAnotherThreadHoldsPassesItsInputThroughDry) 
   // The host's block runs on the thread its entry marked, where each module takes the core's
   // lean road: a lock of the module that another thread holds (a settings load, a table
   // rebuild) still lets the block through dry, and the block after its release is processed.
+  // A block cut into sub-blocks holds its modules' locks over all of them: a lock held
+  // elsewhere gives every sub-block the same dry pass, and after the block both locks are free
+  // for another thread again.
   enum class Held { kNone, kProcessing, kData };
   struct Case {
     Held held;
     float whileHeld;  // on output channel 0: row 0's dry input 1.0 plus the module's row
+    int32_t subBlock;
   };
-  const Case cases[] = {{Held::kNone, 1.5f}, {Held::kProcessing, 2.0f}, {Held::kData, 2.0f}};
+  const Case cases[] = {{Held::kNone, 1.5f, 256}, {Held::kProcessing, 2.0f, 256}, {Held::kData, 2.0f, 256},
+                        {Held::kNone, 1.5f, 32},  {Held::kProcessing, 2.0f, 32},  {Held::kData, 2.0f, 32}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.held));
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.held) << " " << c.subBlock);
     auto host = MakeHost();
     auto* slot = Slot(*host, 1, 0, 0.5);
     slot->InputIndex[0] = 0;
     host->Setup();
+    host->MaxSubBlockSize = c.subBlock;
+    host->SubBlockSize = c.subBlock;
     auto& module = ModuleOf(slot);
     YLockable* lock = c.held == Held::kProcessing ? module.GetProcessingLock()
                       : c.held == Held::kData     ? module.GetDataLock()
@@ -131,10 +138,20 @@ TEST_F(ModularTest, AModuleWhoseLockAnotherThreadHoldsPassesItsInputThroughDry) 
     Block block(*host, 256);
     for (int32_t i = 0; i < 4; ++i) block.Process(*host);
     EXPECT_NEAR(block.outputs[0][255], c.whileHeld, 1e-6);
+    for (int32_t i = 0; i < 256; ++i) ASSERT_NEAR(block.outputs[0][i], c.whileHeld, 1e-6) << i;
     release = true;
     holder.join();
     block.Process(*host);
-    EXPECT_NEAR(block.outputs[0][255], 1.5f, 1e-6);
+    for (int32_t i = 0; i < 256; ++i) ASSERT_NEAR(block.outputs[0][i], 1.5f, 1e-6) << i;
+    for (YLockable* free : {module.GetProcessingLock(), module.GetDataLock(), host->GetProcessingLock()}) {
+      bool taken = false;
+      std::thread other([&] {
+        taken = free->TryLock(true);
+        if (taken) free->Release(true);
+      });
+      other.join();
+      EXPECT_TRUE(taken);
+    }
   }
 }
 
