@@ -215,6 +215,7 @@ void YAudioPluginModular::Processor::BindHostSlots(YRoutingNode& node, const YRo
     BindHostSlots(node, block, routedInputs, routedOutputs);
   }
   node.BoundBinding = block.Binding;
+  node.BoundArrangement = block.Arrangement;
   node.BoundInputs = routedInputs;
   node.BoundOutputs = routedOutputs;
 }
@@ -256,6 +257,9 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   // are the same: nothing to point again.
   const bool bound = block.Binding != 0 && node.BoundBinding == block.Binding && node.BoundInputs == routedInputs &&
                      node.BoundOutputs == routedOutputs;
+  // Pointed again for an offset on the host buffers alone, the lists keep their arrangement.
+  const bool arranged = block.Arrangement != 0 && node.BoundArrangement == block.Arrangement &&
+                        node.BoundInputs == routedInputs && node.BoundOutputs == routedOutputs;
   if (!bound) BindSlots(node, block, routedInputs, routedOutputs);
 
   const bool hasInputs = routedInputs > 0 && node.InputPointers.count > 0;
@@ -266,8 +270,9 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   const int32_t fadedSlots = routedInputs * S;
   bool fadeInputs = false;
   if (ReturnWeight < 1.0) fadeInputs = FadeReturningInputs(node, block, routedInputs, saved);
-  // Lists pointed where the last block left them, not faded, are the module's to trust.
-  m->NoteBlockBuffers(bound && !fadeInputs ? block.Binding : 0);
+  // Lists pointed where the last block left them, or further on by one offset, not faded, are
+  // the module's to trust: what it found apart in them is apart still.
+  m->NoteBlockBuffers(arranged && !fadeInputs ? block.Arrangement : 0);
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
     // The block's meter flags are the slot's meters found read just before; nearly always
     // they rest, and that is asked first.
@@ -849,26 +854,42 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
                                         static_cast<uint64_t>(static_cast<uint32_t>(ch) & 0xFFFFFF) << 16 |
                                         static_cast<uint64_t>(static_cast<uint32_t>(S)) << 40
                                   : 0;
-  // Every slot compared without a branch: a host hands the same buffers nearly always.
+  // Every slot compared without a branch: a host hands the same buffers nearly always, and the
+  // sub-blocks of a longer block hand them one offset further on each time (the offset of the
+  // first slot the memo holds a buffer for, every other buffer as far from the memo's, every
+  // missing one missing there too), which keeps which slots hold the same buffer.
   uint64_t differ = memo.shape ^ shape;
+  uint64_t moved = differ;
   if (memoFits) {
-    for (int32_t k = 0; k < inputSlots; ++k) {
-      differ |= reinterpret_cast<uintptr_t>(inputs[k]) ^ reinterpret_cast<uintptr_t>(memo.inputs[k]);
+    uintptr_t offset = 0;
+    bool found = false;
+    for (int32_t k = 0; k < inputSlots + outputSlots && !found; ++k) {
+      const uintptr_t was = reinterpret_cast<uintptr_t>(k < inputSlots ? memo.inputs[k] : memo.outputs[k - inputSlots]);
+      const uintptr_t is = reinterpret_cast<uintptr_t>(k < inputSlots ? inputs[k] : outputs[k - inputSlots]);
+      found = was != 0;
+      offset = is - was;
     }
-    for (int32_t o = 0; o < outputSlots; ++o) {
-      differ |= reinterpret_cast<uintptr_t>(outputs[o]) ^ reinterpret_cast<uintptr_t>(memo.outputs[o]);
-    }
+    const auto compare = [&](const float* now, const float* before) {
+      const uintptr_t is = reinterpret_cast<uintptr_t>(now);
+      const uintptr_t was = reinterpret_cast<uintptr_t>(before);
+      differ |= is ^ was;
+      moved |= was == 0 ? is : ((is - was) ^ offset) | static_cast<uintptr_t>(is == 0);
+    };
+    for (int32_t k = 0; k < inputSlots; ++k) compare(inputs[k], memo.inputs[k]);
+    for (int32_t o = 0; o < outputSlots; ++o) compare(outputs[o], memo.outputs[o]);
   }
   const bool same = memoFits && differ == 0;
-  uint64_t sharedSlots = same ? memo.shared : 0;
+  const bool offsetOnly = memoFits && !same && moved == 0 && memo.count != 0;
+  uint64_t sharedSlots = same || offsetOnly ? memo.shared : 0;
   if (!same) {
-    for (int32_t k = 0; k < inputSlots; ++k) {
+    for (int32_t k = 0; k < inputSlots && !offsetOnly; ++k) {
       if (inputs[k] == nullptr) continue;
       bool shared = false;
       for (int32_t o = 0; o < outputSlots && !shared; ++o) shared = outputs[o] == inputs[k];
       if (shared) sharedSlots |= uint64_t{1} << k;
     }
     ++memo.count;
+    if (!offsetOnly) ++memo.arrangement;
     memo.shape = shape;
     if (memoFits) {
       std::copy(inputs, inputs + inputSlots, memo.inputs);
@@ -912,6 +933,7 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   block.InputSlots = blockInputs != nullptr ? inputSlots : 0;
   block.OutputSlots = outputSlots;
   block.Binding = memo.count;
+  block.Arrangement = memoFits ? memo.arrangement : 0;
   MarkUnheardNodes(nodes);
   // Looked at once for every module of the chunk: the thread-local is a call away in a library.
   const bool marked = YAudioThreadScope::IsAudioThread();
