@@ -802,6 +802,7 @@ void YAudioPluginModular::ForgetLastRender() {
 // module whose locks another thread holds now is tried again by each sub-block, as without the
 // hold, and gives what it gives then. Never waits: the locks are only tried.
 void YAudioPluginModular::HoldForSubBlocks() {
+  YAudioPlugin::HoldForSubBlocks();
   int32_t held = heldLockCount_;
   for (const YRoutingNode* node : RoutingNodes) {
     if (held + 2 > kHeldLocks) break;
@@ -827,6 +828,7 @@ void YAudioPluginModular::ReleaseAfterSubBlocks() {
     heldLocks_[k - 1]->Release(false);
   }
   heldLockCount_ = 0;
+  YAudioPlugin::ReleaseAfterSubBlocks();
 }
 
 void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n,
