@@ -57,6 +57,29 @@ inline float* HostOutput(const YRoutingBlock& block, int32_t index, float* scrat
   return block.Outputs[index];
 }
 
+// Whether the slots hold the buffers of the remembered ones one offset further on: the offset
+// of the first slot that held a buffer, every other buffer as far from its remembered one, and
+// every missing one missing there too. Equal buffers then stay equal and different ones
+// different.
+bool MovedByOneOffset(float* const* inputs, float* const* rememberedInputs, int32_t inputSlots, float* const* outputs,
+                      float* const* rememberedOutputs, int32_t outputSlots) {
+  uintptr_t offset = 0;
+  bool found = false;
+  uintptr_t moved = 0;
+  const auto compare = [&](const float* now, const float* before) {
+    const uintptr_t is = reinterpret_cast<uintptr_t>(now);
+    const uintptr_t was = reinterpret_cast<uintptr_t>(before);
+    if (!found && was != 0) {
+      found = true;
+      offset = is - was;
+    }
+    moved |= was == 0 ? is : ((is - was) ^ offset) | static_cast<uintptr_t>(is == 0);
+  };
+  for (int32_t k = 0; k < inputSlots; ++k) compare(inputs[k], rememberedInputs[k]);
+  for (int32_t o = 0; o < outputSlots; ++o) compare(outputs[o], rememberedOutputs[o]);
+  return moved == 0;
+}
+
 // Whether a processor's block leaves its module's outputs as the module's clip measured them:
 // the module runs, and nothing clears, holds or delays its outputs after it. Asked for every
 // node of every block: inline, as the few loads it is.
@@ -258,8 +281,8 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   const bool bound = block.Binding != 0 && node.BoundBinding == block.Binding && node.BoundInputs == routedInputs &&
                      node.BoundOutputs == routedOutputs;
   // Pointed again for an offset on the host buffers alone, the lists keep their arrangement.
-  const bool arranged = block.Arrangement != 0 && node.BoundArrangement == block.Arrangement &&
-                        node.BoundInputs == routedInputs && node.BoundOutputs == routedOutputs;
+  const bool arranged = bound || (block.Arrangement != 0 && node.BoundArrangement == block.Arrangement &&
+                                  node.BoundInputs == routedInputs && node.BoundOutputs == routedOutputs);
   if (!bound) BindSlots(node, block, routedInputs, routedOutputs);
 
   const bool hasInputs = routedInputs > 0 && node.InputPointers.count > 0;
@@ -861,27 +884,17 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   // first slot the memo holds a buffer for, every other buffer as far from the memo's, every
   // missing one missing there too), which keeps which slots hold the same buffer.
   uint64_t differ = memo.shape ^ shape;
-  uint64_t moved = differ;
   if (memoFits) {
-    uintptr_t offset = 0;
-    bool found = false;
-    for (int32_t k = 0; k < inputSlots + outputSlots && !found; ++k) {
-      const uintptr_t was = reinterpret_cast<uintptr_t>(k < inputSlots ? memo.inputs[k] : memo.outputs[k - inputSlots]);
-      const uintptr_t is = reinterpret_cast<uintptr_t>(k < inputSlots ? inputs[k] : outputs[k - inputSlots]);
-      found = was != 0;
-      offset = is - was;
+    for (int32_t k = 0; k < inputSlots; ++k) {
+      differ |= reinterpret_cast<uintptr_t>(inputs[k]) ^ reinterpret_cast<uintptr_t>(memo.inputs[k]);
     }
-    const auto compare = [&](const float* now, const float* before) {
-      const uintptr_t is = reinterpret_cast<uintptr_t>(now);
-      const uintptr_t was = reinterpret_cast<uintptr_t>(before);
-      differ |= is ^ was;
-      moved |= was == 0 ? is : ((is - was) ^ offset) | static_cast<uintptr_t>(is == 0);
-    };
-    for (int32_t k = 0; k < inputSlots; ++k) compare(inputs[k], memo.inputs[k]);
-    for (int32_t o = 0; o < outputSlots; ++o) compare(outputs[o], memo.outputs[o]);
+    for (int32_t o = 0; o < outputSlots; ++o) {
+      differ |= reinterpret_cast<uintptr_t>(outputs[o]) ^ reinterpret_cast<uintptr_t>(memo.outputs[o]);
+    }
   }
   const bool same = memoFits && differ == 0;
-  const bool offsetOnly = memoFits && !same && moved == 0 && memo.count != 0;
+  const bool offsetOnly = memoFits && !same && memo.shape == shape && memo.count != 0 &&
+                          MovedByOneOffset(inputs, memo.inputs, inputSlots, outputs, memo.outputs, outputSlots);
   uint64_t sharedSlots = same || offsetOnly ? memo.shared : 0;
   if (!same) {
     for (int32_t k = 0; k < inputSlots && !offsetOnly; ++k) {
