@@ -138,6 +138,10 @@ struct YRoutingBlock {
   // that bound its host slots at this count finds them bound still. 0: not known, every node
   // binds.
   uint64_t Binding = 0;
+  // The host's count of the arrangements of those buffers: a count that stays while only one
+  // offset is added to every buffer (the sub-blocks of a longer block, each a cell further
+  // on), under which equal pointers stay equal and different ones different. 0: not known.
+  uint64_t Arrangement = 0;
 };
 
 // One row channel's delay. A rebuild that changes the delay while blocks run (a mode switch
@@ -291,6 +295,8 @@ struct YRoutingNode {
   YFloatArray ReturnInputs;
   // The block's Binding and routed slots the host slots were last pointed at with.
   uint64_t BoundBinding = 0;
+  // The block's Arrangement at that binding.
+  uint64_t BoundArrangement = 0;
   int32_t BoundInputs = -1;
   int32_t BoundOutputs = -1;
 };
@@ -403,6 +409,9 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool IsLatencySettled() override { return IsRoutingCurrent() && YAudioPlugin::IsLatencySettled(); }
   bool IsLatencySettledByBlocks() override;
   bool HasSwitchToLand() override;
+  // The routed modules' locks over the sub-blocks of one block (yroutingprocess.cpp).
+  void HoldForSubBlocks() override;
+  void ReleaseAfterSubBlocks() override;
 
  private:
   // Whether the routing still matches the enabled processors and their latencies.
@@ -568,6 +577,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   static constexpr int32_t kBindingSlots = 16;
   struct HostBinding {
     uint64_t count = 0;
+    // Raised with count, but not for buffers that differ from the last ones by one offset.
+    uint64_t arrangement = 0;
     // The slots, channels and stride packed; 0 while nothing is remembered.
     uint64_t shape = 0;
     uint64_t shared = 0;
@@ -575,6 +586,11 @@ class YAudioPluginModular : public YAudioPluginModularBase {
     float* outputs[kBindingSlots] = {};
   };
   HostBinding hostBinding_;
+  // The processing and data locks of routed modules that HoldForSubBlocks took, in the order
+  // taken, until ReleaseAfterSubBlocks gives them back. Audio thread.
+  static constexpr int32_t kHeldLocks = 32;
+  YLockable* heldLocks_[kHeldLocks] = {};
+  int32_t heldLockCount_ = 0;
 
  public:
   // Shared by the processors' note-off triggers, by note number.

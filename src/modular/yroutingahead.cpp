@@ -1013,6 +1013,7 @@ bool YAudioPluginModular::ReturnFadeToSlot() {
     node->SilentBlock = -1;
     node->SilentSamples = 0;
     node->BoundBinding = 0;
+    node->BoundArrangement = 0;
     node->BoundInputs = -1;
     node->BoundOutputs = -1;
     if (node->LatencyCompensation != nullptr) {

@@ -57,6 +57,29 @@ inline float* HostOutput(const YRoutingBlock& block, int32_t index, float* scrat
   return block.Outputs[index];
 }
 
+// Whether the slots hold the buffers of the remembered ones one offset further on: the offset
+// of the first slot that held a buffer, every other buffer as far from its remembered one, and
+// every missing one missing there too. Equal buffers then stay equal and different ones
+// different.
+bool MovedByOneOffset(float* const* inputs, float* const* rememberedInputs, int32_t inputSlots, float* const* outputs,
+                      float* const* rememberedOutputs, int32_t outputSlots) {
+  uintptr_t offset = 0;
+  bool found = false;
+  uintptr_t moved = 0;
+  const auto compare = [&](const float* now, const float* before) {
+    const uintptr_t is = reinterpret_cast<uintptr_t>(now);
+    const uintptr_t was = reinterpret_cast<uintptr_t>(before);
+    if (!found && was != 0) {
+      found = true;
+      offset = is - was;
+    }
+    moved |= was == 0 ? is : ((is - was) ^ offset) | static_cast<uintptr_t>(is == 0);
+  };
+  for (int32_t k = 0; k < inputSlots; ++k) compare(inputs[k], rememberedInputs[k]);
+  for (int32_t o = 0; o < outputSlots; ++o) compare(outputs[o], rememberedOutputs[o]);
+  return moved == 0;
+}
+
 // Whether a processor's block leaves its module's outputs as the module's clip measured them:
 // the module runs, and nothing clears, holds or delays its outputs after it. Asked for every
 // node of every block: inline, as the few loads it is.
@@ -215,6 +238,7 @@ void YAudioPluginModular::Processor::BindHostSlots(YRoutingNode& node, const YRo
     BindHostSlots(node, block, routedInputs, routedOutputs);
   }
   node.BoundBinding = block.Binding;
+  node.BoundArrangement = block.Arrangement;
   node.BoundInputs = routedInputs;
   node.BoundOutputs = routedOutputs;
 }
@@ -256,6 +280,9 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   // are the same: nothing to point again.
   const bool bound = block.Binding != 0 && node.BoundBinding == block.Binding && node.BoundInputs == routedInputs &&
                      node.BoundOutputs == routedOutputs;
+  // Pointed again for an offset on the host buffers alone, the lists keep their arrangement.
+  const bool arranged = bound || (block.Arrangement != 0 && node.BoundArrangement == block.Arrangement &&
+                                  node.BoundInputs == routedInputs && node.BoundOutputs == routedOutputs);
   if (!bound) BindSlots(node, block, routedInputs, routedOutputs);
 
   const bool hasInputs = routedInputs > 0 && node.InputPointers.count > 0;
@@ -266,8 +293,9 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   const int32_t fadedSlots = routedInputs * S;
   bool fadeInputs = false;
   if (ReturnWeight < 1.0) fadeInputs = FadeReturningInputs(node, block, routedInputs, saved);
-  // Lists pointed where the last block left them, not faded, are the module's to trust.
-  m->NoteBlockBuffers(bound && !fadeInputs ? block.Binding : 0);
+  // Lists pointed where the last block left them, or further on by one offset, not faded, are
+  // the module's to trust: what it found apart in them is apart still.
+  m->NoteBlockBuffers(arranged && !fadeInputs ? block.Arrangement : 0);
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
     // The block's meter flags are the slot's meters found read just before; nearly always
     // they rest, and that is asked first.
@@ -791,6 +819,41 @@ void YAudioPluginModular::ForgetLastRender() {
   if (processedVersion >= 0) processedVersion = RoutingVersion.load(std::memory_order_acquire);
 }
 
+// A block cut into sub-blocks (the modulators' grid cells) runs every routed module once a
+// sub-block, and each of those blocks tries the module's processing and data locks. Held here
+// for all of them, the tries of the sub-blocks are re-entries, which take no atomic step. A
+// module whose locks another thread holds now is tried again by each sub-block, as without the
+// hold, and gives what it gives then. Never waits: the locks are only tried.
+void YAudioPluginModular::HoldForSubBlocks() {
+  YAudioPlugin::HoldForSubBlocks();
+  int32_t held = heldLockCount_;
+  for (const YRoutingNode* node : RoutingNodes) {
+    if (held + 2 > kHeldLocks) break;
+    const YAudioPlugin* slotModule = static_cast<const Processor*>(node->Processor)->Module;
+    if (slotModule == nullptr) continue;
+    YLockable* processing = slotModule->GetProcessingLock();
+    YLockable* data = slotModule->GetDataLock();
+    if (processing == nullptr || data == nullptr || !processing->TryLock(false)) continue;
+    if (!data->TryLock(true)) {
+      processing->Release(false);
+      continue;
+    }
+    heldLocks_[held++] = processing;
+    heldLocks_[held++] = data;
+  }
+  heldLockCount_ = held;
+}
+
+void YAudioPluginModular::ReleaseAfterSubBlocks() {
+  // The data lock of each pair first, as it was taken last.
+  for (int32_t k = heldLockCount_ - 1; k >= 0; k -= 2) {
+    heldLocks_[k]->Release(true);
+    heldLocks_[k - 1]->Release(false);
+  }
+  heldLockCount_ = 0;
+  YAudioPlugin::ReleaseAfterSubBlocks();
+}
+
 void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n,
                                        int32_t inputBuses) {
   const YOwnedPointerArray<YRoutingNode>& nodes = routing.nodes;
@@ -816,7 +879,10 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
                                         static_cast<uint64_t>(static_cast<uint32_t>(ch) & 0xFFFFFF) << 16 |
                                         static_cast<uint64_t>(static_cast<uint32_t>(S)) << 40
                                   : 0;
-  // Every slot compared without a branch: a host hands the same buffers nearly always.
+  // Every slot compared without a branch: a host hands the same buffers nearly always, and the
+  // sub-blocks of a longer block hand them one offset further on each time (the offset of the
+  // first slot the memo holds a buffer for, every other buffer as far from the memo's, every
+  // missing one missing there too), which keeps which slots hold the same buffer.
   uint64_t differ = memo.shape ^ shape;
   if (memoFits) {
     for (int32_t k = 0; k < inputSlots; ++k) {
@@ -827,15 +893,18 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
     }
   }
   const bool same = memoFits && differ == 0;
-  uint64_t sharedSlots = same ? memo.shared : 0;
+  const bool offsetOnly = memoFits && !same && memo.shape == shape && memo.count != 0 &&
+                          MovedByOneOffset(inputs, memo.inputs, inputSlots, outputs, memo.outputs, outputSlots);
+  uint64_t sharedSlots = same || offsetOnly ? memo.shared : 0;
   if (!same) {
-    for (int32_t k = 0; k < inputSlots; ++k) {
+    for (int32_t k = 0; k < inputSlots && !offsetOnly; ++k) {
       if (inputs[k] == nullptr) continue;
       bool shared = false;
       for (int32_t o = 0; o < outputSlots && !shared; ++o) shared = outputs[o] == inputs[k];
       if (shared) sharedSlots |= uint64_t{1} << k;
     }
     ++memo.count;
+    if (!offsetOnly) ++memo.arrangement;
     memo.shape = shape;
     if (memoFits) {
       std::copy(inputs, inputs + inputSlots, memo.inputs);
@@ -879,6 +948,7 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   block.InputSlots = blockInputs != nullptr ? inputSlots : 0;
   block.OutputSlots = outputSlots;
   block.Binding = memo.count;
+  block.Arrangement = memoFits ? memo.arrangement : 0;
   MarkUnheardNodes(nodes);
   // Looked at once for every module of the chunk: the thread-local is a call away in a library.
   const bool marked = YAudioThreadScope::IsAudioThread();

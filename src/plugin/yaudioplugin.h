@@ -660,6 +660,10 @@ class YAudioPlugin : public YAudioPluginBase {
   void ProcessArp(int32_t sampleCount);
   int32_t ownedModulatorCount_ = 0;
   std::shared_ptr<YGeneratorWorkspace> generatorWorkspace_;
+  // The modulators' locks that HoldForSubBlocks took, in the order taken. Audio thread.
+  static constexpr int32_t kHeldModulatorLocks = 8;
+  YCriticalSection* heldModulatorLocks_[kHeldModulatorLocks] = {};
+  int32_t heldModulatorLockCount_ = 0;
   // Channel of the latest note-on, -1 before the first one after a set-up.
   int32_t lastNoteOnChannel_ = -1;
   // Note-ons minus note-offs while the note controllers are on; not held at 0.
@@ -674,6 +678,12 @@ class YAudioPlugin : public YAudioPluginBase {
   // Cuts a block at the processing rate into sub-blocks at queued MIDI events and schedule
   // steps, with the channel mode converted around them.
   void ProcessSubBlocks(float** inputs, float** outputs, int32_t sampleCount);
+  // Around a block cut into several sub-blocks: the locks that every sub-block's modulator run
+  // tries (each enabled modulator's analysis and link locks) are taken once for all of them,
+  // and a host of nested modules takes its modules' locks as well (YAudioPluginModular), only
+  // ever trying. The release gives back what the hold took (yaudioplugin_modulators.cpp).
+  virtual void HoldForSubBlocks();
+  virtual void ReleaseAfterSubBlocks();
 
  private:
   // A block that needs none of the driver's stages (bypass, dry copy, oversampling, channel

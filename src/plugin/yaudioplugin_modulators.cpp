@@ -73,6 +73,28 @@ void YAudioPlugin::ProcessModulators(float** inputs, int32_t sampleCount) {
   }
 }
 
+// Each sub-block of a block cut on the modulators' grid runs the modulators, and each run
+// tries its analysis lock and its link lock; held here for all of them, those tries are
+// re-entries without an atomic step. A lock held elsewhere now is tried by each sub-block as
+// without the hold.
+void YAudioPlugin::HoldForSubBlocks() {
+  if (!modulationRunning_) return;
+  int32_t held = heldModulatorLockCount_;
+  for (YLFO* lfo : Modulators) {
+    if (held + 2 > kHeldModulatorLocks) break;
+    if (!lfo->enabled.IsOn()) continue;
+    for (YCriticalSection* section : {&lfo->analyzerLock, &lfo->ListLock}) {
+      if (section->TryEnter()) heldModulatorLocks_[held++] = section;
+    }
+  }
+  heldModulatorLockCount_ = held;
+}
+
+void YAudioPlugin::ReleaseAfterSubBlocks() {
+  for (int32_t k = heldModulatorLockCount_ - 1; k >= 0; --k) heldModulatorLocks_[k]->Leave();
+  heldModulatorLockCount_ = 0;
+}
+
 void YAudioPlugin::RegisterModulatorParameters() {
   for (YLFO* lfo : Modulators) lfo->RegisterParameters();
 }

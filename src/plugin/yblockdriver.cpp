@@ -584,6 +584,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   } else {
     float* localIn[kMaximumSlots];
     float* localOut[kMaximumSlots];
+    // Given back however the loop ends.
+    struct Hold {
+      YAudioPlugin* plugin;
+      ~Hold() { plugin->ReleaseAfterSubBlocks(); }
+    };
+    HoldForSubBlocks();
+    const Hold hold{this};
     for (int32_t i = 0; i < inputSlots; ++i) localIn[i] = in[i];
     for (int32_t i = 0; i < outputSlots; ++i) localOut[i] = out[i];
     int32_t remaining = n;

@@ -777,6 +777,64 @@ TEST(YLFO, ABlockSkipsWhatAnotherThreadHolds) {
   EXPECT_EQ(lfo.signal.UpdatePending.load(), 0);
 }
 
+// A block cut on the modulators' grid holds each modulator's analysis and link locks over its
+// sub-blocks and gives them back after it; an analysis lock that another thread holds is
+// skipped by every sub-block, as by a block of its own, which keeps its last level.
+TEST(YLFO, ABlockOnTheGridGivesBackTheLocksItsModulatorsHeld) {
+  for (const bool heldElsewhere : {false, true}) {
+    SCOPED_TRACE(heldElsewhere ? "analysis held elsewhere" : "free");
+    ModPlugin p(1);
+    p.settings->MaxLFOBlockSize = 32;
+    YLFO& lfo = p.Mod(0);
+    lfo.mode = kModulatorFollower;
+    p.Link(lfo, 0);
+    lfo.enabled.SetOn(true);
+    p.Setup();
+    const int32_t slots = std::max(p.ChannelStride, 1) * std::max(p.InputBusCount, p.OutputBusCount);
+    std::vector<std::vector<float>> inputs(static_cast<std::size_t>(slots), std::vector<float>(256, 0.5f));
+    std::vector<std::vector<float>> outputs(static_cast<std::size_t>(slots), std::vector<float>(256, 0.0f));
+    std::vector<float*> in;
+    std::vector<float*> out;
+    for (auto& v : inputs) in.push_back(v.data());
+    for (auto& v : outputs) out.push_back(v.data());
+    const auto block = [&] { YAudioPluginBase::ProcessCore(&p, in.data(), out.data(), 256, YTransportInfo()); };
+    block();
+    ASSERT_EQ(p.SubBlockSize, 32);
+    // Between blocks the lock is free: one try takes it (3 when it stayed held).
+    std::atomic<int> stage{0};
+    std::thread holder([&] {
+      const bool held = heldElsewhere && lfo.analyzerLock.TryEnter();
+      stage = heldElsewhere && !held ? 3 : 1;
+      while (held && stage.load() != 2) std::this_thread::yield();
+      if (held) lfo.analyzerLock.Leave();
+    });
+    while (stage.load() == 0) std::this_thread::yield();
+    if (stage.load() == 3) {
+      holder.join();
+      FAIL() << "the analysis lock stayed held after the block";
+    }
+    const double level = lfo.followerValue;
+    for (auto& v : inputs) std::fill(v.begin(), v.end(), 0.0f);
+    for (int32_t k = 0; k < 4; ++k) block();
+    if (heldElsewhere) {
+      EXPECT_EQ(lfo.followerValue, level);
+    } else {
+      EXPECT_LT(lfo.followerValue, level);
+    }
+    stage = 2;
+    holder.join();
+    for (YCriticalSection* lock : {&lfo.analyzerLock, &lfo.ListLock}) {
+      bool taken = false;
+      std::thread other([&] {
+        taken = lock->TryEnter();
+        if (taken) lock->Leave();
+      });
+      other.join();
+      EXPECT_TRUE(taken);
+    }
+  }
+}
+
 // Only the kinds that analyse their input hold an analyzer (follower, envelope) and a pitch
 // tracker (those and the pitch kind). A load into such a kind after the set-up makes them
 // before the next block, dimensioned as the set-up would have, so that modulator runs as one

@@ -100,18 +100,25 @@ TEST_F(ModularTest, AModuleWhoseLockAnotherThreadHoldsPassesItsInputThroughDry) 
   // The host's block runs on the thread its entry marked, where each module takes the core's
   // lean road: a lock of the module that another thread holds (a settings load, a table
   // rebuild) still lets the block through dry, and the block after its release is processed.
+  // A block cut into sub-blocks holds its modules' locks over all of them: a lock held
+  // elsewhere gives every sub-block the same dry pass, and after the block both locks are free
+  // for another thread again.
   enum class Held { kNone, kProcessing, kData };
   struct Case {
     Held held;
     float whileHeld;  // on output channel 0: row 0's dry input 1.0 plus the module's row
+    int32_t subBlock;
   };
-  const Case cases[] = {{Held::kNone, 1.5f}, {Held::kProcessing, 2.0f}, {Held::kData, 2.0f}};
+  const Case cases[] = {{Held::kNone, 1.5f, 256}, {Held::kProcessing, 2.0f, 256}, {Held::kData, 2.0f, 256},
+                        {Held::kNone, 1.5f, 32},  {Held::kProcessing, 2.0f, 32},  {Held::kData, 2.0f, 32}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.held));
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.held) << " " << c.subBlock);
     auto host = MakeHost();
     auto* slot = Slot(*host, 1, 0, 0.5);
     slot->InputIndex[0] = 0;
     host->Setup();
+    host->MaxSubBlockSize = c.subBlock;
+    host->SubBlockSize = c.subBlock;
     auto& module = ModuleOf(slot);
     YLockable* lock = c.held == Held::kProcessing ? module.GetProcessingLock()
                       : c.held == Held::kData     ? module.GetDataLock()
@@ -131,10 +138,20 @@ TEST_F(ModularTest, AModuleWhoseLockAnotherThreadHoldsPassesItsInputThroughDry) 
     Block block(*host, 256);
     for (int32_t i = 0; i < 4; ++i) block.Process(*host);
     EXPECT_NEAR(block.outputs[0][255], c.whileHeld, 1e-6);
+    for (int32_t i = 0; i < 256; ++i) ASSERT_NEAR(block.outputs[0][i], c.whileHeld, 1e-6) << i;
     release = true;
     holder.join();
     block.Process(*host);
-    EXPECT_NEAR(block.outputs[0][255], 1.5f, 1e-6);
+    for (int32_t i = 0; i < 256; ++i) ASSERT_NEAR(block.outputs[0][i], 1.5f, 1e-6) << i;
+    for (YLockable* free : {module.GetProcessingLock(), module.GetDataLock(), host->GetProcessingLock()}) {
+      bool taken = false;
+      std::thread other([&] {
+        taken = free->TryLock(true);
+        if (taken) free->Release(true);
+      });
+      other.join();
+      EXPECT_TRUE(taken);
+    }
   }
 }
 
@@ -288,6 +305,59 @@ TEST_F(ModularTest, NodesFollowTheHostBuffersBackAndForthAndInPlace) {
     YAudioPluginBase::ProcessCore(host.get(), in.data(), out.data(), n, YTransportInfo());
     for (int32_t j = 0; j < ch; ++j) {
       for (int32_t i = 0; i < n; ++i) ASSERT_NEAR(out[j][i], 6.0f * scale * (1.0f + 0.1f * j), 1e-4) << j << " " << i;
+    }
+    scale += 1.0f;
+  }
+}
+
+TEST_F(ModularTest, NodesFollowTheHostBuffersOneOffsetFurtherOnAndOtherwise) {
+  // The sub-blocks of a longer block hand a host its buffers one offset further on each time;
+  // the same two slots follow them there, and also through moves that are no single offset:
+  // the outputs alone moved, the outputs moved onto the inputs (in place), and on from there.
+  // Row 0's slot writes host output 0 straight and row 1's reads host input 0 as well; in place
+  // the outputs are the inputs' buffers crosswise, which the core's own copy of an input
+  // written in place (output 0 on input 0) leaves to the host. Each block's window gets its own
+  // input times 2 + 0.5, and nothing outside the window is touched.
+  auto host = MakeHost();
+  Slot(*host, 0, 0, 2.0);
+  Slot(*host, 1, 0, 0.5)->InputIndex[0] = 0;
+  host->Setup();
+  const int32_t S = host->ChannelStride;
+  const int32_t ch = std::clamp(host->InternalChannelCount, 1, S);
+  if (S != 2 || ch != 2) GTEST_SKIP() << "the core gave this host " << ch << " channels in " << S;
+  constexpr int32_t n = 16;
+  constexpr int32_t length = 6 * n;
+  Block buffers(*host, length);
+  struct Step {
+    int32_t inputAt, outputAt;
+    bool inPlace;
+  };
+  const Step steps[] = {{0, 0, false},  {n, n, false},      {2 * n, 2 * n, false}, {2 * n, 3 * n, false},
+                        {3 * n, 4 * n, false}, {3 * n, 3 * n, true}, {4 * n, 4 * n, true},  {5 * n, 5 * n, false},
+                        {n, 0, false}};
+  float scale = 1.0f;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.inputAt << " " << step.outputAt << (step.inPlace ? " in place" : ""));
+    for (std::size_t k = 0; k < buffers.inputs.size(); ++k) {
+      const float value = scale * (static_cast<float>(1 + k / S) + 0.1f * (k % S));
+      std::fill(buffers.inputs[k].begin(), buffers.inputs[k].end(), -1.0f);
+      std::fill(buffers.inputs[k].begin() + step.inputAt, buffers.inputs[k].begin() + step.inputAt + n, value);
+    }
+    for (auto& out : buffers.outputs) std::fill(out.begin(), out.end(), 7.0f);
+    std::vector<float*> in;
+    std::vector<float*> out;
+    for (auto& v : buffers.inputs) in.push_back(v.data() + step.inputAt);
+    for (std::size_t k = 0; k < buffers.outputs.size(); ++k) {
+      out.push_back(step.inPlace && k < 2 ? in[k ^ 1] : buffers.outputs[k].data() + step.outputAt);
+    }
+    YAudioPluginBase::ProcessCore(host.get(), in.data(), out.data(), n, YTransportInfo());
+    for (int32_t j = 0; j < ch; ++j) {
+      for (int32_t i = 0; i < n; ++i) ASSERT_NEAR(out[j][i], 2.5f * scale * (1.0f + 0.1f * j), 1e-4) << j << " " << i;
+      const std::vector<float>& written = step.inPlace ? buffers.inputs[j ^ 1] : buffers.outputs[j];
+      const int32_t at = step.inPlace ? step.inputAt : step.outputAt;
+      for (int32_t i = 0; i < length; ++i) {
+        if (i < at || i >= at + n) ASSERT_EQ(written[i], step.inPlace ? -1.0f : 7.0f) << j << " " << i;
+      }
     }
     scale += 1.0f;
   }
