@@ -565,8 +565,12 @@ const widetest::WideCase kCases[] = {
                  }
                }),
     // The same rises with their floored logarithms, at floors of 1e-15 and the largest float
-    // (the fused pass) and of 0 and a denormal (the two passes, 0's logarithm the runtime's).
-    YWIDE_CASE(TransientRiseLogs, Exact(), ({.variants = {0, 1}}),
+    // (the fused pass) and of 0 and a denormal (the two passes, 0's logarithm the runtime's);
+    // counts about one fused stretch and several at both widths, whole (as a frame's bins are)
+    // or with bins past the last stretch.
+    YWIDE_CASE(TransientRiseLogs, Exact(),
+               ({.variants = {0, 1},
+                 .counts = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 48, 127, 128, 129, 255, 256, 257, 1023, 1024}}),
                [](auto kernel, Arena& m, const Call& c) {
                  for (double threshold : {0.0039, 0.0}) {
                    for (float floor : {1e-15f, 3.40282347e+38f, 0.0f, 1e-40f}) {
