@@ -958,12 +958,12 @@ struct RiseLanes {
     unmasked = floorLevel > 0.0 && threshold > 0.0 && !(rateFactor < 0.0);
   }
 
-  // Two vectors of bins: the ring, the sums and the held values move on, and min(held, 1) of
-  // each bin comes back for its level. A level that is not finite enters as 0; the test works
-  // on the floats, whose bits the ring keeps (under the denormal flags a denormal level stays
-  // one in the ring where a round trip through double made it 0, and it is read as 0 there).
-  template <bool kFused, bool kMasked>
-  __attribute__((always_inline)) void Pair(float* l, float* r, double* s, double* h) const {
+  // The first half of Pair: the ring and the sums move on, and the ratios of the new means to
+  // the old come back (their divisions still under way while the caller goes on). A level that
+  // is not finite enters as 0; the test works on the floats, whose bits the ring keeps (under
+  // the denormal flags a denormal level stays one in the ring where a round trip through double
+  // made it 0, and it is read as 0 there).
+  __attribute__((always_inline)) void Ratios(float* l, float* r, double* s, D::V& ratio0, D::V& ratio1) const {
     const F::V in = F::Load(l);
     const F::V finite = F::And(F::GreaterEqual(F::Set(3.40282347e+38f), F::Abs(in)), in);
     const D::V old0 = D::LoadFloats(r);
@@ -972,21 +972,31 @@ struct RiseLanes {
     D::V x0;
     D::V x1;
     FloatRampLanes::Widen(finite, x0, x1);
-    const D::V y0 = Step<kFused, kMasked>(x0, old0, s, h);
-    const D::V y1 = Step<kFused, kMasked>(x1, old1, s + W, h + W);
-    D::StoreFloats(l, y0);
-    D::StoreFloats(l + W, y1);
+    ratio0 = Ratio(x0, old0, s);
+    ratio1 = Ratio(x1, old1, s + W);
   }
 
-  // One vector of bins whose finite levels x and ring values old are given.
+  // The second half of Pair: the held values move on from the ratios, and the levels are stored.
   template <bool kFused, bool kMasked>
-  __attribute__((always_inline)) D::V Step(D::V x, D::V old, double* s, double* h) const {
+  __attribute__((always_inline)) void Levels(float* l, double* h, D::V ratio0, D::V ratio1) const {
+    D::StoreFloats(l, Held<kFused, kMasked>(ratio0, h));
+    D::StoreFloats(l + W, Held<kFused, kMasked>(ratio1, h + W));
+  }
+
+  // The mean of one vector of bins whose finite levels x and ring values old are given over the
+  // mean before it (the sums move on).
+  __attribute__((always_inline)) D::V Ratio(D::V x, D::V old, double* s) const {
     const D::V tiny = D::Set(1e-8);
-    const D::V one = D::Set(1.0);
     const D::V oldMean = D::Max(tiny, D::Mul(D::Load(s), scale));
     const D::V total = D::Add(D::Load(s), D::Sub(x, old));
     D::Store(s, total);
-    const D::V ratio = D::Div(D::Max(tiny, D::Mul(total, scale)), oldMean);
+    return D::Div(D::Max(tiny, D::Mul(total, scale)), oldMean);
+  }
+
+  // min(held, 1) of one vector of bins from their ratios (the held values move on).
+  template <bool kFused, bool kMasked>
+  __attribute__((always_inline)) D::V Held(D::V ratio, double* h) const {
+    const D::V one = D::Set(1.0);
     const D::V excess = D::Mul(D::Sub(ratio, one), rate);
     const D::V capped = D::Min(thresholds, excess);
     D::V quotient;
@@ -1003,15 +1013,51 @@ struct RiseLanes {
     return D::Min(one, live);
   }
 
+  // Two vectors of bins: the ring, the sums and the held values move on, and min(held, 1) of
+  // each bin comes back for its level.
+  template <bool kFused, bool kMasked>
+  __attribute__((always_inline)) void Pair(float* l, float* r, double* s, double* h) const {
+    D::V ratio0;
+    D::V ratio1;
+    Ratios(l, r, s, ratio0, ratio1);
+    Levels<kFused, kMasked>(l, h, ratio0, ratio1);
+  }
+
   // Bins from i to n: whole pairs of vectors (the loop's count and test were a seventh of a
   // lone vector's instructions), then the last bins through padded copies whose padding's
   // results are never stored.
   template <bool kFused, bool kMasked>
   __attribute__((always_inline)) void Rest(float* level, float* ring, double* sum, double* held, int32_t i,
                                            int32_t n) const {
-    // The pairs counted before the loop, whose test is then the count's alone.
-    for (int32_t pairs = i < n ? (n - i) / (2 * W) : 0; pairs > 0; --pairs, i += 2 * W) {
+    // The pairs counted before the loop, whose test is then the count's alone. Each pair's
+    // ratios are begun two pairs before its held values are worked out from them: the steps
+    // after a division wait on it, and in the order of one whole pair after another they
+    // filled the queues the instructions wait in, so that few pairs were under way at once.
+    int32_t pairs = i < n ? (n - i) / (2 * W) : 0;
+    if (pairs == 1) {
       Pair<kFused, kMasked>(level + i, ring + i, sum + i, held + i);
+      i += 2 * W;
+    } else if (pairs >= 2) {
+      D::V first0;
+      D::V first1;
+      D::V second0;
+      D::V second1;
+      Ratios(level + i, ring + i, sum + i, first0, first1);
+      Ratios(level + i + 2 * W, ring + i + 2 * W, sum + i + 2 * W, second0, second1);
+      for (pairs -= 2; pairs > 0; --pairs, i += 2 * W) {
+        const int32_t ahead = i + 4 * W;
+        D::V next0;
+        D::V next1;
+        Ratios(level + ahead, ring + ahead, sum + ahead, next0, next1);
+        Levels<kFused, kMasked>(level + i, held + i, first0, first1);
+        first0 = second0;
+        first1 = second1;
+        second0 = next0;
+        second1 = next1;
+      }
+      Levels<kFused, kMasked>(level + i, held + i, first0, first1);
+      Levels<kFused, kMasked>(level + i + 2 * W, held + i + 2 * W, second0, second1);
+      i += 4 * W;
     }
     if (i < n) {
       alignas(64) float l[2 * W] = {};
