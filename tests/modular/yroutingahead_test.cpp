@@ -15,6 +15,7 @@
 
 namespace {
 
+using modulartest::LatencyGain;
 using modulartest::ModularTest;
 
 class ModularAheadTest : public ModularTest {};
@@ -101,6 +102,59 @@ TEST_F(ModularAheadTest, AChainReadiedAheadSetsEachModuleUpOnceWithTheBusesOfIts
   EXPECT_EQ(run(*row.host, 3200), expected);
   // The moved gain is heard.
   EXPECT_EQ(expected, 3.0f);
+}
+
+// A chain readied ahead and not played since is ready as it is for the next set-up of its host
+// only while nothing that set-up would read has moved: a module's value, its processing value
+// alone, or a row of the chain's own each make it set the chain up again, and the moved module
+// is set up again with it.
+TEST_F(ModularAheadTest, AReadiedChainIsSetUpAgainWhenAnyOfItsValuesMoved) {
+  struct Case {
+    const char* what;
+    // Moves something of the chain (two: its gain module) before the host's next set-up.
+    void (*move)(YAudioPluginModular& chain, LatencyGain& two);
+    bool setUpAgain;
+    bool moduleSetUpAgain;
+  };
+  const Case cases[] = {
+      {"nothing", [](YAudioPluginModular&, LatencyGain&) {}, false, false},
+      {"a module's value",
+       [](YAudioPluginModular&, LatencyGain& two) { two.gain.SetNormalized(0.75); }, true, true},
+      {"a module's processing value alone",
+       [](YAudioPluginModular&, LatencyGain& two) { two.gain.SetProcessing(3.0); }, true, true},
+      {"a row of the chain's own",
+       [](YAudioPluginModular& chain, LatencyGain&) { chain.Bypass.SetNormalized(1); }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto host = MakeHost();
+    auto* first = Place(*host, 0, 0, "Modular extended");
+    auto* second = Place(*host, 0, 1, "Modular extended");
+    auto* chain = static_cast<YAudioPluginModular*>(second->Module);
+    auto* gain = chain->CreateProcessor(0, 0, chain->FindCatalogEntry(YString("Band-pass")));
+    second->Enabled.SetNormalized(0);
+    GlobalEventQueue.ExecutePendingEvents();
+    host->Setup();
+    ASSERT_TRUE(first->Enabled.IsOn());
+    for (int32_t round = 0; round < 8 && host->PrepareNextMode(); ++round) {
+    }
+    ASSERT_TRUE(host->IsModePrepared(second));
+    ASSERT_FALSE(second->ModuleSetupPending);
+    const int32_t setups = ModuleOf(gain).setups;
+    // The chain's own rows hold the module's: the check reads the chain's whole table.
+    ASSERT_TRUE(std::any_of(chain->table.rows.begin(), chain->table.rows.end(),
+                            [&](const YParameterRecord* row) { return row->parameter == &chain->Bypass; }));
+
+    c.move(*chain, ModuleOf(gain));
+    host->Setup();
+    EXPECT_EQ(second->ModuleSetupPending, c.setUpAgain);
+    for (int32_t round = 0; round < 8 && host->PrepareNextMode(); ++round) {
+    }
+    EXPECT_TRUE(host->IsModePrepared(second));
+    EXPECT_FALSE(second->ModuleSetupPending);
+    // Only a module whose own values moved is set up again.
+    EXPECT_EQ(ModuleOf(gain).setups, setups + (c.moduleSetUpAgain ? 1 : 0));
+  }
 }
 
 }  // namespace
